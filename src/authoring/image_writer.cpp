@@ -1,0 +1,228 @@
+#include "authoring/image_writer.h"
+
+#include <stdio.h>
+
+#include "text/cp437.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr uint8_t CR_BYTE = 0x0D;
+constexpr uint8_t LF_BYTE = 0x0A;
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+// 70000 -> "70,000": sizes in messages are read by people.
+std::string withSeparators(uint64_t value) {
+    std::string digits = std::to_string(value);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
+std::string hexByte(uint8_t byte) {
+    char buffer[8];
+    snprintf(buffer, sizeof buffer, "0x%02X", static_cast<unsigned>(byte));
+    return buffer;
+}
+
+std::string codePoint(char32_t cp) {
+    char buffer[16];
+    snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
+    return buffer;
+}
+
+// "U+4E2D (中)"; control characters are named by number only.
+std::string describeCharacter(char32_t cp) {
+    std::string text = codePoint(cp);
+    if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
+        text += " (";
+        appendUtf8(text, cp);
+        text += ")";
+    }
+    return text;
+}
+
+const std::string LONE_CR_MESSAGE =
+    "a lone CR (0x0D) is not a line end; lines end with LF or CR LF";
+
+struct Decoded {
+    char32_t cp = 0;
+    size_t length = 0;          // bytes used
+    std::optional<std::string> error;
+};
+
+// Decodes the UTF-8 sequence at the start of `bytes`, which is never empty.
+Decoded decodeUtf8(std::string_view bytes) {
+    const uint8_t lead = static_cast<uint8_t>(bytes[0]);
+    if (lead < 0x80) return {lead, 1, std::nullopt};
+    if (lead < 0xC0)
+        return {0, 0, "invalid UTF-8 byte " + hexByte(lead) + ": a continuation byte with no lead byte"};
+    size_t length = 0;
+    char32_t cp = 0;
+    char32_t minimum = 0;
+    if (lead < 0xE0) {
+        length = 2, cp = lead & 0x1Fu, minimum = 0x80;
+    } else if (lead < 0xF0) {
+        length = 3, cp = lead & 0x0Fu, minimum = 0x800;
+    } else if (lead < 0xF8) {
+        length = 4, cp = lead & 0x07u, minimum = 0x10000;
+    } else {
+        return {0, 0, "invalid UTF-8 byte " + hexByte(lead) + ": no UTF-8 sequence starts with it"};
+    }
+    for (size_t i = 1; i < length; ++i) {
+        if (i >= bytes.size() || (static_cast<uint8_t>(bytes[i]) & 0xC0) != 0x80)
+            return {0, 0,
+                    "invalid UTF-8 byte " + hexByte(lead) + ": its " + std::to_string(length) +
+                        "-byte sequence is cut short"};
+        cp = (cp << 6) | (static_cast<uint8_t>(bytes[i]) & 0x3Fu);
+    }
+    if (cp < minimum)
+        return {0, 0, "invalid UTF-8: overlong " + std::to_string(length) + "-byte form of " + codePoint(cp)};
+    if (cp >= 0xD800 && cp <= 0xDFFF)
+        return {0, 0, "invalid UTF-8: " + codePoint(cp) + " is a surrogate, not a character"};
+    if (cp > 0x10FFFF)
+        return {0, 0, "invalid UTF-8: " + codePoint(cp) + " lies beyond U+10FFFF"};
+    return {cp, length, std::nullopt};
+}
+
+ImageError errorAt(std::string message, size_t line, size_t column) {
+    return ImageError{std::move(message), static_cast<int>(line), static_cast<int>(column)};
+}
+
+// Converts one source line (line end removed) into `out`; answers the error
+// if there is one. `lineNumber` is 1-based.
+std::optional<ImageError> convertLine(std::string_view source, Encoding encoding,
+                                      size_t lineNumber, std::vector<uint8_t>& out) {
+    out.reserve(source.size());
+    size_t column = 1;
+    for (size_t i = 0; i < source.size(); ++column) {
+        const uint8_t byte = static_cast<uint8_t>(source[i]);
+        if (byte == CR_BYTE) return errorAt(LONE_CR_MESSAGE, lineNumber, column);
+        if (encoding == Encoding::cp437) {
+            out.push_back(byte);
+            ++i;
+            continue;
+        }
+        const Decoded decoded = decodeUtf8(source.substr(i));
+        if (decoded.error) return errorAt(*decoded.error, lineNumber, column);
+        const std::optional<uint8_t> stored = unicodeToCp437(decoded.cp);
+        if (!stored)
+            return errorAt("character " + describeCharacter(decoded.cp) + " has no code page 437 form",
+                           lineNumber, column);
+        // The glyphs of CR and LF would come out as the bytes themselves,
+        // which end the line on screen without a line-table entry.
+        if (*stored == CR_BYTE || *stored == LF_BYTE)
+            return errorAt("character " + describeCharacter(decoded.cp) + " would be stored as byte " +
+                               hexByte(*stored) + (*stored == CR_BYTE ? " (CR)" : " (LF)") +
+                               ", which breaks the line on screen; it cannot be part of a line",
+                           lineNumber, column);
+        out.push_back(*stored);
+        i += decoded.length;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ConvertedText convertText(std::string_view input, Encoding encoding) {
+    ConvertedText result;
+    // A byte order mark at the very start only says the file is UTF-8; it
+    // is not part of the first line. In code page 437 those bytes are
+    // ordinary characters and stay.
+    if (encoding == Encoding::utf8 && input.substr(0, UTF8_BOM.size()) == UTF8_BOM)
+        input.remove_prefix(UTF8_BOM.size());
+
+    size_t lineNumber = 1;
+    while (!input.empty()) {
+        const size_t lf = input.find('\n');
+        std::string_view source = input.substr(0, lf);
+        input.remove_prefix(lf == std::string_view::npos ? input.size() : lf + 1);
+        if (lf != std::string_view::npos && !source.empty() && source.back() == '\r')
+            source.remove_suffix(1);
+        std::vector<uint8_t> line;
+        if (auto error = convertLine(source, encoding, lineNumber, line)) {
+            result.lines.clear();
+            result.error = std::move(error);
+            return result;
+        }
+        result.lines.push_back(std::move(line));
+        ++lineNumber;
+    }
+    return result;
+}
+
+ImageResult layoutImage(const std::vector<std::vector<uint8_t>>& lines, uint16_t origin) {
+    ImageResult result;
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (size_t j = 0; j < lines[i].size(); ++j)
+            if (lines[i][j] == CR_BYTE || lines[i][j] == LF_BYTE) {
+                result.error = errorAt("byte " + hexByte(lines[i][j]) + " cannot be part of a line",
+                                       i + 1, j + 1);
+                return result;
+            }
+
+    // Sizes in 64 bits so that no document can wrap them.
+    const uint64_t lineCount = uint64_t{lines.size()} + 1;
+    uint64_t textLength = END_LINE.size();
+    for (const auto& line : lines) textLength += line.size() + 2;
+    const uint64_t end = uint64_t{origin} + textLength + 2 * lineCount;
+
+    if (lineCount > MAX_LINE_COUNT) {
+        result.error = ImageError{"the document has " + withSeparators(lines.size()) +
+                                      " lines; an image holds at most " +
+                                      withSeparators(MAX_LINE_COUNT - 1) +
+                                      " (its line table has one more entry, for the end line, "
+                                      "and at most " + withSeparators(MAX_LINE_COUNT) + " entries)",
+                                  0, 0};
+        return result;
+    }
+    if (textLength > MAX_TEXT_LENGTH) {
+        result.error = ImageError{"the document needs " + withSeparators(textLength) +
+                                      " text bytes (line ends and end line included); an image "
+                                      "holds at most " + withSeparators(MAX_TEXT_LENGTH),
+                                  0, 0};
+        return result;
+    }
+    if (end > SEGMENT_SIZE) {
+        result.error = ImageError{
+            "the document's text and line table need " + withSeparators(end - origin) +
+                " bytes from position " + withSeparators(origin) + ", but at most " +
+                withSeparators(SEGMENT_SIZE - origin) + " fit before the end of the 64 KiB segment",
+            0, 0};
+        return result;
+    }
+
+    std::vector<uint8_t>& image = result.image;
+    image.reserve(IMAGE_HEADER_SIZE + textLength + 2 * lineCount);
+    auto putWord = [&image](uint64_t value) {
+        image.push_back(static_cast<uint8_t>(value & 0xFF));
+        image.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+    };
+    putWord(textLength);
+    putWord(lineCount);
+    putWord(origin + textLength);
+
+    std::vector<uint64_t> starts;
+    starts.reserve(lineCount);
+    for (const auto& line : lines) {
+        starts.push_back(origin + (image.size() - IMAGE_HEADER_SIZE));
+        image.insert(image.end(), line.begin(), line.end());
+        image.push_back(CR_BYTE);
+        image.push_back(LF_BYTE);
+    }
+    starts.push_back(origin + (image.size() - IMAGE_HEADER_SIZE));
+    image.insert(image.end(), END_LINE.begin(), END_LINE.end());
+    for (const uint64_t start : starts) putWord(start);
+    return result;
+}
+
+ImageResult writeImage(std::string_view input, Encoding encoding, uint16_t origin) {
+    ConvertedText text = convertText(input, encoding);
+    if (!text.ok()) return ImageResult{{}, std::move(text.error)};
+    return layoutImage(text.lines, origin);
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,74 @@
+// Turns a plain text document into a document image: the three header
+// words, the text with every line ended by CR LF and closed by the end line,
+// and the table of line starts.
+#pragma once
+
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/document_image.h"
+
+namespace selfdoc {
+
+// Segment position of the first text byte when none is asked for: right
+// after the header, so that a position is the byte's offset in the image.
+constexpr uint16_t DEFAULT_ORIGIN = IMAGE_HEADER_SIZE;
+
+// The bytes that close every image's text.
+constexpr std::string_view END_LINE = "END";
+
+// Limits of an image, which lives in one 64 KiB segment.
+constexpr uint32_t MAX_TEXT_LENGTH = 0xFFFF;
+constexpr uint32_t MAX_LINE_COUNT = 0x7FFF;  // line-table entries, end line included
+constexpr uint32_t SEGMENT_SIZE = 0x10000;
+
+enum class Encoding {
+    utf8,   // Unicode text, converted to code page 437 character by character
+    cp437,  // bytes already in code page 437, stored as they are
+};
+
+struct ImageError {
+    std::string message;
+    int line = 0;    // 1-based source line, 0 when the error is not about one
+    int column = 0;  // 1-based character column in that line, 0 when none
+};
+
+// The document's lines in code page 437, without line ends. Line i comes
+// from source line i + 1, and byte j of a line from source column j + 1:
+// every source character becomes exactly one byte.
+struct ConvertedText {
+    std::vector<std::vector<uint8_t>> lines;
+    std::optional<ImageError> error;  // set when the input could not be converted
+
+    bool ok() const { return !error; }
+};
+
+struct ImageResult {
+    std::vector<uint8_t> image;       // header, text and line table
+    std::optional<ImageError> error;  // set when no image could be made
+
+    bool ok() const { return !error; }
+};
+
+// Splits `input` into lines and converts them to code page 437. LF and
+// CR LF end a line; a final line without a line end is still a line, and a
+// final line end adds no empty line after it. A CR that is not followed by
+// an LF is an error, and so is any character that would store a CR or LF
+// byte inside a line.
+ConvertedText convertText(std::string_view input, Encoding encoding);
+
+// Lays out the image for `lines` (code page 437 bytes, no line ends) with
+// its first text byte at segment position `origin`. Fails when a line holds
+// a CR or LF byte or the image breaks a 16-bit limit.
+ImageResult layoutImage(const std::vector<std::vector<uint8_t>>& lines,
+                        uint16_t origin = DEFAULT_ORIGIN);
+
+// convertText followed by layoutImage.
+ImageResult writeImage(std::string_view input, Encoding encoding = Encoding::utf8,
+                       uint16_t origin = DEFAULT_ORIGIN);
+
+}  // namespace selfdoc

@@ -1,0 +1,71 @@
+// The console services the viewer draws and reads keys through.
+// Every backend (in-memory, terminal, DOS) binds these operations exactly as
+// the PC BIOS video and keyboard services and the DOS file services behave.
+#pragma once
+
+#include <stdint.h>
+
+namespace selfdoc {
+
+constexpr uint8_t SCREEN_ROWS = 25;
+constexpr uint8_t SCREEN_COLUMNS = 80;
+
+// A keystroke as a PC keyboard reports it: scan code and character code
+// (0 for keys without a character).
+struct Key {
+    uint8_t scanCode;
+    uint8_t character;
+};
+
+struct CursorPosition {
+    uint8_t row;
+    uint8_t column;
+};
+
+// A file handle; NO_FILE when a create or open failed.
+using FileHandle = int16_t;
+constexpr FileHandle NO_FILE = -1;
+
+class Console {
+public:
+    // The cursor moves there; later cell writes and teletype output start there.
+    virtual void setCursor(uint8_t row, uint8_t column) = 0;
+    virtual CursorPosition getCursor() = 0;
+    // `count` copies of the character from the cursor rightwards along the
+    // row; the cursor does not move.
+    virtual void writeCell(uint8_t character, uint8_t attribute, uint16_t count) = 0;
+    // Writes the character at the cursor, keeping the cell's attribute, and
+    // advances one column; CR moves to column 0 of the row.
+    virtual void teletype(uint8_t character) = 0;
+    // Moves the window's content up (down) by `lines` rows, blanking the
+    // uncovered rows in `fill`; 0 lines blanks the whole window.
+    virtual void scrollUp(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
+                          uint8_t fill) = 0;
+    virtual void scrollDown(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
+                            uint8_t right, uint8_t fill) = 0;
+    // Waits for a keystroke. Answers false when no key will ever come (the
+    // key script ran out, the terminal closed); the viewer then ends.
+    virtual bool readKey(Key& key) = 0;
+    // Writes the text before the first "$" at the cursor; CR returns to
+    // column 0, LF moves down one row; cells keep their attributes.
+    virtual void printString(const char* text) = 0;
+    // Ends the program; the screen keeps what it shows.
+    virtual void terminate() = 0;
+
+    // File services of the write-out. `name` is NUL-terminated and used as
+    // it stands. create empties an existing file; open keeps its bytes and
+    // writes from the first one.
+    virtual FileHandle createFile(const char* name) = 0;
+    virtual FileHandle openFile(const char* name) = 0;
+    // Answers false unless every byte was written.
+    virtual bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) = 0;
+    virtual bool closeFile(FileHandle handle) = 0;
+    // A short text naming why the last file service failed, such as
+    // "No space left on device"; NUL-terminated, owned by the console.
+    virtual const char* lastFileError() = 0;
+
+protected:
+    ~Console() = default;
+};
+
+}  // namespace selfdoc

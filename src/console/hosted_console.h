@@ -1,0 +1,46 @@
+// The part every console on a hosted system shares: the screen kept in
+// memory and the POSIX file services. Backends add the key source.
+#pragma once
+
+#include "console/console.h"
+#include "console/posix_files.h"
+#include "console/screen_buffer.h"
+
+namespace selfdoc {
+
+class HostedConsole : public Console {
+public:
+    void setCursor(uint8_t row, uint8_t column) override { screen_.setCursor(row, column); }
+    CursorPosition getCursor() override { return screen_.getCursor(); }
+    void writeCell(uint8_t character, uint8_t attribute, uint16_t count) override {
+        screen_.writeCell(character, attribute, count);
+    }
+    void teletype(uint8_t character) override { screen_.teletype(character); }
+    void scrollUp(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
+                  uint8_t fill) override {
+        screen_.scrollUp(lines, top, left, bottom, right, fill);
+    }
+    void scrollDown(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
+                    uint8_t fill) override {
+        screen_.scrollDown(lines, top, left, bottom, right, fill);
+    }
+    void printString(const char* text) override { screen_.printString(text); }
+
+    FileHandle createFile(const char* name) override { return files_.createFile(name); }
+    FileHandle openFile(const char* name) override { return files_.openFile(name); }
+    bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) override {
+        return files_.writeFile(handle, bytes, length);
+    }
+    bool closeFile(FileHandle handle) override { return files_.closeFile(handle); }
+    const char* lastFileError() override { return files_.lastFileError(); }
+
+    const ScreenBuffer& screen() const { return screen_; }
+
+protected:
+    ~HostedConsole() = default;
+
+    ScreenBuffer screen_;
+    PosixFiles files_;
+};
+
+}  // namespace selfdoc

@@ -1,0 +1,144 @@
+#include "console/key_names.h"
+
+#include <cctype>
+
+namespace selfdoc {
+namespace {
+
+struct NamedKey {
+    const char* name;
+    Key key;
+};
+
+constexpr NamedKey NAMED_KEYS[] = {
+    {"up", {0x48, 0}},        {"down", {0x50, 0}},       {"left", {0x4B, 0}},
+    {"right", {0x4D, 0}},     {"home", {0x47, 0}},       {"end", {0x4F, 0}},
+    {"pgup", {0x49, 0}},      {"pgdn", {0x51, 0}},       {"ins", {0x52, 0}},
+    {"del", {0x53, 0}},       {"esc", {0x01, 0x1B}},     {"enter", {0x1C, 0x0D}},
+    {"backspace", {0x0E, 0x08}}, {"tab", {0x0F, 0x09}},  {"space", {0x39, 0x20}},
+    {"f11", {0x85, 0}},       {"f12", {0x86, 0}},        {"kp.", {0x53, '.'}},
+    {"kp-", {0x4A, '-'}},     {"kp+", {0x4E, '+'}},
+};
+
+// Keypad digits 0 to 9 with Num Lock on: their scan codes.
+constexpr uint8_t KEYPAD_SCAN[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+
+// US layout: the scan code of each printable ASCII character 0x20 to 0x7E.
+constexpr uint8_t CHARACTER_SCAN[95] = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //  !"#$%&'
+    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ()*+,-./
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 01234567
+    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 89:;<=>?
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // @ABCDEFG
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // HIJKLMNO
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // PQRSTUVW
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // XYZ[\]^_
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // `abcdefg
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // hijklmno
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // pqrstuvw
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // xyz{|}~
+};
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// "f7" -> 7; 0 when `text` is not `prefix` followed by a number in 1..limit.
+int numbered(const std::string& text, const std::string& prefix, int limit) {
+    if (text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0) return 0;
+    int value = 0;
+    for (size_t i = prefix.size(); i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i])) || value > limit) return 0;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (text[prefix.size()] == '0') return 0;
+    return value <= limit ? value : 0;
+}
+
+// "ctrl+q" -> 'q'; 0 when `text` is not `prefix` followed by one letter.
+char letterAfter(const std::string& text, const std::string& prefix) {
+    if (text.size() != prefix.size() + 1 || text.compare(0, prefix.size(), prefix) != 0) return 0;
+    const char c = text.back();
+    return (c >= 'a' && c <= 'z') ? c : 0;
+}
+
+}  // namespace
+
+uint8_t scanCodeForCharacter(char character) {
+    if (character < 0x20 || character > 0x7E) return 0;
+    return CHARACTER_SCAN[character - 0x20];
+}
+
+std::optional<Key> keyForCharacter(char character) {
+    const uint8_t scan = scanCodeForCharacter(character);
+    if (scan == 0) return std::nullopt;
+    return Key{scan, static_cast<uint8_t>(character)};
+}
+
+std::optional<Key> keyForName(std::string_view name) {
+    const std::string text = lower(name);
+    for (const NamedKey& named : NAMED_KEYS)
+        if (text == named.name) return named.key;
+    if (const int f = numbered(text, "f", 10)) return Key{static_cast<uint8_t>(0x3A + f), 0};
+    if (const int f = numbered(text, "shift+f", 10)) return Key{static_cast<uint8_t>(0x53 + f), 0};
+    if (const char c = letterAfter(text, "ctrl+"))
+        return Key{scanCodeForCharacter(c), static_cast<uint8_t>(c - 'a' + 1)};
+    if (const char c = letterAfter(text, "alt+")) return Key{scanCodeForCharacter(c), 0};
+    if (text.size() == 3 && text[0] == 'k' && text[1] == 'p' && text[2] >= '0' && text[2] <= '9')
+        return Key{KEYPAD_SCAN[text[2] - '0'], static_cast<uint8_t>(text[2])};
+    return std::nullopt;
+}
+
+bool parseKeyScript(std::string_view script, std::vector<Key>& keys, std::string& error) {
+    size_t i = 0;
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (i < script.size()) {
+        if (isSpace(script[i])) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        if (script[i] == '"' && i + 1 < script.size()) {
+            // A quoted text: typed character by character.
+            std::vector<Key> typed;
+            for (++i; i < script.size() && script[i] != '"'; ++i) {
+                char c = script[i];
+                if (c == '\\' && i + 1 < script.size() && (script[i + 1] == '"' || script[i + 1] == '\\'))
+                    c = script[++i];
+                const std::optional<Key> key = keyForCharacter(c);
+                if (!key) {
+                    error = "the text " + std::string(script.substr(start)) +
+                            " holds a character no key types";
+                    return false;
+                }
+                typed.push_back(*key);
+            }
+            if (i >= script.size()) {
+                error = "the text " + std::string(script.substr(start)) + " has no closing quote";
+                return false;
+            }
+            ++i;
+            if (i < script.size() && !isSpace(script[i])) {
+                while (i < script.size() && !isSpace(script[i])) ++i;
+                error = "unknown key '" + std::string(script.substr(start, i - start)) + "'";
+                return false;
+            }
+            keys.insert(keys.end(), typed.begin(), typed.end());
+            continue;
+        }
+        while (i < script.size() && !isSpace(script[i])) ++i;
+        const std::string_view token = script.substr(start, i - start);
+        std::optional<Key> key =
+            token.size() == 1 ? keyForCharacter(token[0]) : keyForName(token);
+        if (!key) {
+            error = "unknown key '" + std::string(token) + "'";
+            return false;
+        }
+        keys.push_back(*key);
+    }
+    return true;
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,203 @@
+#include "console/posix_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+extern char** environ;
+
+namespace selfdoc {
+namespace {
+
+constexpr char NO_SPOOLER[] = "no print spooler (lp) is available";
+
+bool equalsIgnoringCase(const char* a, const char* b) {
+    for (; *a != 0 && *b != 0; ++a, ++b) {
+        const char x = (*a >= 'a' && *a <= 'z') ? static_cast<char>(*a - 32) : *a;
+        if (x != *b) return false;
+    }
+    return *a == 0 && *b == 0;
+}
+
+// Runs a program found on PATH, without a shell, with the given descriptors
+// as its standard input and output (standard error goes nowhere).
+pid_t spawn(const std::vector<std::string>& arguments, int input, int output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    return pid;
+}
+
+bool waitSucceeded(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The destinations `lpstat -e` lists, one a line.
+bool listDestinations(std::vector<std::string>& destinations) {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t pid = spawn({"lpstat", "-e"}, nothing, pipeEnds[1]);
+    close(nothing);
+    close(pipeEnds[1]);
+    if (pid < 0) {
+        close(pipeEnds[0]);
+        return false;
+    }
+    std::string output;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+        if (n > 0) {
+            output.append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    close(pipeEnds[0]);
+    if (!waitSucceeded(pid)) return false;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        if (end > start) destinations.push_back(output.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+int printerNumber(const char* name) {
+    std::string plain = name;
+    if (!plain.empty() && plain.back() == ':') plain.pop_back();
+    if (equalsIgnoringCase(plain.c_str(), "LPT1")) return 1;
+    if (equalsIgnoringCase(plain.c_str(), "LPT2")) return 2;
+    return 0;
+}
+
+PosixFiles::~PosixFiles() {
+    if (printerHandle_ >= 0) closeFile(static_cast<FileHandle>(printerHandle_));
+}
+
+void PosixFiles::fail(int error) { lastError_ = strerror(error); }
+void PosixFiles::fail(const char* reason) { lastError_ = reason; }
+
+FileHandle PosixFiles::openPrinter(int printer) {
+    if (printerHandle_ >= 0) {
+        fail(EBUSY);
+        return NO_FILE;
+    }
+    std::vector<std::string> command = {"lp", "-s"};
+    if (printer == 2) {
+        std::vector<std::string> destinations;
+        if (!listDestinations(destinations)) {
+            fail(NO_SPOOLER);
+            return NO_FILE;
+        }
+        if (destinations.size() < 2) {
+            fail("the system has no second printer for LPT2");
+            return NO_FILE;
+        }
+        command.push_back("-d");
+        command.push_back(destinations[1]);
+    }
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        fail(errno);
+        return NO_FILE;
+    }
+    const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = spawn(command, pipeEnds[0], nothing);
+    close(nothing);
+    close(pipeEnds[0]);
+    if (pid < 0) {
+        close(pipeEnds[1]);
+        fail(NO_SPOOLER);
+        return NO_FILE;
+    }
+    printerProcess_ = pid;
+    printerHandle_ = pipeEnds[1];
+    return static_cast<FileHandle>(printerHandle_);
+}
+
+FileHandle PosixFiles::createFile(const char* name) {
+    if (const int printer = printerNumber(name)) return openPrinter(printer);
+    const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        fail(errno);
+        return NO_FILE;
+    }
+    return static_cast<FileHandle>(fd);
+}
+
+FileHandle PosixFiles::openFile(const char* name) {
+    // A printer that could not be reached by create cannot be opened either.
+    if (printerNumber(name) != 0) return NO_FILE;
+    const int fd = open(name, O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        fail(errno);
+        return NO_FILE;
+    }
+    return static_cast<FileHandle>(fd);
+}
+
+bool PosixFiles::writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) {
+    // A spooler that quits early must not kill the viewer with SIGPIPE.
+    struct sigaction ignore{}, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    size_t done = 0;
+    bool ok = true;
+    while (done < length) {
+        const ssize_t n = write(handle, bytes + done, length - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        fail(n < 0 ? errno : EIO);
+        ok = false;
+        break;
+    }
+    sigaction(SIGPIPE, &previous, nullptr);
+    return ok;
+}
+
+bool PosixFiles::closeFile(FileHandle handle) {
+    const bool ok = close(handle) == 0;
+    if (!ok) fail(errno);
+    if (handle != printerHandle_) return ok;
+    printerHandle_ = -1;
+    const pid_t pid = printerProcess_;
+    printerProcess_ = -1;
+    if (!waitSucceeded(pid)) {
+        if (ok) fail("the print spooler refused the text");
+        return false;
+    }
+    return ok;
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,40 @@
+// The write-out's file services on a POSIX system. Names are used exactly
+// as typed; LPT1 and LPT2 reach the print spooler instead of a file.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+#include "console/console.h"
+
+namespace selfdoc {
+
+class PosixFiles {
+public:
+    PosixFiles() = default;
+    PosixFiles(const PosixFiles&) = delete;
+    PosixFiles& operator=(const PosixFiles&) = delete;
+    ~PosixFiles();
+
+    FileHandle createFile(const char* name);
+    FileHandle openFile(const char* name);
+    bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length);
+    bool closeFile(FileHandle handle);
+    const char* lastFileError() const { return lastError_.c_str(); }
+
+private:
+    FileHandle openPrinter(int printer);
+    void fail(int error);
+    void fail(const char* reason);
+
+    // The spooler process behind a printer handle, or -1.
+    int printerProcess_ = -1;
+    int printerHandle_ = -1;
+    std::string lastError_;
+};
+
+// 1 for "LPT1", 2 for "LPT2" (any case, optional trailing colon), else 0.
+int printerNumber(const char* name);
+
+}  // namespace selfdoc

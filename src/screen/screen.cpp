@@ -1,0 +1,119 @@
+#include "screen/screen.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr uint8_t STATUS_TEMPLATE[SCREEN_COLUMNS + 1] =
+    "Esc=Quit,T=Print,F=Find,C=Cont,Keys=\x18,\x19,\x1A,\x1B,PgUp,PgDn,Home,End,Row=0000,Col=000 ";
+constexpr uint8_t ROW_DIGITS = 67;
+constexpr uint8_t COLUMN_DIGITS = 76;
+constexpr uint8_t LAST_COLUMN = SCREEN_COLUMNS - 1;
+
+uint8_t digit(uint16_t value) { return static_cast<uint8_t>('0' + value % 10); }
+
+}  // namespace
+
+HeaderText makeHeaderText(const uint8_t* banner, uint16_t length) {
+    HeaderText header{};
+    if (length > BANNER_LENGTH) length = BANNER_LENGTH;
+    const uint16_t lead = static_cast<uint16_t>((BANNER_LENGTH - length) / 2);
+    for (uint16_t i = 0; i < BANNER_LENGTH; ++i) {
+        const bool inBanner = i >= lead && i < lead + length;
+        header.bytes[1 + i] = inBanner ? banner[i - lead] : ' ';
+    }
+    return header;
+}
+
+Screen::Screen(Console& console, const DocumentImage& image, ViewState& view,
+               const HeaderText& header)
+    : console_(console), image_(image), view_(view), header_(header) {
+    for (uint8_t i = 0; i < SCREEN_COLUMNS; ++i) statusText_[i] = STATUS_TEMPLATE[i];
+}
+
+void Screen::drawLine(uint16_t position) {
+    const uint8_t row = static_cast<uint8_t>(view_.drawRow);
+    for (uint8_t column = 0; column < SCREEN_COLUMNS; ++column) {
+        console_.setCursor(row, column);
+        uint8_t byte = image_.byteAt(position++);
+        // Markup that takes no cell is consumed here; the loop then takes
+        // the next byte for the same cell.
+        while (byte == TILDE) {
+            const uint8_t next = image_.byteAt(position);
+            if (next == TILDE) {
+                ++position;  // "~~": one tilde in this cell
+                break;
+            }
+            if (next == '#') {
+                position = static_cast<uint16_t>(position + 2);  // label mark
+                byte = image_.byteAt(position++);
+                continue;
+            }
+            if (isHexDigit(next)) {
+                const uint16_t after = image_.parseHexPair(position, view_.attribute);
+                if (after == position) {
+                    byte = next;  // lone hex digit: drawn in the tilde's place
+                    ++position;
+                    break;
+                }
+                position = after;
+                byte = image_.byteAt(position++);
+                continue;
+            }
+            break;  // any other byte: the tilde itself is drawn
+        }
+        if (byte == CR || byte == LF) return;
+        console_.writeCell(byte, view_.attribute, 1);
+    }
+}
+
+void Screen::drawTextRow(int16_t line, uint8_t row) {
+    view_.drawRow = row;
+    uint16_t position = image_.lineStart(line);
+    for (int16_t skipped = 0; skipped < view_.columnOffset; ++skipped) {
+        const uint8_t byte = image_.byteAt(position++);
+        if (byte == CR || byte == LF) return;
+    }
+    drawLine(position);
+}
+
+void Screen::drawPage() {
+    int16_t line = view_.topLine;
+    for (uint8_t row = 1; row <= WINDOW_ROWS; ++row, ++line) {
+        if (line + 1 >= image_.lineCount()) return;
+        drawTextRow(line, row);
+    }
+}
+
+void Screen::drawFrame() {
+    console_.scrollDown(0, 1, 0, WINDOW_ROWS, LAST_COLUMN, view_.attribute);
+    for (uint8_t column = 0; column < SCREEN_COLUMNS; ++column) {
+        console_.setCursor(0, column);
+        console_.writeCell(header_.bytes[column], HEADER_ATTRIBUTE, 1);
+    }
+}
+
+void Screen::drawStatus() {
+    const uint16_t row = static_cast<uint16_t>(view_.topLine + 1);
+    statusText_[ROW_DIGITS] = digit(row / 1000);
+    statusText_[ROW_DIGITS + 1] = digit(row / 100);
+    statusText_[ROW_DIGITS + 2] = digit(row / 10);
+    statusText_[ROW_DIGITS + 3] = digit(row);
+    const uint16_t column = static_cast<uint16_t>(view_.columnOffset + 1);
+    statusText_[COLUMN_DIGITS] = digit(column / 100);
+    statusText_[COLUMN_DIGITS + 1] = digit(column / 10);
+    statusText_[COLUMN_DIGITS + 2] = digit(column);
+    for (uint8_t i = 0; i < SCREEN_COLUMNS; ++i) {
+        console_.setCursor(STATUS_ROW, i);
+        console_.writeCell(statusText_[i], STATUS_ATTRIBUTE, 1);
+    }
+}
+
+void Screen::scrollTextUp() {
+    console_.scrollUp(1, 1, 0, WINDOW_ROWS, LAST_COLUMN, view_.attribute);
+}
+
+void Screen::scrollTextDown() {
+    console_.scrollDown(1, 1, 0, WINDOW_ROWS, LAST_COLUMN, view_.attribute);
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,58 @@
+// Screen drawing: document lines with their markup, the text window with
+// the sideways shift, the header and status lines, the one-row scrolls.
+#pragma once
+
+#include <stdint.h>
+
+#include "console/console.h"
+#include "document/document_image.h"
+#include "screen/view_state.h"
+
+namespace selfdoc {
+
+constexpr uint8_t WINDOW_ROWS = 23;
+constexpr uint8_t HEADER_ATTRIBUTE = 0x0F;
+constexpr uint8_t STATUS_ATTRIBUTE = 0x0F;
+constexpr uint8_t BANNER_LENGTH = 78;
+constexpr uint8_t STATUS_ROW = 24;
+
+// The header line: NUL, the 78-byte banner, NUL.
+struct HeaderText {
+    uint8_t bytes[SCREEN_COLUMNS];
+};
+
+// Builds the header line from a banner of up to 78 bytes, centred and padded
+// with spaces.
+HeaderText makeHeaderText(const uint8_t* banner, uint16_t length);
+
+class Screen {
+public:
+    Screen(Console& console, const DocumentImage& image, ViewState& view,
+           const HeaderText& header);
+
+    // Draws the text at `position` on row `drawRow` from column 0.
+    void drawLine(uint16_t position);
+    // Draws document line `line` on screen row `row` with the sideways shift.
+    void drawTextRow(int16_t line, uint8_t row);
+    // Draws the text window from `topLine`.
+    void drawPage();
+    // Clears the text window in the current attribute and draws the header.
+    void drawFrame();
+    // Updates the row and column digits and draws the status line; leaves
+    // the cursor on row 24, column 79.
+    void drawStatus();
+    // Move the text window's content by one row.
+    void scrollTextUp();
+    void scrollTextDown();
+
+    const uint8_t* statusText() const { return statusText_; }
+
+private:
+    Console& console_;
+    const DocumentImage& image_;
+    ViewState& view_;
+    const HeaderText& header_;
+    uint8_t statusText_[SCREEN_COLUMNS];
+};
+
+}  // namespace selfdoc

@@ -1,0 +1,18 @@
+// The view state: which line is on top, the sideways shift, the row being
+// drawn and the current attribute. Drawing reads it; commands change it.
+#pragma once
+
+#include <stdint.h>
+
+namespace selfdoc {
+
+constexpr uint8_t DEFAULT_ATTRIBUTE = 0x07;
+
+struct ViewState {
+    int16_t topLine = 0;
+    int16_t columnOffset = 0;
+    uint16_t drawRow = 0;
+    uint8_t attribute = DEFAULT_ATTRIBUTE;
+};
+
+}  // namespace selfdoc

@@ -1,0 +1,132 @@
+#include "tool/command_line.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <algorithm>
+
+namespace selfdoc::tool {
+
+Arguments::Arguments(std::string command, int argc, char** argv, int first)
+    : command_(std::move(command)) {
+    for (int i = first; i < argc; ++i) arguments_.emplace_back(argv[i]);
+}
+
+bool Arguments::atOption() const {
+    const std::string& next = arguments_[next_];
+    return next.size() > 1 && next[0] == '-';
+}
+
+std::string Arguments::take() {
+    std::string argument = arguments_[next_++];
+    inlineValue_.reset();
+    const size_t equals = argument.find('=');
+    if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+        inlineValue_ = argument.substr(equals + 1);
+        argument.resize(equals);
+    }
+    return argument;
+}
+
+std::string Arguments::value(const std::string& option) {
+    if (inlineValue_) {
+        std::string result = *inlineValue_;
+        inlineValue_.reset();
+        return result;
+    }
+    if (done()) throw UsageError{command_ + ": " + option + " needs a value"};
+    return arguments_[next_++];
+}
+
+bool takeDocumentOption(const std::string& option, Arguments& arguments, DocumentOptions& options) {
+    if (option == "--banner") {
+        options.banner = arguments.value(option);
+        return true;
+    }
+    if (option == "--encoding") {
+        const std::string name = arguments.value(option);
+        if (name == "utf-8" || name == "utf8" || name == "UTF-8")
+            options.encoding = Encoding::utf8;
+        else if (name == "cp437" || name == "CP437")
+            options.encoding = Encoding::cp437;
+        else
+            throw UsageError{"unknown encoding '" + name + "' (use utf-8 or cp437)"};
+        return true;
+    }
+    return false;
+}
+
+void reportError(const std::string& message) { std::cerr << "selfdoc: " << message << "\n"; }
+
+bool readFile(const std::string& path, std::string& contents, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot read: " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        error = path + ": read failed: " + std::strerror(errno);
+        return false;
+    }
+    contents = buffer.str();
+    return true;
+}
+
+namespace {
+
+std::string baseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The banner's bytes in code page 437; characters with no form there
+// become "?" so that a banner never stops a document from showing.
+std::vector<uint8_t> bannerBytes(const std::string& text, Encoding encoding) {
+    std::vector<uint8_t> bytes;
+    const ConvertedText converted = convertText(text, encoding);
+    if (converted.ok()) {
+        for (const std::vector<uint8_t>& line : converted.lines) {
+            if (!bytes.empty()) bytes.push_back(' ');
+            bytes.insert(bytes.end(), line.begin(), line.end());
+        }
+    } else {
+        for (char c : text)
+            bytes.push_back(static_cast<unsigned char>(c) < 0x80 ? static_cast<uint8_t>(c) : '?');
+    }
+    for (uint8_t& b : bytes)
+        if (b == CR || b == LF) b = ' ';
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<LoadedDocument> loadDocument(const std::string& path, const DocumentOptions& options) {
+    std::string contents;
+    std::string error;
+    if (!readFile(path, contents, error)) {
+        reportError(error);
+        return std::nullopt;
+    }
+    ImageResult result = writeImage(contents, options.encoding);
+    if (!result.ok()) {
+        const ImageError& e = *result.error;
+        std::string where = path;
+        if (e.line > 0) where += ":" + std::to_string(e.line);
+        if (e.column > 0) where += ":" + std::to_string(e.column);
+        reportError(where + ": " + e.message);
+        return std::nullopt;
+    }
+    const std::string banner = options.banner ? *options.banner : baseName(path);
+    const std::vector<uint8_t> bytes =
+        bannerBytes(banner, options.banner ? options.encoding : Encoding::utf8);
+    const size_t length = std::min<size_t>(bytes.size(), BANNER_LENGTH);
+    return LoadedDocument{std::move(result.image),
+                          makeHeaderText(bytes.data(), static_cast<uint16_t>(length))};
+}
+
+}  // namespace selfdoc::tool

@@ -1,0 +1,70 @@
+// Shared pieces of the selfdoc commands: argument parsing, loading a
+// document, reporting errors.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "authoring/image_writer.h"
+#include "screen/screen.h"
+
+namespace selfdoc::tool {
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_DOCUMENT = 1;
+constexpr int EXIT_USAGE = 2;
+
+// Thrown for a command line that does not parse; main prints it and exits 2.
+struct UsageError {
+    std::string message;
+};
+
+// Walks a command's arguments: options with or without a value, and
+// positional operands.
+class Arguments {
+public:
+    Arguments(std::string command, int argc, char** argv, int first);
+
+    bool done() const { return next_ >= arguments_.size(); }
+    // The next argument is an option (starts with "-" and is not "-").
+    bool atOption() const;
+    // Takes the next argument; for "--name=value" the name part.
+    std::string take();
+    // The value of the option just taken (inline "=value" or the next argument).
+    std::string value(const std::string& option);
+
+private:
+    std::string command_;
+    std::vector<std::string> arguments_;
+    size_t next_ = 0;
+    std::optional<std::string> inlineValue_;
+};
+
+// Options every command that reads a document takes.
+struct DocumentOptions {
+    std::optional<std::string> banner;
+    Encoding encoding = Encoding::utf8;
+};
+
+// Handles --banner and --encoding; answers false for any other option.
+bool takeDocumentOption(const std::string& option, Arguments& arguments, DocumentOptions& options);
+
+struct LoadedDocument {
+    std::vector<uint8_t> image;
+    HeaderText header;
+};
+
+// Reads DOCUMENT and turns it into an image and a header line; on failure
+// prints "selfdoc: FILE:LINE:COL: message" to standard error and answers
+// nothing.
+std::optional<LoadedDocument> loadDocument(const std::string& path, const DocumentOptions& options);
+
+// Prints "selfdoc: message" to standard error.
+void reportError(const std::string& message);
+
+// Reads a whole file; false with `error` set when it cannot.
+bool readFile(const std::string& path, std::string& contents, std::string& error);
+
+}  // namespace selfdoc::tool

@@ -1,0 +1,64 @@
+// selfdoc: builds, views, checks and replays self-displaying documents.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "tool/command_line.h"
+#include "tool/commands.h"
+
+namespace {
+
+using namespace selfdoc::tool;
+
+const char MAIN_HELP[] =
+    "usage: selfdoc COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Turns a plain text document into a self-displaying document and shows it in a\n"
+    "full-screen 80 x 25 colour text viewer.\n"
+    "\n"
+    "Commands:\n"
+    "  replay DOCUMENT [--keys SCRIPT] ...  run the viewer on a screen in memory and\n"
+    "                                       print the screen\n"
+    "\n"
+    "  selfdoc COMMAND --help   explains a command\n"
+    "  selfdoc --version        prints the version\n"
+    "\n"
+    "Exit status: 0 success, 1 a document problem, 2 a usage error.\n";
+
+struct Command {
+    const char* name;
+    int (*run)(Arguments&);
+};
+
+constexpr Command COMMANDS[] = {
+    {"replay", runReplay},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << MAIN_HELP;
+        return EXIT_USAGE;
+    }
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        std::cout << MAIN_HELP;
+        return EXIT_OK;
+    }
+    if (name == "--version") {
+        std::cout << "selfdoc " SELFDOC_VERSION "\n";
+        return EXIT_OK;
+    }
+    try {
+        for (const Command& command : COMMANDS) {
+            if (name != command.name) continue;
+            Arguments arguments(name, argc, argv, 2);
+            return command.run(arguments);
+        }
+        throw UsageError{"unknown command '" + name + "' (see selfdoc --help)"};
+    } catch (const UsageError& error) {
+        reportError(error.message);
+        return EXIT_USAGE;
+    }
+}

@@ -1,0 +1,84 @@
+// selfdoc replay: runs a document on the in-memory console with a key
+// script and prints the screen as it stands afterwards.
+#include <iostream>
+
+#include "console/key_names.h"
+#include "console/memory_console.h"
+#include "console/screen_dump.h"
+#include "tool/command_line.h"
+#include "tool/commands.h"
+#include "viewer/viewer.h"
+
+namespace selfdoc::tool {
+
+const char REPLAY_HELP[] =
+    "usage: selfdoc replay DOCUMENT [--keys SCRIPT] [--screen text|attr|ansi] [--cursor]\n"
+    "                      [--banner TEXT] [--encoding utf-8|cp437]\n"
+    "\n"
+    "Runs the viewer on DOCUMENT with the keys of SCRIPT, on a screen in memory,\n"
+    "and prints the screen as it stands when the viewer quits or the keys run out.\n"
+    "\n"
+    "  --keys SCRIPT     keys separated by white space: a key name (case-blind)\n"
+    "                    Up Down Left Right Home End PgUp PgDn Ins Del Esc Enter\n"
+    "                    Backspace Tab Space F1..F12 Shift+F1..Shift+F10\n"
+    "                    Ctrl+A..Ctrl+Z Alt+A..Alt+Z KP0..KP9 KP. KP- KP+;\n"
+    "                    a single character, typed as itself; or a double-quoted\n"
+    "                    text, typed character by character (\\\" and \\\\ inside)\n"
+    "  --screen FORM     text (default): the glyphs in UTF-8, 25 lines;\n"
+    "                    attr: 25 lines of 160 hex digits, the cell attributes;\n"
+    "                    ansi: the screen in colour, for a terminal\n"
+    "  --cursor          add a line \"cursor ROW COL\"\n"
+    "  --banner TEXT     the header's banner line (default: the file's name)\n"
+    "  --encoding ENC    utf-8 (default) or cp437: how DOCUMENT is written\n"
+    "\n"
+    "Files written with T are created relative to the working directory.\n"
+    "Exit status: 0 after a run, 1 for a document it refuses, 2 for a usage error.\n";
+
+int runReplay(Arguments& arguments) {
+    std::optional<std::string> document;
+    std::string script;
+    DumpForm form = DumpForm::text;
+    bool showCursor = false;
+    DocumentOptions options;
+    while (!arguments.done()) {
+        if (!arguments.atOption()) {
+            if (document) throw UsageError{"replay: more than one DOCUMENT given"};
+            document = arguments.take();
+            continue;
+        }
+        const std::string option = arguments.take();
+        if (option == "--help" || option == "-h") {
+            std::cout << REPLAY_HELP;
+            return EXIT_OK;
+        }
+        if (option == "--keys") {
+            script = arguments.value(option);
+        } else if (option == "--screen") {
+            const std::string name = arguments.value(option);
+            if (name == "text") form = DumpForm::text;
+            else if (name == "attr") form = DumpForm::attr;
+            else if (name == "ansi") form = DumpForm::ansi;
+            else throw UsageError{"replay: unknown screen form '" + name + "' (use text, attr or ansi)"};
+        } else if (option == "--cursor") {
+            showCursor = true;
+        } else if (!takeDocumentOption(option, arguments, options)) {
+            throw UsageError{"replay: unknown option '" + option + "'"};
+        }
+    }
+    if (!document) throw UsageError{"replay: no DOCUMENT given"};
+    std::vector<Key> keys;
+    std::string error;
+    if (!parseKeyScript(script, keys, error)) throw UsageError{"replay: --keys: " + error};
+
+    std::optional<LoadedDocument> loaded = loadDocument(*document, options);
+    if (!loaded) return EXIT_DOCUMENT;
+    const DocumentImage image(loaded->image.data());
+    MemoryConsole console(std::move(keys));
+    Viewer viewer(console, image, loaded->header);
+    runViewer(viewer);
+    std::cout << dumpScreen(console.screen(), form);
+    if (showCursor) std::cout << dumpCursor(console.screen());
+    return EXIT_OK;
+}
+
+}  // namespace selfdoc::tool

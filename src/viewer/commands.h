@@ -1,0 +1,27 @@
+// The command handlers. Each is entered from readCommand and answers the
+// loop point it continues at; handlers never call each other.
+#pragma once
+
+#include "viewer/viewer.h"
+
+namespace selfdoc {
+
+LoopPoint cmdLeft(Viewer& viewer);
+LoopPoint cmdRight(Viewer& viewer);
+LoopPoint cmdHome(Viewer& viewer);
+LoopPoint cmdEnd(Viewer& viewer);
+LoopPoint cmdQuit(Viewer& viewer);
+LoopPoint cmdPageUp(Viewer& viewer);
+LoopPoint cmdPageDown(Viewer& viewer);
+LoopPoint cmdLineDown(Viewer& viewer);
+LoopPoint cmdLineUp(Viewer& viewer);
+LoopPoint cmdWriteOut(Viewer& viewer);
+LoopPoint cmdFind(Viewer& viewer);
+LoopPoint cmdContinue(Viewer& viewer);
+LoopPoint cmdGotoLine(Viewer& viewer);
+LoopPoint cmdJumpLabel(Viewer& viewer);
+
+// Brings topLine into range for a full window.
+void clampTop(Viewer& viewer);
+
+}  // namespace selfdoc

@@ -1,0 +1,49 @@
+// N: put a line, numbered as the status line shows it, on the top row.
+#include "viewer/commands.h"
+#include "viewer/prompt.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr uint8_t LINE_NUMBER_COLUMN = 19;
+
+bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// Reads the number from the field's slots: spaces before it, up to four
+// digits, ended by a space, a NUL or the last slot. Answers false for
+// anything else.
+bool readLineNumber(const InputField& field, uint16_t& value) {
+    uint8_t i = 0;
+    while (i < field.capacity && field.slots[i] == ' ') ++i;
+    if (i == field.capacity || !isDigit(field.slots[i])) return false;
+    value = 0;
+    for (; i < field.capacity; ++i) {
+        const uint8_t c = field.slots[i];
+        if (isDigit(c)) {
+            value = static_cast<uint16_t>(value * 10 + (c - '0'));
+            continue;
+        }
+        if (c == ' ' || c == 0) break;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+LoopPoint cmdGotoLine(Viewer& viewer) {
+    Console& console = viewer.console;
+    InputField& field = viewer.lineNumberField;
+    writeStatusPrompt(console, "Enter line number:");
+    console.setCursor(STATUS_ROW, LINE_NUMBER_COLUMN);
+    const uint8_t answer = editField(console, viewer.editor, field);
+    if (answer == INPUT_ENDED) return LoopPoint::inputEnded;
+    if (answer == KEY_ESC || field.slots[0] == 0) return LoopPoint::redrawAll;
+    uint16_t value = 0;
+    if (!readLineNumber(field, value)) return LoopPoint::redrawAll;
+    if (value > static_cast<uint16_t>(viewer.image.lineCount())) return LoopPoint::redrawAll;
+    viewer.view.topLine = value == 0 ? 0 : static_cast<int16_t>(value - 1);
+    return LoopPoint::redrawAll;
+}
+
+}  // namespace selfdoc

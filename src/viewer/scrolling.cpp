@@ -1,0 +1,79 @@
+// The eight movement commands and the rule that keeps the window full.
+#include "viewer/commands.h"
+
+namespace selfdoc {
+
+void clampTop(Viewer& viewer) {
+    int16_t& top = viewer.view.topLine;
+    const int16_t lineCount = viewer.image.lineCount();
+    if (top < 0) {
+        top = 0;
+        return;
+    }
+    if (lineCount <= WINDOW_ROWS) {
+        top = 0;
+        return;
+    }
+    if (top > lineCount - 24) top = static_cast<int16_t>(lineCount - 24);
+}
+
+LoopPoint cmdLeft(Viewer& viewer) {
+    int16_t& offset = viewer.view.columnOffset;
+    offset = static_cast<int16_t>(offset - COLUMN_STEP);
+    if (offset < 0) offset = 0;
+    return LoopPoint::redrawAll;
+}
+
+LoopPoint cmdRight(Viewer& viewer) {
+    int16_t& offset = viewer.view.columnOffset;
+    offset = static_cast<int16_t>(offset + COLUMN_STEP);
+    if (offset >= MAX_COLUMN_OFFSET || offset < 0) offset = MAX_COLUMN_OFFSET;
+    return LoopPoint::redrawAll;
+}
+
+LoopPoint cmdHome(Viewer& viewer) {
+    viewer.view.columnOffset = 0;
+    viewer.view.topLine = 0;
+    return LoopPoint::restart;
+}
+
+LoopPoint cmdEnd(Viewer& viewer) {
+    viewer.view.columnOffset = 0;
+    viewer.view.topLine = static_cast<int16_t>(viewer.image.lineCount() - 24);
+    clampTop(viewer);
+    return LoopPoint::redrawAll;
+}
+
+LoopPoint cmdPageUp(Viewer& viewer) {
+    if (viewer.view.topLine == 0) return LoopPoint::awaitKey;
+    viewer.view.topLine = static_cast<int16_t>(viewer.view.topLine - PAGE_STEP);
+    clampTop(viewer);
+    return LoopPoint::redrawAll;
+}
+
+LoopPoint cmdPageDown(Viewer& viewer) {
+    viewer.view.topLine = static_cast<int16_t>(viewer.view.topLine + PAGE_STEP);
+    clampTop(viewer);
+    return LoopPoint::redrawAll;
+}
+
+LoopPoint cmdLineDown(Viewer& viewer) {
+    const int16_t lineCount = viewer.image.lineCount();
+    int16_t& top = viewer.view.topLine;
+    if (lineCount <= WINDOW_ROWS || top >= lineCount - 24) return LoopPoint::redrawStatus;
+    ++top;
+    viewer.screen.scrollTextUp();
+    viewer.screen.drawTextRow(static_cast<int16_t>(top + 22), WINDOW_ROWS);
+    return LoopPoint::redrawStatus;
+}
+
+LoopPoint cmdLineUp(Viewer& viewer) {
+    int16_t& top = viewer.view.topLine;
+    if (top == 0) return LoopPoint::awaitKey;
+    --top;
+    viewer.screen.scrollTextDown();
+    viewer.screen.drawTextRow(top, 1);
+    return LoopPoint::redrawStatus;
+}
+
+}  // namespace selfdoc
