@@ -117,7 +117,7 @@ std::optional<ImageError> convertLine(std::string_view source, Encoding encoding
         if (*stored == CR_BYTE || *stored == LF_BYTE)
             return errorAt("character " + describeCharacter(decoded.cp) + " would be stored as byte " +
                                hexByte(*stored) + (*stored == CR_BYTE ? " (CR)" : " (LF)") +
-                               ", which breaks the line on screen; it cannot be part of a line",
+                               ", which would end the line on screen but not in the line table",
                            lineNumber, column);
         out.push_back(*stored);
         i += decoded.length;

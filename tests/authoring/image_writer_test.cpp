@@ -13,8 +13,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
 // Writes `input`, requires the image to be valid and answers the document
 // lines read back through the line table (the end line left out).
 std::vector<std::string> roundTrip(std::string_view input, Encoding encoding = Encoding::utf8,
