@@ -1,0 +1,146 @@
+// selfdoc replay from outside: its output forms, key scripts, exit statuses.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/run_program.h"
+
+namespace selfdoc {
+namespace {
+
+using testing::ProgramResult;
+using testing::runProgram;
+
+const std::string BINARY = SELFDOC_BINARY;
+const std::string LONG = std::string(SELFDOC_FIXTURES) + "/long.txt";
+
+ProgramResult replay(const std::vector<std::string>& arguments) {
+    std::vector<std::string> all = {BINARY, "replay"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return runProgram(all);
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(ReplayTest, PrintsTwentyFiveRowsOfGlyphs) {
+    const ProgramResult result = replay({LONG, "--banner", "Fixture ═ banner"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> rows = splitLines(result.out);
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_NE(rows[0].find("Fixture ═ banner"), std::string::npos);
+    EXPECT_EQ(rows[9].substr(0, 29), "Press F1 for a PRESS RELEASE.");
+    EXPECT_EQ(rows[24],
+              "Esc=Quit,T=Print,F=Find,C=Cont,Keys=↑,↓,→,←,PgUp,PgDn,Home,End,Row=0001,Col=001 ");
+}
+
+std::string repeated(const std::string& unit, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += unit;
+    return out;
+}
+
+TEST(ReplayTest, AttributesAndCursor) {
+    const ProgramResult result = replay({LONG, "--keys", "End Esc", "--screen", "attr", "--cursor"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> rows = splitLines(result.out);
+    ASSERT_EQ(rows.size(), 26u);
+    EXPECT_EQ(rows[0], repeated("0F", 80));   // header
+    EXPECT_EQ(rows[1], repeated("07", 80));   // the last code drawn was ~07
+    EXPECT_EQ(rows[24], repeated("07", 80));  // Quit blanks the status line
+    EXPECT_EQ(rows[25], "cursor 23 0");
+}
+
+TEST(ReplayTest, AnsiFormShowsColours) {
+    const ProgramResult result = replay({LONG, "--screen", "ansi"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    // Bright white on blue from the opening code: SGR 97 on 44.
+    EXPECT_NE(result.out.find("\x1b[0;97;44m"), std::string::npos);
+    EXPECT_EQ(splitLines(result.out).size(), 25u);
+}
+
+TEST(ReplayTest, KeysOfEveryKindDriveTheViewer) {
+    const ProgramResult result =
+        replay({LONG, "--keys", "f \"release\" enter PGDN shift+f1 Down", "--cursor"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> rows = splitLines(result.out);
+    EXPECT_NE(rows[24].find("Row=0032"), std::string::npos) << rows[24];  // 8 + 22 + 1
+    EXPECT_EQ(rows[25], "cursor 24 79");
+}
+
+TEST(ReplayTest, UsageErrorsExitTwoAndNameTheProblem) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{LONG, "--keys", "Up Sideways"}, "unknown key 'Sideways'"},
+        {{LONG, "--keys", "\"open"}, "no closing quote"},
+        {{LONG, "--screen", "pixels"}, "unknown screen form 'pixels'"},
+        {{LONG, "--encoding", "latin1"}, "unknown encoding 'latin1'"},
+        {{LONG, "--frobnicate"}, "unknown option '--frobnicate'"},
+        {{}, "no DOCUMENT given"},
+        {{LONG, "--keys"}, "--keys needs a value"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = replay(c.arguments);
+        EXPECT_EQ(result.status, 2) << c.message;
+        EXPECT_EQ(result.err.rfind("selfdoc: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(ReplayTest, RefusedDocumentsExitOneWithTheirPlace) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("selfdoc-replay-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path bad = dir / "bad.txt";
+    std::ofstream(bad) << "fine\nnot \xff fine\n";
+    ProgramResult result = replay({bad.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind("selfdoc: " + bad.string() + ":2:5: ", 0), 0u) << result.err;
+    result = replay({(dir / "missing.txt").string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("missing.txt"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+TEST(ReplayTest, HelpAndVersion) {
+    ProgramResult result = replay({"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("usage: selfdoc replay DOCUMENT"), std::string::npos);
+    result = runProgram({BINARY, "--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind("selfdoc ", 0), 0u);
+    result = runProgram({BINARY});
+    EXPECT_EQ(result.status, 2);
+    result = runProgram({BINARY, "dance"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("unknown command 'dance'"), std::string::npos);
+}
+
+TEST(ReplayTest, WriteOutFilesAreRelativeToTheWorkingDirectory) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("selfdoc-cwd-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const ProgramResult result =
+        runProgram({BINARY, "replay", LONG, "--keys", "T \"copy.txt\" Enter"}, dir.string());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::exists(dir / "copy.txt"));
+    EXPECT_EQ(fs::file_size(dir / "copy.txt"), fs::file_size(LONG) + 410 + 3);  // CR per line, END
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace selfdoc
