@@ -25,6 +25,31 @@ uint16_t DocumentImage::parseHexPair(uint16_t position, uint8_t& attribute) cons
     return static_cast<uint16_t>(position + 2);
 }
 
+uint8_t DocumentImage::nextShown(uint16_t& position, uint8_t& attribute) const {
+    uint8_t byte = byteAt(position++);
+    while (byte == TILDE) {
+        const uint8_t next = byteAt(position);
+        if (next == TILDE) {
+            ++position;  // "~~": one tilde
+            break;
+        }
+        if (next == '#') {
+            position = static_cast<uint16_t>(position + 2);  // a label mark
+            byte = byteAt(position++);
+            continue;
+        }
+        if (!isHexDigit(next)) break;  // any other byte: the tilde itself is shown
+        const uint16_t after = parseHexPair(position, attribute);
+        if (after == position) {
+            ++position;  // a lone hex digit is shown in the tilde's place
+            return next;
+        }
+        position = after;  // a colour code
+        byte = byteAt(position++);
+    }
+    return byte;
+}
+
 void DocumentImage::applyOpeningColour(uint8_t& attribute) const {
     if (textLength() >= 3 && byteAt(origin()) == TILDE)
         parseHexPair(static_cast<uint16_t>(origin() + 1), attribute);

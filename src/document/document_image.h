@@ -42,6 +42,11 @@ public:
     // `attribute` to their value and answers the position after the pair;
     // otherwise leaves `attribute` and answers `position`.
     uint16_t parseHexPair(uint16_t position, uint8_t& attribute) const;
+    // Takes the next character a line shows from `position`: markup that
+    // takes no cell is passed over (colour codes set `attribute`), "~~"
+    // gives one tilde, and so on. Answers the character, or CR or LF at the
+    // line's end, and leaves `position` after what it took.
+    uint8_t nextShown(uint16_t& position, uint8_t& attribute) const;
     // Applies the opening colour code (a tilde and two hex digits at the
     // text's first bytes) to `attribute`, if the text has one.
     void applyOpeningColour(uint8_t& attribute) const;

@@ -34,33 +34,7 @@ void Screen::drawLine(uint16_t position) {
     const uint8_t row = static_cast<uint8_t>(view_.drawRow);
     for (uint8_t column = 0; column < SCREEN_COLUMNS; ++column) {
         console_.setCursor(row, column);
-        uint8_t byte = image_.byteAt(position++);
-        // Markup that takes no cell is consumed here; the loop then takes
-        // the next byte for the same cell.
-        while (byte == TILDE) {
-            const uint8_t next = image_.byteAt(position);
-            if (next == TILDE) {
-                ++position;  // "~~": one tilde in this cell
-                break;
-            }
-            if (next == '#') {
-                position = static_cast<uint16_t>(position + 2);  // label mark
-                byte = image_.byteAt(position++);
-                continue;
-            }
-            if (isHexDigit(next)) {
-                const uint16_t after = image_.parseHexPair(position, view_.attribute);
-                if (after == position) {
-                    byte = next;  // lone hex digit: drawn in the tilde's place
-                    ++position;
-                    break;
-                }
-                position = after;
-                byte = image_.byteAt(position++);
-                continue;
-            }
-            break;  // any other byte: the tilde itself is drawn
-        }
+        const uint8_t byte = image_.nextShown(position, view_.attribute);
         if (byte == CR || byte == LF) return;
         console_.writeCell(byte, view_.attribute, 1);
     }

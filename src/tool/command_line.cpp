@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -62,6 +63,12 @@ bool takeDocumentOption(const std::string& option, Arguments& arguments, Documen
 void reportError(const std::string& message) { std::cerr << "selfdoc: " << message << "\n"; }
 
 bool readFile(const std::string& path, std::string& contents, std::string& error) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        // A directory opens as a stream that reads as empty.
+        error = path + ": cannot read: it is a directory";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot read: " + std::strerror(errno);

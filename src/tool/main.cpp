@@ -19,6 +19,9 @@ const char MAIN_HELP[] =
     "Commands:\n"
     "  replay DOCUMENT [--keys SCRIPT] ...  run the viewer on a screen in memory and\n"
     "                                       print the screen\n"
+    "  view DOCUMENT [--banner TEXT] ...    show the document in this terminal\n"
+    "  build DOCUMENT -o OUTPUT ...         write a standalone program that shows it\n"
+    "  check DOCUMENT [--encoding ENC]      lint a document and summarise it\n"
     "\n"
     "  selfdoc COMMAND --help   explains a command\n"
     "  selfdoc --version        prints the version\n"
@@ -32,6 +35,9 @@ struct Command {
 
 constexpr Command COMMANDS[] = {
     {"replay", runReplay},
+    {"view", runView},
+    {"build", runBuild},
+    {"check", runCheck},
 };
 
 }  // namespace

@@ -1,0 +1,269 @@
+#include "authoring/document_check.h"
+
+#include <stdio.h>
+
+#include <algorithm>
+
+#include "text/cp437.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr uint8_t TAB = 0x09;
+constexpr uint8_t HASH = '#';
+
+std::string hexByte(uint8_t byte) {
+    char buffer[8];
+    snprintf(buffer, sizeof buffer, "0x%02X", static_cast<unsigned>(byte));
+    return buffer;
+}
+
+// How a byte of a line is named in a message: printable ASCII as itself in
+// quotes, anything else by its glyph and its value.
+std::string describeByte(uint8_t byte) {
+    if (byte > 0x20 && byte < 0x7F) return std::string("'") + static_cast<char>(byte) + "'";
+    if (byte == 0x20) return "a space";
+    return "'" + std::string(cp437GlyphUtf8(byte)) + "' (byte " + hexByte(byte) + ")";
+}
+
+std::string keyName(int key) { return "F" + std::to_string(key); }
+
+// Reads one line the way the viewer's drawLine does, from column 0 with no
+// sideways shift, and notes what the author should hear about.
+class LineLint {
+public:
+    LineLint(const std::vector<uint8_t>& bytes, int lineNumber, CheckReport& report)
+        : bytes_(bytes), line_(lineNumber), report_(report) {}
+
+    void run() {
+        const size_t n = bytes_.size();
+        size_t i = 0;
+        while (i < n) {
+            const uint8_t byte = bytes_[i];
+            if (byte != TILDE) {
+                if (byte == TAB)
+                    add(Severity::warning, i,
+                        "TAB shows as the glyph '" + std::string(cp437GlyphUtf8(TAB)) +
+                            "' in one cell; the viewer does not expand tabs (use spaces)");
+                cell(i);
+                ++i;
+                continue;
+            }
+            if (i + 1 >= n) {  // a tilde before the line's end is drawn as itself
+                cell(i);
+                ++i;
+                continue;
+            }
+            const uint8_t next = bytes_[i + 1];
+            if (next == TILDE) {  // "~~": one tilde
+                cell(i);
+                i += 2;
+                continue;
+            }
+            if (next == HASH) {
+                if (i + 2 >= n) {
+                    add(Severity::warning, i,
+                        "\"~#\" at the end of the line is a label mark without its label "
+                        "character; the viewer hides it (write \"~~#\" to show a tilde and #)");
+                    i = n;
+                    continue;
+                }
+                mark(i, bytes_[i + 2]);
+                i += 3;
+                continue;
+            }
+            if (isHexDigit(next)) {
+                if (i + 2 < n && isHexDigit(bytes_[i + 2])) {
+                    if (cells_ >= VISIBLE_CELLS && !lostCode_) lostCode_ = i;
+                    i += 3;
+                    continue;
+                }
+                loneHexDigit(i);
+                cell(i);
+                i += 2;
+                continue;
+            }
+            cell(i);  // any other byte: the tilde is drawn, the byte is taken as usual
+            ++i;
+        }
+        finishWidth();
+        std::stable_sort(found_.begin(), found_.end(),
+                         [](const Finding& a, const Finding& b) { return a.column < b.column; });
+        for (Finding& finding : found_) report_.findings.push_back(std::move(finding));
+    }
+
+private:
+    void add(Severity severity, size_t index, std::string message) {
+        found_.push_back(Finding{severity, line_, static_cast<int>(index + 1), std::move(message)});
+    }
+
+    // One cell drawn for the byte at `index`.
+    void cell(size_t index) {
+        if (cells_ == VISIBLE_CELLS && !cut_) cut_ = index;
+        ++cells_;
+    }
+
+    void mark(size_t index, uint8_t label) {
+        report_.labels.push_back(LabelMark{label, line_, static_cast<int>(index + 1)});
+        const int key = functionKeyFor(label);
+        if (key == 0) {
+            add(Severity::warning, index,
+                "label mark for " + describeByte(label) +
+                    ", which no function key reaches (F1 to F9 jump to labels 1 to 9, F10 to "
+                    "label 0); the viewer hides the mark");
+            return;
+        }
+        if (index > 0)
+            add(Severity::note, index,
+                "label mark for " + keyName(key) + " is not at the start of its line: " +
+                    keyName(key) + " shifts the view " + std::to_string(index) +
+                    " columns sideways so that the mark stands at the left edge");
+    }
+
+    void loneHexDigit(size_t index) {
+        const uint8_t digit = bytes_[index + 1];
+        const bool atEnd = index + 2 >= bytes_.size();
+        std::string shown(1, static_cast<char>(digit));
+        std::string after = "the line's end";
+        if (!atEnd) {
+            after = describeByte(bytes_[index + 2]);
+            if (bytes_[index + 2] >= 0x20 && bytes_[index + 2] < 0x7F)
+                shown += static_cast<char>(bytes_[index + 2]);
+        }
+        add(Severity::warning, index,
+            "tilde before the single hex digit '" + std::string(1, static_cast<char>(digit)) +
+                "' and " + after + " is dropped: the viewer shows \"" + shown +
+                "\"; write \"~~\" for a tilde, or two hex digits for a colour code");
+    }
+
+    void finishWidth() {
+        if (cells_ > VISIBLE_CELLS) {
+            std::string message = "line is " + std::to_string(cells_) +
+                                  " cells wide; the viewer shows the first " +
+                                  std::to_string(VISIBLE_CELLS) +
+                                  " and cuts it here (the rest shows only after a sideways shift)";
+            if (lostCode_)
+                message += ", and its colour code at column " + std::to_string(*lostCode_ + 1) +
+                           " then has no effect";
+            add(Severity::warning, *cut_, std::move(message));
+        } else if (lostCode_) {
+            add(Severity::warning, *lostCode_,
+                "colour code after the " + std::to_string(VISIBLE_CELLS) +
+                    "th cell has no effect: the viewer stops drawing the line there");
+        }
+    }
+
+    const std::vector<uint8_t>& bytes_;
+    const int line_;
+    CheckReport& report_;
+    std::vector<Finding> found_;
+    int cells_ = 0;
+    std::optional<size_t> cut_;       // index of the byte of the first cell not shown
+    std::optional<size_t> lostCode_;  // index of the first colour code past the last cell
+};
+
+// One source line, converted, or the error that stopped its conversion.
+struct SourceLine {
+    std::vector<uint8_t> bytes;
+    std::optional<ImageError> error;
+};
+
+// Splits `input` the way convertText does and converts each line alone, so
+// that every line with an encoding error is reported, not only the first.
+std::vector<SourceLine> convertEachLine(std::string_view input, Encoding encoding) {
+    std::vector<SourceLine> lines;
+    while (!input.empty()) {
+        const size_t lf = input.find('\n');
+        std::string_view source = input.substr(0, lf);
+        input.remove_prefix(lf == std::string_view::npos ? input.size() : lf + 1);
+        if (lf != std::string_view::npos && !source.empty() && source.back() == '\r')
+            source.remove_suffix(1);
+        SourceLine line;
+        if (!source.empty()) {
+            // Only the text's very first bytes can be a byte order mark; every
+            // later line is converted behind a line end so that none is taken
+            // for one.
+            const bool first = lines.empty();
+            std::string text = first ? std::string(source) : "\n" + std::string(source);
+            ConvertedText converted = convertText(text, encoding);
+            if (converted.ok()) {
+                // Empty only for a first line that is nothing but a byte order mark.
+                if (!converted.lines.empty()) line.bytes = std::move(converted.lines.back());
+            } else {
+                line.error = std::move(converted.error);
+                line.error->line = static_cast<int>(lines.size() + 1);
+            }
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+bool hasOpeningColour(const std::vector<uint8_t>& first) {
+    return first.size() >= 3 && first[0] == TILDE && isHexDigit(first[1]) && isHexDigit(first[2]);
+}
+
+}  // namespace
+
+size_t CheckReport::count(Severity severity) const {
+    return static_cast<size_t>(std::count_if(findings.begin(), findings.end(),
+                                             [severity](const Finding& f) { return f.severity == severity; }));
+}
+
+int functionKeyFor(uint8_t c) {
+    if (c >= '1' && c <= '9') return c - '0';
+    if (c == '0') return 10;
+    return 0;
+}
+
+CheckReport checkDocument(std::string_view input, Encoding encoding) {
+    CheckReport report;
+    // The text as the image writer converts it; only when that fails are the
+    // lines converted one by one to find every error.
+    ConvertedText whole = convertText(input, encoding);
+    std::vector<SourceLine> lines;
+    if (whole.ok()) {
+        lines.reserve(whole.lines.size());
+        for (std::vector<uint8_t>& bytes : whole.lines) lines.push_back(SourceLine{std::move(bytes), {}});
+    } else {
+        lines = convertEachLine(input, encoding);
+    }
+    report.lineCount = lines.size();
+
+    if (lines.empty())
+        report.findings.push_back(
+            Finding{Severity::warning, 0, 0, "the document is empty; the viewer shows an empty window"});
+    else if (!lines[0].error && !hasOpeningColour(lines[0].bytes))
+        report.findings.push_back(Finding{
+            Severity::note, 1, 1,
+            "no opening colour code: the document starts in light grey on black (07), and Home "
+            "keeps whatever colour the last code drawn left; start the first line with one, such "
+            "as \"~1F\" for bright white on blue"});
+
+    bool converted = true;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int lineNumber = static_cast<int>(i + 1);
+        if (lines[i].error) {
+            const ImageError& e = *lines[i].error;
+            report.findings.push_back(Finding{Severity::error, e.line, e.column, e.message});
+            converted = false;
+            continue;
+        }
+        LineLint(lines[i].bytes, lineNumber, report).run();
+    }
+    if (!converted) return report;
+
+    std::vector<std::vector<uint8_t>> bytes;
+    bytes.reserve(lines.size());
+    for (SourceLine& line : lines) bytes.push_back(std::move(line.bytes));
+    const ImageResult image = layoutImage(bytes);
+    if (image.ok()) {
+        report.textLength = DocumentImage(image.image.data()).textLength();
+    } else {
+        const ImageError& e = *image.error;
+        report.findings.push_back(Finding{Severity::error, e.line, e.column, e.message});
+    }
+    return report;
+}
+
+}  // namespace selfdoc

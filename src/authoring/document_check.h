@@ -1,0 +1,59 @@
+// The lint of `selfdoc check`: reads a document the way the viewer will
+// draw it and reports what its author most likely did not mean, together
+// with the encoding and size errors that stop an image from being made.
+#pragma once
+
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "authoring/image_writer.h"
+
+namespace selfdoc {
+
+// Cells of a text row: what the viewer shows of a line without a sideways
+// shift.
+constexpr int VISIBLE_CELLS = 80;
+
+enum class Severity {
+    error,    // no image can be made
+    warning,  // the viewer shows something other than the text suggests
+    note,     // worth knowing; nothing is wrong
+};
+
+struct Finding {
+    Severity severity = Severity::note;
+    int line = 0;    // 1-based source line; 0 for the document as a whole
+    int column = 0;  // 1-based character column; 0 when the finding has none
+    std::string message;
+};
+
+// A label mark as the viewer sees it: "~#" and its label character.
+struct LabelMark {
+    uint8_t character = 0;  // the label character, a code page 437 byte
+    int line = 0;           // 1-based source line
+    int column = 0;         // 1-based column of the mark's tilde
+};
+
+struct CheckReport {
+    std::vector<Finding> findings;  // in the order of the document
+    std::vector<LabelMark> labels;  // every mark, in the order of the document
+    size_t lineCount = 0;           // the document's lines (the end line not counted)
+    // The image's textLength (line ends and end line included), when an
+    // image could be made.
+    std::optional<uint32_t> textLength;
+
+    size_t count(Severity severity) const;
+};
+
+// Lints `input`, a document written in `encoding`.
+CheckReport checkDocument(std::string_view input, Encoding encoding);
+
+// The function key that jumps to label character `c`: 1 to 9 for "1" to
+// "9", 10 for "0", and 0 when no key reaches it.
+int functionKeyFor(uint8_t c);
+
+}  // namespace selfdoc

@@ -1,0 +1,72 @@
+#include "authoring/stub_writer.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "stub/document_slot.h"
+
+namespace selfdoc {
+namespace {
+
+uint32_t readWord(const std::vector<uint8_t>& bytes, size_t at) {
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+           (static_cast<uint32_t>(bytes[at + 3]) << 24);
+}
+
+void writeWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+std::string withThousands(size_t value) {
+    std::string digits = std::to_string(value);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
+    return digits;
+}
+
+}  // namespace
+
+StubResult fillStub(std::vector<uint8_t> stub, const std::vector<uint8_t>& image,
+                    const HeaderText& header) {
+    StubResult result;
+    const auto damaged = [&result](const char* problem) {
+        result.error = problem;
+        result.stubDamaged = true;
+        return result;
+    };
+    // The marker may also stand in the stub's debugging data; only a marker
+    // followed by an empty slot's fields is the slot itself.
+    const auto isSlot = [&stub](size_t at) {
+        return stub.size() - at >= SLOT_IMAGE_OFFSET + SLOT_CAPACITY &&
+               readWord(stub, at + SLOT_CAPACITY_OFFSET) == SLOT_CAPACITY &&
+               readWord(stub, at + SLOT_LENGTH_OFFSET) == 0;
+    };
+    const auto begin = std::begin(SLOT_MARKER);
+    const auto end = std::end(SLOT_MARKER);
+    size_t markers = 0;
+    std::optional<size_t> slot;
+    for (auto at = std::search(stub.begin(), stub.end(), begin, end); at != stub.end();
+         at = std::search(at + 1, stub.end(), begin, end)) {
+        ++markers;
+        const size_t offset = static_cast<size_t>(at - stub.begin());
+        if (!isSlot(offset)) continue;
+        if (slot) return damaged("it has more than one document slot");
+        slot = offset;
+    }
+    if (markers == 0) return damaged("it has no document slot");
+    if (!slot) return damaged("its document slot does not have the expected size or is not empty");
+    const uint32_t capacity = SLOT_CAPACITY;
+    if (image.size() > capacity) {
+        result.error = "the document image needs " + withThousands(image.size()) +
+                       " bytes; the viewer holds at most " + withThousands(capacity);
+        return result;
+    }
+    writeWord(stub, *slot + SLOT_LENGTH_OFFSET, static_cast<uint32_t>(image.size()));
+    std::copy(std::begin(header.bytes), std::end(header.bytes),
+              stub.begin() + static_cast<std::ptrdiff_t>(*slot + SLOT_HEADER_OFFSET));
+    std::copy(image.begin(), image.end(),
+              stub.begin() + static_cast<std::ptrdiff_t>(*slot + SLOT_IMAGE_OFFSET));
+    result.program = std::move(stub);
+    return result;
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,154 @@
+// The BIOS and DOS services behind the console, as real-mode software
+// interrupts. The program runs in one segment (CS = DS = ES = SS), so a
+// pointer's value is the offset DOS expects in DX.
+#include "console/dos_console.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr uint8_t PAGE = 0;  // every video service acts on display page 0
+
+uint16_t pack(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
+
+uint16_t offsetOf(const void* pointer) {
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+// INT 10h with AX, BX, CX and DX; some BIOSes lose BP in their scroll
+// services, so it is kept around the call.
+void video(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+    asm volatile("push %%bp\n\tint $0x10\n\tpop %%bp"
+                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+                 :
+                 : "cc");
+}
+
+// INT 21h file service: answers false with the error code in `result`
+// when DOS sets the carry flag.
+bool dosFile(uint16_t ax, uint16_t bx, uint16_t cx, const void* data, uint16_t& result) {
+    bool failed;
+    asm volatile("int $0x21"
+                 : "+a"(ax), "+b"(bx), "+c"(cx), "=@ccc"(failed)
+                 : "d"(offsetOf(data))
+                 : "memory");
+    result = ax;
+    return !failed;
+}
+
+}  // namespace
+
+void DosConsole::setCursor(uint8_t row, uint8_t column) {
+    video(0x0200, pack(PAGE, 0), 0, pack(row, column));
+}
+
+CursorPosition DosConsole::getCursor() {
+    uint16_t ax = 0x0300;
+    uint16_t bx = pack(PAGE, 0);
+    uint16_t cx;
+    uint16_t dx;
+    asm volatile("push %%bp\n\tint $0x10\n\tpop %%bp"
+                 : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx)
+                 :
+                 : "cc");
+    return CursorPosition{static_cast<uint8_t>(dx >> 8), static_cast<uint8_t>(dx)};
+}
+
+void DosConsole::writeCell(uint8_t character, uint8_t attribute, uint16_t count) {
+    video(pack(0x09, character), pack(PAGE, attribute), count, 0);
+}
+
+void DosConsole::teletype(uint8_t character) {
+    video(pack(0x0E, character), pack(PAGE, 0), 0, 0);
+}
+
+void DosConsole::scrollUp(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
+                          uint8_t right, uint8_t fill) {
+    video(pack(0x06, lines), pack(fill, 0), pack(top, left), pack(bottom, right));
+}
+
+void DosConsole::scrollDown(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
+                            uint8_t right, uint8_t fill) {
+    video(pack(0x07, lines), pack(fill, 0), pack(top, left), pack(bottom, right));
+}
+
+bool DosConsole::readKey(Key& key) {
+    uint16_t ax = 0x0000;
+    asm volatile("int $0x16" : "+a"(ax) : : "cc");
+    key.scanCode = static_cast<uint8_t>(ax >> 8);
+    key.character = static_cast<uint8_t>(ax);
+    return true;
+}
+
+void DosConsole::printString(const char* text) {
+    uint16_t ax = 0x0900;
+    asm volatile("int $0x21" : "+a"(ax) : "d"(offsetOf(text)) : "cc", "memory");
+}
+
+void DosConsole::terminate() {
+    asm volatile("int $0x20" : : : "memory");
+    __builtin_unreachable();
+}
+
+FileHandle DosConsole::createFile(const char* name) {
+    uint16_t result;
+    // Attribute 0: a normal file.
+    if (!dosFile(0x3C00, 0, 0, name, result)) {
+        lastError_ = result;
+        return NO_FILE;
+    }
+    return static_cast<FileHandle>(result);
+}
+
+FileHandle DosConsole::openFile(const char* name) {
+    uint16_t result;
+    // Access code 02h: reading and writing, from the first byte.
+    if (!dosFile(0x3D02, 0, 0, name, result)) {
+        lastError_ = result;
+        return NO_FILE;
+    }
+    return static_cast<FileHandle>(result);
+}
+
+bool DosConsole::writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) {
+    uint16_t result;
+    if (!dosFile(0x4000, static_cast<uint16_t>(handle), length, bytes, result)) {
+        lastError_ = result;
+        return false;
+    }
+    if (result != length) {
+        lastError_ = DOS_ERROR_DISK_FULL;
+        return false;
+    }
+    return true;
+}
+
+bool DosConsole::closeFile(FileHandle handle) {
+    uint16_t result;
+    if (!dosFile(0x3E00, static_cast<uint16_t>(handle), 0, nullptr, result)) {
+        lastError_ = result;
+        return false;
+    }
+    return true;
+}
+
+const char* DosConsole::lastFileError() {
+    switch (lastError_) {
+    case DOS_ERROR_DISK_FULL: return "Disk full";
+    case 3: return "Path not found";
+    case 5: return "Access denied";
+    default: break;
+    }
+    // "DOS error " stays in the buffer; the code follows it in decimal.
+    uint8_t digits = 1;
+    for (uint16_t rest = lastError_; rest >= 10; rest = static_cast<uint16_t>(rest / 10)) ++digits;
+    char* digit = errorText_ + ERROR_PREFIX_LENGTH + digits;
+    *digit = 0;
+    uint16_t value = lastError_;
+    do {
+        *--digit = static_cast<char>('0' + value % 10);
+        value = static_cast<uint16_t>(value / 10);
+    } while (value != 0);
+    return errorText_;
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,343 @@
+#include "console/key_decoder.h"
+
+#include "console/key_names.h"
+#include "text/cp437.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr uint8_t ESC = 0x1B;
+// A sequence longer than this is no key; the rest of it is still consumed.
+constexpr size_t MAX_SEQUENCE = 32;
+
+constexpr Key ESC_KEY{0x01, 0x1B};
+constexpr Key ENTER_KEY{0x1C, 0x0D};
+constexpr Key BACKSPACE_KEY{0x0E, 0x08};
+constexpr Key TAB_KEY{0x0F, 0x09};
+constexpr Key SHIFT_TAB_KEY{0x0F, 0x00};
+constexpr Key ALT_BACKSPACE_KEY{0x0E, 0x00};
+
+// The keys that terminals send as sequences, with the PC scan code of each
+// alone and with Shift, Ctrl or Alt held (0: the PC has no such key).
+enum NamedKey : uint8_t {
+    UP, DOWN, LEFT, RIGHT, HOME, END, PGUP, PGDN, INS, DEL, BEGIN,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, NAMED_KEY_COUNT
+};
+
+struct ScanCodes {
+    uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr ScanCodes SCAN_CODES[NAMED_KEY_COUNT] = {
+    {0x48, 0x48, 0x8D, 0x98}, {0x50, 0x50, 0x91, 0xA0}, {0x4B, 0x4B, 0x73, 0x9B},
+    {0x4D, 0x4D, 0x74, 0x9D}, {0x47, 0x47, 0x77, 0x97}, {0x4F, 0x4F, 0x75, 0x9F},
+    {0x49, 0x49, 0x84, 0x99}, {0x51, 0x51, 0x76, 0xA1}, {0x52, 0x52, 0x92, 0xA2},
+    {0x53, 0x53, 0x93, 0xA3}, {0x4C, 0x4C, 0x8F, 0x00},
+    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A},
+    {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D},
+    {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70},
+    {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
+};
+
+// The key `named` with the xterm modifier parameter `modifier` (1 none,
+// then 1 + a sum of 1 Shift, 2 Alt, 4 Ctrl, 8 Meta). Ctrl wins over Alt,
+// Alt (or Meta) over Shift.
+bool modifiedKey(NamedKey named, int modifier, Key& key) {
+    if (modifier < 1 || modifier > 16) return false;
+    const int bits = modifier - 1;
+    const ScanCodes& codes = SCAN_CODES[named];
+    const uint8_t scan = (bits & 4) ? codes.ctrl : (bits & 10) ? codes.alt : (bits & 1) ? codes.shift
+                                                                           : codes.plain;
+    if (scan == 0) return false;
+    key = Key{scan, 0};
+    return true;
+}
+
+// "CSI n ~" keys: n from 1 to 34. rxvt and the Linux console send the
+// shifted function keys as n = 25 to 34 (Shift+F1 and F2 coincide with F11
+// and F12 there, which are taken as F11 and F12).
+bool tildeKey(int number, int modifier, Key& key) {
+    struct Entry {
+        int number;
+        NamedKey named;
+        bool shifted;
+    };
+    static constexpr Entry ENTRIES[] = {
+        {1, HOME, false}, {2, INS, false},  {3, DEL, false},  {4, END, false},
+        {5, PGUP, false}, {6, PGDN, false}, {7, HOME, false}, {8, END, false},
+        {11, F1, false},  {12, F2, false},  {13, F3, false},  {14, F4, false},
+        {15, F5, false},  {17, F6, false},  {18, F7, false},  {19, F8, false},
+        {20, F9, false},  {21, F10, false}, {23, F11, false}, {24, F12, false},
+        {25, F3, true},   {26, F4, true},   {28, F5, true},   {29, F6, true},
+        {31, F7, true},   {32, F8, true},   {33, F9, true},   {34, F10, true},
+    };
+    for (const Entry& entry : ENTRIES) {
+        if (entry.number != number) continue;
+        if (entry.shifted) return modifier == 1 && modifiedKey(entry.named, 2, key);
+        return modifiedKey(entry.named, modifier, key);
+    }
+    return false;
+}
+
+// Keys named by the final letter of "CSI [1;m] X" or "SS3 [[1;]m] X".
+bool letterKey(char final, bool ss3, int modifier, Key& key) {
+    switch (final) {
+    case 'A': return modifiedKey(UP, modifier, key);
+    case 'B': return modifiedKey(DOWN, modifier, key);
+    case 'C': return modifiedKey(RIGHT, modifier, key);
+    case 'D': return modifiedKey(LEFT, modifier, key);
+    case 'H': return modifiedKey(HOME, modifier, key);
+    case 'F': return modifiedKey(END, modifier, key);
+    case 'E':
+    case 'G': return modifiedKey(BEGIN, modifier, key);  // keypad 5 (G: Linux console)
+    case 'P': return modifiedKey(F1, modifier, key);
+    case 'Q': return modifiedKey(F2, modifier, key);
+    case 'R': return modifiedKey(F3, modifier, key);
+    case 'S': return modifiedKey(F4, modifier, key);
+    case 'Z':
+        if (ss3 || modifier != 1) return false;
+        key = SHIFT_TAB_KEY;  // back tab
+        return true;
+    default: break;
+    }
+    // rxvt: Shift+arrows as CSI a-d, Ctrl+arrows as SS3 a-d.
+    if (final >= 'a' && final <= 'd' && modifier == 1) {
+        static constexpr NamedKey ARROWS[4] = {UP, DOWN, RIGHT, LEFT};
+        return modifiedKey(ARROWS[final - 'a'], ss3 ? 5 : 2, key);
+    }
+    if (!ss3 || modifier != 1) return false;
+    // The keypad in application mode: SS3 M is its Enter, SS3 j to y its
+    // signs and digits (with Num Lock on, a PC keypad types them).
+    if (final == 'M') {
+        key = ENTER_KEY;
+        return true;
+    }
+    static constexpr char KEYPAD[] = "*+,-./0123456789";
+    if (final >= 'j' && final <= 'y') {
+        const char c = KEYPAD[final - 'j'];
+        if (c >= '0' && c <= '9') {
+            static constexpr uint8_t DIGIT_SCAN[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B,
+                                                       0x4C, 0x4D, 0x47, 0x48, 0x49};
+            key = Key{DIGIT_SCAN[c - '0'], static_cast<uint8_t>(c)};
+            return true;
+        }
+        static constexpr uint8_t SIGN_SCAN[6] = {0x37, 0x4E, 0x53, 0x4A, 0x53, 0x35};
+        key = Key{SIGN_SCAN[final - 'j'], static_cast<uint8_t>(c)};
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool byteKey(uint8_t byte, Key& key) {
+    if (byte >= 0x20 && byte <= 0x7E) {
+        key = Key{scanCodeForCharacter(static_cast<char>(byte)), byte};
+        return true;
+    }
+    switch (byte) {
+    case 0x0D: key = ENTER_KEY; return true;
+    case 0x09: key = TAB_KEY; return true;
+    case 0x08:
+    case 0x7F: key = BACKSPACE_KEY; return true;
+    case 0x00: key = Key{0x03, 0x00}; return true;  // Ctrl+@ (Ctrl+2)
+    case 0x1C: key = Key{0x2B, 0x1C}; return true;  // Ctrl+Backslash
+    case 0x1D: key = Key{0x1B, 0x1D}; return true;  // Ctrl+]
+    case 0x1E: key = Key{0x07, 0x1E}; return true;  // Ctrl+^ (Ctrl+6)
+    case 0x1F: key = Key{0x0C, 0x1F}; return true;  // Ctrl+_ (Ctrl+-)
+    default: break;
+    }
+    if (byte >= 0x01 && byte <= 0x1A) {
+        key = Key{scanCodeForCharacter(static_cast<char>('a' + byte - 1)), byte};
+        return true;
+    }
+    return false;
+}
+
+bool builtInKey(std::string_view sequence, Key& key) {
+    if (sequence.size() < 3 || sequence[0] != ESC) return false;
+    const bool ss3 = sequence[1] == 'O';
+    if (!ss3 && sequence[1] != '[') return false;
+    // The Linux console's F1 to F5: CSI [ A to CSI [ E.
+    if (!ss3 && sequence[2] == '[') {
+        if (sequence.size() != 4 || sequence[3] < 'A' || sequence[3] > 'E') return false;
+        return modifiedKey(static_cast<NamedKey>(F1 + (sequence[3] - 'A')), 1, key);
+    }
+    const char final = sequence.back();
+    const std::string_view body = sequence.substr(2, sequence.size() - 3);
+    int parameters[2] = {0, 0};
+    int count = body.empty() ? 0 : 1;
+    for (const char c : body) {
+        if (c == ';') {
+            if (++count > 2) return false;
+        } else if (c >= '0' && c <= '9') {
+            int& value = parameters[count - 1];
+            if (value > 999) return false;
+            value = value * 10 + (c - '0');
+        } else {
+            return false;  // private markers, intermediates: no key of ours
+        }
+    }
+    if (final == '~' || final == '$' || final == '^' || final == '@') {
+        if (ss3 || count == 0) return false;
+        int modifier = count == 2 ? parameters[1] : 1;
+        if (final != '~') {
+            if (count != 1) return false;
+            modifier = final == '$' ? 2 : final == '^' ? 5 : 6;  // rxvt: Shift, Ctrl, both
+        }
+        return tildeKey(parameters[0], modifier, key);
+    }
+    if (final < 0x40 || final > 0x7E) return false;
+    // CSI 1;m X, and the older SS3 m X of xterm and SS3 1;m X of VTE.
+    int modifier = 1;
+    if (count == 2) {
+        if (parameters[0] > 1) return false;
+        modifier = parameters[1];
+    } else if (count == 1) {
+        modifier = parameters[0] == 0 ? 1 : parameters[0];
+    }
+    return letterKey(final, ss3, modifier, key);
+}
+
+KeyDecoder::KeyDecoder(std::vector<KeySequence> terminalKeys, bool utf8)
+    : terminalKeys_(std::move(terminalKeys)), utf8_(utf8) {}
+
+void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& keys) {
+    for (const char c : bytes) feed(static_cast<uint8_t>(c), keys);
+}
+
+void KeyDecoder::drop() {
+    held_.clear();
+    state_ = State::ground;
+}
+
+void KeyDecoder::finishSequence(std::vector<Key>& keys) {
+    Key key{};
+    bool known = false;
+    if (held_.size() <= MAX_SEQUENCE) {
+        for (const KeySequence& sequence : terminalKeys_) {
+            if (sequence.bytes == held_) {
+                key = sequence.key;
+                known = true;
+                break;
+            }
+        }
+        if (!known) known = builtInKey(held_, key);
+    }
+    if (known) keys.push_back(key);
+    drop();
+}
+
+void KeyDecoder::ground(uint8_t byte, std::vector<Key>& keys) {
+    if (byte == ESC) {
+        held_.assign(1, static_cast<char>(ESC));
+        state_ = State::escape;
+        return;
+    }
+    if (byte >= 0x80) {
+        if (!utf8_) return;
+        int length = 0;
+        if ((byte & 0xE0) == 0xC0) length = 1, utf8Value_ = byte & 0x1F;
+        else if ((byte & 0xF0) == 0xE0) length = 2, utf8Value_ = byte & 0x0F;
+        else if ((byte & 0xF8) == 0xF0) length = 3, utf8Value_ = byte & 0x07;
+        else return;  // a stray continuation byte or no UTF-8 at all
+        utf8Remaining_ = length;
+        held_.assign(1, static_cast<char>(byte));
+        state_ = State::utf8;
+        return;
+    }
+    Key key{};
+    if (byteKey(byte, key)) keys.push_back(key);
+}
+
+void KeyDecoder::feed(uint8_t byte, std::vector<Key>& keys) {
+    switch (state_) {
+    case State::ground:
+        ground(byte, keys);
+        return;
+    case State::escape:
+        if (byte == '[') {
+            held_ += '[';
+            state_ = State::csi;
+        } else if (byte == 'O') {
+            held_ += 'O';
+            state_ = State::ss3;
+        } else if (byte == ESC) {
+            keys.push_back(ESC_KEY);  // the first ESC was a key of its own
+        } else if (byte >= 0x20 && byte <= 0x7E) {
+            drop();
+            keys.push_back(Key{scanCodeForCharacter(static_cast<char>(byte)), 0});  // Alt+key
+            // Alt with a digit has scan codes of its own on the PC.
+            if (byte >= '1' && byte <= '9') keys.back().scanCode = static_cast<uint8_t>(0x77 + byte - '0');
+            else if (byte == '0') keys.back().scanCode = 0x81;
+        } else if (byte == 0x7F) {
+            drop();
+            keys.push_back(ALT_BACKSPACE_KEY);
+        } else {
+            drop();
+            keys.push_back(ESC_KEY);
+            ground(byte, keys);
+        }
+        return;
+    case State::csi:
+        if (held_.size() == 2 && byte == '[') {
+            held_ += '[';
+            state_ = State::linuxFunction;
+            return;
+        }
+        [[fallthrough]];
+    case State::ss3:
+        if (byte >= 0x20 && byte <= 0x3F && !(byte == '$' && state_ == State::csi)) {
+            if (held_.size() <= MAX_SEQUENCE) held_ += static_cast<char>(byte);
+            return;  // parameter and intermediate bytes
+        }
+        if (byte >= 0x40 && byte <= 0x7E) {
+            held_ += static_cast<char>(byte);
+            finishSequence(keys);
+            return;
+        }
+        if (byte == '$') {  // rxvt's shifted keys end in "$"
+            held_ += '$';
+            finishSequence(keys);
+            return;
+        }
+        // A control byte cuts the sequence off: it is dropped and the
+        // byte taken on its own.
+        drop();
+        ground(byte, keys);
+        return;
+    case State::linuxFunction:
+        if (byte >= 0x40 && byte <= 0x7E) {
+            held_ += static_cast<char>(byte);
+            finishSequence(keys);
+            return;
+        }
+        drop();
+        ground(byte, keys);
+        return;
+    case State::utf8:
+        if ((byte & 0xC0) != 0x80) {
+            drop();  // a broken character: dropped, the byte taken anew
+            ground(byte, keys);
+            return;
+        }
+        utf8Value_ = (utf8Value_ << 6) | (byte & 0x3F);
+        if (--utf8Remaining_ > 0) return;
+        drop();
+        if (const std::optional<uint8_t> character = unicodeToCp437(utf8Value_);
+            character && *character >= 0x80)
+            keys.push_back(Key{0, *character});
+        return;
+    }
+}
+
+void KeyDecoder::timeout(std::vector<Key>& keys) {
+    if (state_ == State::escape) {
+        keys.push_back(ESC_KEY);
+    } else if ((state_ == State::csi || state_ == State::ss3) && held_.size() == 2) {
+        keys.push_back(Key{scanCodeForCharacter(held_[1]), 0});  // Alt+[ or Alt+O
+    }
+    drop();
+}
+
+}  // namespace selfdoc

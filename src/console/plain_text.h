@@ -1,0 +1,19 @@
+// A document as plain text, for standard output that is not a terminal:
+// each line as the viewer draws it from column 0 (markup hidden, "~~" as
+// one tilde) but without the 80-column cut, glyphs in UTF-8, LF line ends,
+// the end line left out.
+#pragma once
+
+#include <string>
+
+#include "document/document_image.h"
+
+namespace selfdoc {
+
+// The bytes line `line` shows, from column 0, in code page 437.
+std::string shownLine(const DocumentImage& image, int16_t line);
+
+// Every line but the end line, in UTF-8, each ended by LF.
+std::string plainText(const DocumentImage& image);
+
+}  // namespace selfdoc

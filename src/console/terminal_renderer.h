@@ -1,0 +1,83 @@
+// Brings a terminal up to date with a screen in memory, writing only what
+// changed since the terminal last matched it: the changed cells, the
+// cheapest cursor moves and colour changes, and a terminal scroll of the
+// text window where its rows moved by whole lines. A pure unit: it keeps
+// its own copy of what the terminal shows and answers bytes.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+
+#include "console/screen_buffer.h"
+
+namespace selfdoc {
+
+struct RendererOptions {
+    bool utf8 = true;              // glyphs in UTF-8, else an ASCII stand-in per byte
+    bool backColourErase = false;  // erased cells take the current background
+};
+
+// The glyph a terminal without UTF-8 shows for a byte: the byte itself
+// from 0x20 to 0x7E, a look-alike ASCII character for the others.
+char asciiStandIn(uint8_t byte);
+
+class TerminalRenderer {
+public:
+    explicit TerminalRenderer(RendererOptions options = {});
+
+    // How many screen rows the terminal shows from its top-left corner: 25
+    // (rows 0 to 24), or 24 (rows 1 to 24, the header left out). Forgets
+    // what the terminal shows.
+    void setShownRows(uint8_t rows);
+    uint8_t shownRows() const { return shownRows_; }
+    // The terminal's content is unknown (after a resize, a suspend, a
+    // notice): the next update clears and repaints it whole.
+    void invalidate();
+
+    // Appends the bytes that make the terminal show `screen` with the
+    // cursor at the screen's cursor; nothing when they already match. The
+    // terminal is taken to have automatic margins off (DECAWM reset) and
+    // output post-processing off.
+    void update(const ScreenBuffer& screen, std::string& out);
+    // Appends the bytes that leave the document on the terminal: default
+    // colours, cursor at column 0 of the terminal row showing screen row
+    // 24, the row below the document's text.
+    void leave(std::string& out);
+    // The bytes `leave` appends, without counting them as written.
+    std::string leavingBytes() const;
+
+private:
+    struct Known {
+        uint8_t character;
+        uint16_t attribute;  // UNKNOWN_CELL: the terminal's cell is not known
+    };
+    static constexpr uint16_t UNKNOWN_CELL = 0x100;
+
+    int firstRow() const { return SCREEN_ROWS - shownRows_; }
+    int terminalRow(int screenRow) const { return screenRow - firstRow(); }
+    bool blank(uint8_t character) const;
+    bool matches(const Known& known, const Cell& cell) const;
+    uint32_t cellKey(const Cell& cell) const;
+    std::string_view glyph(uint8_t character) const;
+
+    void scrollWindow(const ScreenBuffer& screen, std::string& out);
+    void drawRow(const ScreenBuffer& screen, int row, std::string& out);
+    // Moves the cursor to terminal row `row`, column `column` by the
+    // cheapest means, which on screen row `screenRow` may be writing over
+    // the cells in between.
+    void moveTo(const ScreenBuffer& screen, int screenRow, int row, int column, std::string& out);
+    void setAttribute(uint8_t attribute, std::string& out);
+    void writeCell(const Cell& cell, int screenRow, int column, std::string& out);
+
+    RendererOptions options_;
+    uint8_t shownRows_ = SCREEN_ROWS;
+    bool clearNeeded_ = true;
+    Known known_[SCREEN_ROWS][SCREEN_COLUMNS];
+    int attribute_ = -1;  // the terminal's current colours; -1 unknown
+    int cursorRow_ = -1;  // terminal coordinates; -1 unknown
+    int cursorColumn_ = -1;
+};
+
+}  // namespace selfdoc

@@ -1,0 +1,35 @@
+/* The DOS program's flat image: one segment, origin 0x100 (the program
+   segment prefix below it), everything in the file. Uninitialised data is
+   laid out as zeros inside the image rather than left to the loader, and
+   the header line comes last, directly before the document image that the
+   builder appends at dosDocumentImage. */
+OUTPUT_FORMAT("elf32-i386")
+OUTPUT_ARCH(i386)
+ENTRY(_start)
+
+SECTIONS
+{
+    . = 0x100;
+    .image : {
+        KEEP(*(.start))
+        *(.text .text.*)
+        *(.rodata .rodata.*)
+        . = ALIGN(2);
+        __init_array_start = .;
+        KEEP(*(SORT_BY_INIT_PRIORITY(.init_array.*)))
+        KEEP(*(.init_array .ctors))
+        __init_array_end = .;
+        *(.data .data.*)
+        *(.bss .bss.* COMMON)
+        KEEP(*(.headertext))
+    }
+    dosDocumentImage = .;
+
+    ASSERT(_start == 0x100, "the image must start at offset 0x100")
+    ASSERT(dosHeaderText + 80 == dosDocumentImage,
+           "the header line must be the image's last 80 bytes")
+
+    /DISCARD/ : {
+        *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) *(.dtors*)
+    }
+}

@@ -1,0 +1,110 @@
+// selfdoc check: lints a document for its author and prints what the
+// viewer will make of it.
+#include <iostream>
+
+#include "authoring/document_check.h"
+#include "text/cp437.h"
+#include "tool/command_line.h"
+#include "tool/commands.h"
+
+namespace selfdoc::tool {
+
+const char CHECK_HELP[] =
+    "usage: selfdoc check DOCUMENT [--encoding utf-8|cp437]\n"
+    "\n"
+    "Reads DOCUMENT as the viewer will draw it and reports, one finding a line,\n"
+    "  FILE:LINE:COL: error|warning|note: message\n"
+    "on standard output, followed by a summary: the number of lines, the bytes of\n"
+    "text the image stores (line ends and end line included) and every label mark\n"
+    "with the function key that jumps to it.\n"
+    "\n"
+    "Errors stop `selfdoc build`: characters with no code page 437 form, invalid\n"
+    "UTF-8, a CR that does not end a line, a document too large for an image.\n"
+    "Warnings are things the viewer shows otherwise than the text suggests:\n"
+    "  - a line wider than 80 cells (colour codes and label marks take none,\n"
+    "    \"~~\" takes one); the viewer cuts it\n"
+    "  - a tilde before a single hex digit and a non-hex byte: the tilde is dropped\n"
+    "  - \"~#\" at a line's end, with no label character\n"
+    "  - a label mark no function key reaches (F1-F9 reach 1-9, F10 reaches 0)\n"
+    "  - a TAB, which shows as a glyph and is not expanded\n"
+    "Notes: a document without an opening colour code, a label mark that is not\n"
+    "at the start of its line.\n"
+    "\n"
+    "  --encoding ENC    utf-8 (default) or cp437: how DOCUMENT is written\n"
+    "\n"
+    "Problems with the command itself go to standard error, starting \"selfdoc:\".\n"
+    "Exit status: 0 with no errors (warnings and notes do not fail), 1 with errors\n"
+    "or when DOCUMENT cannot be read, 2 for a usage error.\n";
+
+namespace {
+
+const char* severityName(Severity severity) {
+    switch (severity) {
+        case Severity::error: return "error";
+        case Severity::warning: return "warning";
+        case Severity::note: return "note";
+    }
+    return "note";
+}
+
+std::string counted(size_t count, const std::string& singular) {
+    return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
+}
+
+void printReport(const std::string& path, const CheckReport& report) {
+    for (const Finding& finding : report.findings) {
+        std::cout << path;
+        if (finding.line > 0) std::cout << ":" << finding.line;
+        if (finding.line > 0 && finding.column > 0) std::cout << ":" << finding.column;
+        std::cout << ": " << severityName(finding.severity) << ": " << finding.message << "\n";
+    }
+    std::cout << path << ": " << counted(report.lineCount, "line");
+    if (report.textLength)
+        std::cout << ", " << *report.textLength << " bytes of text (line ends and end line included)\n";
+    else
+        std::cout << "; no image could be made (see the errors above)\n";
+    if (report.labels.empty()) std::cout << path << ": no label marks\n";
+    for (const LabelMark& mark : report.labels) {
+        const int key = functionKeyFor(mark.character);
+        std::cout << path << ": label \"" << cp437GlyphUtf8(mark.character) << "\" ("
+                  << (key ? "F" + std::to_string(key) : std::string("no key")) << ") on line "
+                  << mark.line << "\n";
+    }
+    std::cout << path << ": " << counted(report.count(Severity::error), "error") << ", "
+              << counted(report.count(Severity::warning), "warning") << ", "
+              << counted(report.count(Severity::note), "note") << "\n";
+}
+
+}  // namespace
+
+int runCheck(Arguments& arguments) {
+    std::optional<std::string> document;
+    DocumentOptions options;
+    while (!arguments.done()) {
+        if (!arguments.atOption()) {
+            if (document) throw UsageError{"check: more than one DOCUMENT given"};
+            document = arguments.take();
+            continue;
+        }
+        const std::string option = arguments.take();
+        if (option == "--help" || option == "-h") {
+            std::cout << CHECK_HELP;
+            return EXIT_OK;
+        }
+        if (option != "--encoding" || !takeDocumentOption(option, arguments, options))
+            throw UsageError{"check: unknown option '" + option + "'"};
+    }
+    if (!document) throw UsageError{"check: no DOCUMENT given"};
+
+    std::string contents;
+    std::string error;
+    if (!readFile(*document, contents, error)) {
+        reportError(error);
+        return EXIT_DOCUMENT;
+    }
+    const CheckReport report = checkDocument(contents, options.encoding);
+    printReport(*document, report);
+    return report.count(Severity::error) == 0 ? EXIT_OK : EXIT_DOCUMENT;
+}
+
+}  // namespace selfdoc::tool

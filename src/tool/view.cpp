@@ -1,0 +1,51 @@
+// selfdoc view: shows a document in the terminal viewer at once.
+#include <iostream>
+
+#include "console/terminal_console.h"
+#include "tool/command_line.h"
+#include "tool/commands.h"
+
+namespace selfdoc::tool {
+
+const char VIEW_HELP[] =
+    "usage: selfdoc view DOCUMENT [--banner TEXT] [--encoding utf-8|cp437]\n"
+    "\n"
+    "Shows DOCUMENT in the 80 x 25 viewer in this terminal, as its standalone\n"
+    "executable would. A terminal of 24 rows shows all but the header line; a\n"
+    "smaller one gets a notice until it is made larger. Esc quits and leaves the\n"
+    "document on the terminal. When standard output is not a terminal, the\n"
+    "document is written there as plain text instead (markup hidden, UTF-8).\n"
+    "\n"
+    "  --banner TEXT     the header's banner line (default: the file's name)\n"
+    "  --encoding ENC    utf-8 (default) or cp437: how DOCUMENT is written\n"
+    "\n"
+    "Files written with T are created relative to the working directory.\n"
+    "Exit status: 0 after Quit, 1 for a document it refuses or no terminal to\n"
+    "read keys from, 2 for a usage error.\n";
+
+int runView(Arguments& arguments) {
+    std::optional<std::string> document;
+    DocumentOptions options;
+    while (!arguments.done()) {
+        if (!arguments.atOption()) {
+            if (document) throw UsageError{"view: more than one DOCUMENT given"};
+            document = arguments.take();
+            continue;
+        }
+        const std::string option = arguments.take();
+        if (option == "--help" || option == "-h") {
+            std::cout << VIEW_HELP;
+            return EXIT_OK;
+        }
+        if (!takeDocumentOption(option, arguments, options))
+            throw UsageError{"view: unknown option '" + option + "'"};
+    }
+    if (!document) throw UsageError{"view: no DOCUMENT given"};
+    const std::optional<LoadedDocument> loaded = loadDocument(*document, options);
+    if (!loaded) return EXIT_DOCUMENT;
+    std::cout.flush();
+    const DocumentImage image(loaded->image.data());
+    return showInTerminal(image, loaded->header) == 0 ? EXIT_OK : EXIT_DOCUMENT;
+}
+
+}  // namespace selfdoc::tool

@@ -1,0 +1,176 @@
+// A small model of a VT-style terminal for the renderer's tests: it takes
+// the bytes the renderer writes and keeps the cells and colours a terminal
+// would show, so that tests can compare them with the screen in memory.
+// It knows what the renderer may send: cursor moves, CR, LF, BS, SGR,
+// EL, ED, DECSTBM, RI, the private modes (ignored), UTF-8 text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace selfdoc::testing {
+
+class VtModel {
+public:
+    struct Cell {
+        std::string glyph = " ";
+        int foreground = -1;  // SGR number, -1 default
+        int background = -1;
+        bool blink = false;
+    };
+
+    VtModel(int rows, int columns, bool backColourErase)
+        : rows_(rows), columns_(columns), bce_(backColourErase), bottom_(rows - 1),
+          cells_(static_cast<size_t>(rows * columns)) {}
+
+    void feed(const std::string& bytes) {
+        for (size_t i = 0; i < bytes.size();) i = step(bytes, i);
+    }
+    const Cell& cell(int row, int column) const { return cells_[static_cast<size_t>(row * columns_ + column)]; }
+    int cursorRow() const { return row_; }
+    int cursorColumn() const { return column_; }
+    // Set when the bytes held something the model does not know.
+    const std::string& problem() const { return problem_; }
+
+private:
+    Cell& at(int row, int column) { return cells_[static_cast<size_t>(row * columns_ + column)]; }
+    Cell erased() const {
+        Cell cell;
+        if (bce_) cell.background = background_;
+        return cell;
+    }
+    void scrollUp() {
+        for (int row = top_; row < bottom_; ++row)
+            for (int column = 0; column < columns_; ++column) at(row, column) = at(row + 1, column);
+        for (int column = 0; column < columns_; ++column) at(bottom_, column) = erased();
+    }
+    void scrollDown() {
+        for (int row = bottom_; row > top_; --row)
+            for (int column = 0; column < columns_; ++column) at(row, column) = at(row - 1, column);
+        for (int column = 0; column < columns_; ++column) at(top_, column) = erased();
+    }
+    void clamp() {
+        if (row_ < 0) row_ = 0;
+        if (row_ >= rows_) row_ = rows_ - 1;
+        if (column_ < 0) column_ = 0;
+        if (column_ >= columns_) column_ = columns_ - 1;
+    }
+    void sgr(const std::vector<int>& parameters) {
+        if (parameters.empty()) return sgr({0});
+        for (const int p : parameters) {
+            if (p == 0) foreground_ = background_ = -1, blink_ = false;
+            else if (p == 5) blink_ = true;
+            else if (p == 25) blink_ = false;
+            else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) foreground_ = p;
+            else if (p >= 40 && p <= 47) background_ = p;
+            else problem_ = "SGR " + std::to_string(p);
+        }
+    }
+    void csi(const std::string& body, char final) {
+        if (!body.empty() && body[0] == '?') return;  // private modes
+        std::vector<int> parameters;
+        std::string number;
+        for (const char c : body + ";") {
+            if (c == ';') {
+                parameters.push_back(number.empty() ? -1 : std::stoi(number));
+                number.clear();
+            } else {
+                number += c;
+            }
+        }
+        if (body.empty()) parameters.clear();
+        const auto parameter = [&](size_t i, int fallback) {
+            return i < parameters.size() && parameters[i] > 0 ? parameters[i] : fallback;
+        };
+        switch (final) {
+        case 'H':
+            row_ = parameter(0, 1) - 1;
+            column_ = parameter(1, 1) - 1;
+            break;
+        case 'A': row_ -= parameter(0, 1); break;
+        case 'B': row_ += parameter(0, 1); break;
+        case 'C': column_ += parameter(0, 1); break;
+        case 'D': column_ -= parameter(0, 1); break;
+        case 'K':
+            for (int column = column_; column < columns_; ++column) at(row_, column) = erased();
+            break;
+        case 'J':
+            for (int column = column_; column < columns_; ++column) at(row_, column) = erased();
+            for (int row = row_ + 1; row < rows_; ++row)
+                for (int column = 0; column < columns_; ++column) at(row, column) = erased();
+            break;
+        case 'r':
+            top_ = parameter(0, 1) - 1;
+            bottom_ = parameter(1, rows_) - 1;
+            row_ = column_ = 0;
+            break;
+        case 'm': {
+            std::vector<int> values;
+            for (const int p : parameters) values.push_back(p < 0 ? 0 : p);
+            sgr(values);
+            break;
+        }
+        default: problem_ = std::string("CSI ") + body + final;
+        }
+        clamp();
+    }
+    size_t step(const std::string& bytes, size_t i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == 0x1b) {
+            if (i + 1 < bytes.size() && bytes[i + 1] == 'M') {
+                if (row_ == top_) scrollDown();
+                else if (row_ > 0) --row_;
+                return i + 2;
+            }
+            if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
+                size_t j = i + 2;
+                while (j < bytes.size() && (static_cast<unsigned char>(bytes[j]) < 0x40 || bytes[j] > 0x7e)) ++j;
+                if (j >= bytes.size()) {
+                    problem_ = "cut sequence";
+                    return bytes.size();
+                }
+                csi(bytes.substr(i + 2, j - i - 2), bytes[j]);
+                return j + 1;
+            }
+            if (i + 1 < bytes.size() && (bytes[i + 1] == '=' || bytes[i + 1] == '>')) return i + 2;
+            problem_ = "ESC " + bytes.substr(i + 1, 1);
+            return i + 1;
+        }
+        if (c == '\r') column_ = 0;
+        else if (c == '\n') {
+            if (row_ == bottom_) scrollUp();
+            else if (row_ < rows_ - 1) ++row_;
+        } else if (c == '\b') {
+            if (column_ > 0) --column_;
+        } else if (c < 0x20) {
+            problem_ = "control byte " + std::to_string(c);
+        } else {
+            size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            Cell& cell = at(row_, column_);
+            cell.glyph = bytes.substr(i, length);
+            cell.foreground = foreground_;
+            cell.background = background_;
+            cell.blink = blink_;
+            if (column_ < columns_ - 1) ++column_;  // automatic margins are off
+            return i + length;
+        }
+        return i + 1;
+    }
+
+    int rows_;
+    int columns_;
+    bool bce_;
+    int row_ = 0;
+    int column_ = 0;
+    int top_ = 0;
+    int bottom_;
+    int foreground_ = -1;
+    int background_ = -1;
+    bool blink_ = false;
+    std::vector<Cell> cells_;
+    std::string problem_;
+};
+
+}  // namespace selfdoc::testing

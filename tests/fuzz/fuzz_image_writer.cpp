@@ -1,0 +1,193 @@
+// The image writer on arbitrary bytes, in both encodings. Input: one flag
+// byte (bit 0: code page 437 instead of UTF-8; bit 1: the next two bytes,
+// little-endian, are the origin), then the document text.
+//
+// Every input ends in one of two ways. Either the writer makes an image that
+// validateImage accepts and whose lines, read back through DocumentImage,
+// are the input's lines, converted character by character; or it answers an
+// error with a message and, when the error is about a character, exactly the
+// line and column of the first character that cannot be stored. The
+// expected lines are worked out here independently of the writer.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "authoring/image_writer.h"
+#include "document/document_image.h"
+#include "document/image_validator.h"
+#include "fuzz/checking_console.h"
+#include "text/cp437.h"
+
+namespace {
+
+using namespace selfdoc;
+using selfdoc::fuzz::fail;
+
+// The lines the image should hold, or where the first bad character stands.
+struct Expected {
+    std::vector<std::vector<uint8_t>> lines;
+    bool bad = false;
+    size_t line = 0;    // 1-based
+    size_t column = 0;  // 1-based, in characters
+};
+
+// Well-formed UTF-8 (RFC 3629): the length of the sequence at `p`, or 0.
+size_t sequenceLength(const uint8_t* p, size_t left, char32_t& cp) {
+    const uint8_t b0 = p[0];
+    if (b0 < 0x80) {
+        cp = b0;
+        return 1;
+    }
+    size_t length = 0;
+    uint8_t low = 0x80, high = 0xBF;  // range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        if (b0 == 0xE0) low = 0xA0;
+        if (b0 == 0xED) high = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        if (b0 == 0xF0) low = 0x90;
+        if (b0 == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (left < length) return 0;
+    if (p[1] < low || p[1] > high) return 0;
+    for (size_t i = 2; i < length; ++i)
+        if ((p[i] & 0xC0) != 0x80) return 0;
+    const uint8_t leadBits[5] = {0, 0, 0x1F, 0x0F, 0x07};
+    cp = b0 & leadBits[length];
+    for (size_t i = 1; i < length; ++i) cp = (cp << 6) | (p[i] & 0x3Fu);
+    return length;
+}
+
+Expected expectedLines(std::string_view input, Encoding encoding) {
+    Expected expected;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());
+    size_t size = input.size();
+    if (encoding == Encoding::utf8 && size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB &&
+        bytes[2] == 0xBF) {
+        bytes += 3;
+        size -= 3;
+    }
+    size_t start = 0;
+    while (start < size) {
+        size_t end = start;
+        while (end < size && bytes[end] != LF) ++end;
+        size_t stop = end;  // the line's bytes are start..stop
+        if (end < size && stop > start && bytes[stop - 1] == CR) --stop;
+        std::vector<uint8_t> line;
+        size_t column = 1;
+        for (size_t i = start; i < stop; ++column) {
+            uint8_t stored = bytes[i];
+            size_t used = 1;
+            if (encoding == Encoding::utf8) {
+                char32_t cp = 0;
+                used = sequenceLength(bytes + i, stop - i, cp);
+                std::optional<uint8_t> mapped;
+                if (used != 0) mapped = unicodeToCp437(cp);
+                if (!mapped) used = 0;
+                else stored = *mapped;
+            }
+            if (used == 0 || stored == CR || stored == LF) {
+                expected.bad = true;
+                expected.line = expected.lines.size() + 1;
+                expected.column = column;
+                return expected;
+            }
+            line.push_back(stored);
+            i += used;
+        }
+        expected.lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return expected;
+}
+
+void checkMessage(const ImageError& error) {
+    if (error.message.empty()) fail("an error without a message");
+    for (const char c : error.message)
+        if (c == '\n' || c == '\r' || c == 0) fail("an error message holds a control byte");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const uint8_t flags = data[0];
+    size_t used = 1;
+    const Encoding encoding = (flags & 1) != 0 ? Encoding::cp437 : Encoding::utf8;
+    uint16_t origin = DEFAULT_ORIGIN;
+    if ((flags & 2) != 0) {
+        if (size < 3) return 0;
+        origin = static_cast<uint16_t>(data[1] | (data[2] << 8));
+        used = 3;
+    }
+    const std::string_view input(reinterpret_cast<const char*>(data + used), size - used);
+
+    const Expected expected = expectedLines(input, encoding);
+    const ImageResult result = writeImage(input, encoding, origin);
+
+    if (expected.bad) {
+        if (result.ok()) fail("an image was made of a text with a bad character on line %ld",
+                              static_cast<long>(expected.line));
+        checkMessage(*result.error);
+        if (static_cast<size_t>(result.error->line) != expected.line ||
+            static_cast<size_t>(result.error->column) != expected.column)
+            fail("the error names line %ld column %ld; the first bad character is on line %ld",
+                 result.error->line, result.error->column, static_cast<long>(expected.line));
+        return 0;
+    }
+
+    // The sizes the image needs, and whether they break a 16-bit limit.
+    const uint64_t lineCount = expected.lines.size() + 1;
+    uint64_t textLength = END_LINE.size();
+    for (const auto& line : expected.lines) textLength += line.size() + 2;
+    const bool tooBig = lineCount > MAX_LINE_COUNT || textLength > MAX_TEXT_LENGTH ||
+                        origin + textLength + 2 * lineCount > SEGMENT_SIZE;
+    if (tooBig) {
+        if (result.ok()) fail("an image breaks a 16-bit limit (text %ld bytes, %ld entries)",
+                              static_cast<long>(textLength), static_cast<long>(lineCount));
+        checkMessage(*result.error);
+        if (result.error->line != 0 || result.error->column != 0)
+            fail("a size error names line %ld column %ld", result.error->line, result.error->column);
+        return 0;
+    }
+    if (!result.ok()) {
+        fprintf(stderr, "error: %s\n", result.error->message.c_str());
+        fail("a storable text of %ld lines was refused", static_cast<long>(expected.lines.size()));
+    }
+
+    const selfdoc::fuzz::ExactBuffer image(result.image.data(), result.image.size());
+    const ImageCheck check = validateImage(image.data(), image.size());
+    if (!check.ok()) {
+        fprintf(stderr, "problem: %s\n", check.problem);
+        fail("validateImage refuses a written image (entry %ld)", check.entry);
+    }
+    const DocumentImage document(image.data());
+    if (document.lineCount() != static_cast<int64_t>(lineCount))
+        fail("the image has %ld line-table entries for %ld lines", document.lineCount(),
+             static_cast<long>(expected.lines.size()));
+    if (document.textLength() != textLength) fail("textLength is %ld", document.textLength());
+    if (document.origin() != origin) fail("the image's origin is %ld", document.origin());
+    for (int16_t i = 0; i + 1 < document.lineCount(); ++i) {
+        const std::vector<uint8_t>& want = expected.lines[static_cast<size_t>(i)];
+        uint16_t position = document.lineStart(i);
+        for (const uint8_t byte : want)
+            if (document.byteAt(position++) != byte) fail("line %ld reads back wrong", i);
+        if (document.byteAt(position) != CR ||
+            document.byteAt(static_cast<uint16_t>(position + 1)) != LF)
+            fail("line %ld does not end with CR LF where the input's line ends", i);
+    }
+    const uint16_t endLine = document.lineStart(document.lastLine() + 1);
+    for (size_t k = 0; k < END_LINE.size(); ++k)
+        if (document.byteAt(static_cast<uint16_t>(endLine + k)) != static_cast<uint8_t>(END_LINE[k]))
+            fail("the end line does not read END");
+    return 0;
+}

@@ -1,0 +1,177 @@
+// The terminal key decoder on arbitrary byte streams with timeouts at
+// arbitrary points.
+//
+// Input, in FuzzedDataProvider order: the last byte holds flags (bit 0:
+// bytes from 0x80 up are not UTF-8; bits 1-2: how many terminal key
+// sequences follow, each ESC plus a short string and a key); then a byte
+// choosing one of the known key sequences below; the rest is the prefix
+// stream, in which 0xFF 0xFF is the byte 0xFF and a lone 0xFF is a timeout.
+//
+// Checks, whatever the prefix left the decoder in the middle of:
+// - a known sequence that starts with ESC, fed at once, comes out as its
+//   key (after at most one Esc key for an ESC the prefix left pending);
+// - after a timeout nothing is pending, and any known sequence comes out
+//   exactly as a fresh decoder gives it: its key alone;
+// - no stream gives more keys than it has bytes.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/key_decoder.h"
+#include "console/key_names.h"
+#include "fuzz/checking_console.h"
+
+namespace {
+
+using namespace selfdoc;
+using selfdoc::fuzz::fail;
+
+struct Known {
+    const char* bytes;
+    const char* name;  // key script name of the key it stands for
+};
+
+// Sequences of xterm, VTE, rxvt and the Linux console, and single bytes.
+constexpr Known KNOWN[] = {
+    {"\x1b[A", "Up"},        {"\x1b[B", "Down"},       {"\x1b[C", "Right"},
+    {"\x1b[D", "Left"},      {"\x1bOA", "Up"},         {"\x1bOD", "Left"},
+    {"\x1b[H", "Home"},      {"\x1b[F", "End"},        {"\x1b[1~", "Home"},
+    {"\x1b[4~", "End"},      {"\x1b[5~", "PgUp"},      {"\x1b[6~", "PgDn"},
+    {"\x1b[2~", "Ins"},      {"\x1b[3~", "Del"},       {"\x1bOP", "F1"},
+    {"\x1bOQ", "F2"},        {"\x1bOR", "F3"},         {"\x1bOS", "F4"},
+    {"\x1b[15~", "F5"},      {"\x1b[17~", "F6"},       {"\x1b[18~", "F7"},
+    {"\x1b[19~", "F8"},      {"\x1b[20~", "F9"},       {"\x1b[21~", "F10"},
+    {"\x1b[23~", "F11"},     {"\x1b[24~", "F12"},      {"\x1b[[A", "F1"},
+    {"\x1b[[E", "F5"},       {"\x1b[1;2P", "Shift+F1"}, {"\x1b[15;2~", "Shift+F5"},
+    {"\x1b[25~", "Shift+F3"}, {"\x1b[34~", "Shift+F10"}, {"\r", "Enter"},
+    {"\x7f", "Backspace"},   {"\t", "Tab"},            {"\x01", "Ctrl+A"},
+    {"a", "a"},              {"T", "T"},               {" ", "Space"},
+};
+constexpr size_t KNOWN_COUNT = sizeof KNOWN / sizeof KNOWN[0];
+
+Key keyNamed(const char* name) {
+    const std::string_view text = name;
+    const std::optional<Key> key = text.size() == 1 ? keyForCharacter(name[0]) : keyForName(name);
+    if (!key) fail("the known sequences name an unknown key");
+    return *key;
+}
+
+bool same(const Key& a, const Key& b) { return a.scanCode == b.scanCode && a.character == b.character; }
+
+// The key `bytes` stands for: the first terminal sequence equal to it
+// (only those starting with ESC count), else the built-in one.
+Key expectedKey(const Known& known, const std::vector<KeySequence>& terminalKeys) {
+    const std::string bytes = known.bytes;
+    if (bytes[0] == 0x1B)
+        for (const KeySequence& sequence : terminalKeys)
+            if (sequence.bytes == bytes) return sequence.key;
+    return keyNamed(known.name);
+}
+
+struct Event {
+    bool timeout;
+    uint8_t byte;
+};
+
+std::vector<Event> events(const std::string& stream) {
+    std::vector<Event> out;
+    for (size_t i = 0; i < stream.size(); ++i) {
+        const uint8_t byte = static_cast<uint8_t>(stream[i]);
+        if (byte != 0xFF) {
+            out.push_back(Event{false, byte});
+        } else if (i + 1 < stream.size() && static_cast<uint8_t>(stream[i + 1]) == 0xFF) {
+            out.push_back(Event{false, 0xFF});
+            ++i;
+        } else {
+            out.push_back(Event{true, 0});
+        }
+    }
+    return out;
+}
+
+// Feeds the events; answers the keys. Checks that a timeout leaves
+// nothing pending and that no more keys come out than bytes went in.
+std::vector<Key> run(KeyDecoder& decoder, const std::vector<Event>& stream) {
+    std::vector<Key> keys;
+    size_t bytes = 0;
+    for (const Event& event : stream) {
+        if (event.timeout) {
+            const bool wasPending = decoder.pending();
+            const size_t before = keys.size();
+            decoder.timeout(keys);
+            if (decoder.pending()) fail("bytes are still pending after a timeout");
+            if (!wasPending && keys.size() != before) fail("a timeout with nothing pending gave a key");
+        } else {
+            decoder.feed(event.byte, keys);
+            ++bytes;
+        }
+        if (keys.size() > bytes) fail("%ld keys came from %ld bytes", static_cast<long>(keys.size()),
+                                      static_cast<long>(bytes));
+    }
+    return keys;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider input(data, size);
+    const uint8_t flags = input.ConsumeIntegral<uint8_t>();
+    const bool utf8 = (flags & 1) == 0;
+    std::vector<KeySequence> terminalKeys;
+    for (int i = 0; i < ((flags >> 1) & 3); ++i) {
+        KeySequence sequence;
+        sequence.bytes = "\x1b" + input.ConsumeRandomLengthString(6);
+        sequence.key.scanCode = input.ConsumeIntegral<uint8_t>();
+        sequence.key.character = input.ConsumeIntegral<uint8_t>();
+        terminalKeys.push_back(sequence);
+    }
+    const Known& known = KNOWN[input.ConsumeIntegral<uint8_t>() % KNOWN_COUNT];
+    const std::string prefix = input.ConsumeRemainingBytesAsString();
+    const std::vector<Event> prefixEvents = events(prefix);
+    const Key expected = expectedKey(known, terminalKeys);
+    const std::string bytes = known.bytes;
+
+    // The parser of complete sequences on arbitrary text.
+    Key parsed{};
+    (void)builtInKey(prefix, parsed);
+
+    // A fresh decoder gives the known sequence's key alone.
+    {
+        KeyDecoder decoder(terminalKeys, utf8);
+        std::vector<Key> keys;
+        decoder.feed(bytes, keys);
+        if (keys.size() != 1 || !same(keys[0], expected) || decoder.pending())
+            fail("a fresh decoder gives %ld keys for known sequence %ld", static_cast<long>(keys.size()),
+                 static_cast<long>(&known - KNOWN));
+    }
+    // After the prefix and a timeout the decoder starts afresh.
+    {
+        KeyDecoder decoder(terminalKeys, utf8);
+        std::vector<Event> stream = prefixEvents;
+        stream.push_back(Event{true, 0});
+        run(decoder, stream);
+        std::vector<Key> keys;
+        decoder.feed(bytes, keys);
+        if (keys.size() != 1 || !same(keys[0], expected) || decoder.pending())
+            fail("after a timeout, known sequence %ld gives %ld keys", static_cast<long>(&known - KNOWN),
+                 static_cast<long>(keys.size()));
+    }
+    // Without the timeout, an ESC sequence still cuts off whatever the
+    // prefix began and comes out whole.
+    if (bytes[0] == 0x1B) {
+        KeyDecoder decoder(terminalKeys, utf8);
+        run(decoder, prefixEvents);
+        std::vector<Key> keys;
+        decoder.feed(bytes, keys);
+        const Key esc = keyNamed("Esc");
+        const bool whole = !keys.empty() && same(keys.back(), expected) &&
+                           (keys.size() == 1 || (keys.size() == 2 && same(keys[0], esc)));
+        if (!whole || decoder.pending())
+            fail("after the prefix, known sequence %ld gives %ld keys, not its own",
+                 static_cast<long>(&known - KNOWN), static_cast<long>(keys.size()));
+    }
+    return 0;
+}

@@ -1,0 +1,17 @@
+# Runs one fuzz target for a fixed number of inputs with a fixed seed.
+# -D FUZZER=executable CORPUS=seed folder SCRATCH=folder RUNS=n MAX_LEN=bytes
+#
+# libFuzzer writes the inputs it keeps into the first corpus folder it is
+# given: that is a fresh scratch folder, so the seed corpus stays as it is.
+# A crashing input is written to SCRATCH/artifacts/.
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH}/corpus ${SCRATCH}/artifacts)
+execute_process(
+  COMMAND ${FUZZER} -runs=${RUNS} -seed=1 -max_len=${MAX_LEN} -timeout=30
+          -artifact_prefix=${SCRATCH}/artifacts/ -print_final_stats=1
+          ${SCRATCH}/corpus ${CORPUS}
+  WORKING_DIRECTORY ${SCRATCH}
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${FUZZER} failed (${result}); the crashing input is in ${SCRATCH}/artifacts/")
+endif()

@@ -1,0 +1,175 @@
+// selfdoc build: standalone programs made from a prebuilt stub, and the
+// failures that must leave nothing behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "stub/document_slot.h"
+#include "support/run_program.h"
+
+namespace selfdoc {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramResult;
+using testing::runProgram;
+
+const std::string BINARY = SELFDOC_BINARY;
+const std::string STUB = SELFDOC_STUB;
+const std::string LONG = std::string(SELFDOC_FIXTURES) + "/long.txt";
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class BuildTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/selfdoc-build-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    ProgramResult build(const std::vector<std::string>& arguments, const std::string& binary = BINARY) {
+        std::vector<std::string> all = {binary, "build"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return runProgram(all);
+    }
+    // The names in the test folder, to see that a failure left nothing.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(BuildTest, BuiltProgramPrintsTheSamePlainTextAsView) {
+    const fs::path out = dir_ / "long-viewer";
+    const ProgramResult built = build({LONG, "-o", out.string(), "--banner", "Long"});
+    ASSERT_EQ(built.status, 0) << built.err;
+    struct stat info{};
+    ASSERT_EQ(stat(out.c_str(), &info), 0);
+    EXPECT_TRUE(info.st_mode & S_IXUSR);
+    // Standard output is a pipe here, so both print the document as text.
+    const ProgramResult shown = runProgram({out.string(), "ignored", "--arguments"});
+    const ProgramResult viewed = runProgram({BINARY, "view", LONG});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(viewed.status, 0) << viewed.err;
+    EXPECT_EQ(shown.out, viewed.out);
+    EXPECT_NE(shown.out.find("Press F1 for a PRESS RELEASE.\n"), std::string::npos);
+}
+
+TEST_F(BuildTest, RebuildReplacesTheProgram) {
+    const fs::path doc = dir_ / "doc.txt";
+    const fs::path out = dir_ / "doc";
+    writeAll(doc, "first version\n");
+    ASSERT_EQ(build({doc.string(), "-o", out.string()}).status, 0);
+    writeAll(doc, "second version\n");
+    ASSERT_EQ(build({doc.string(), "-o", out.string()}).status, 0);
+    EXPECT_EQ(runProgram({out.string()}).out, "second version\n");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"doc", "doc.txt"}));
+}
+
+TEST_F(BuildTest, OutputEqualToDocumentIsRefused) {
+    const fs::path doc = dir_ / "doc.txt";
+    writeAll(doc, "text\n");
+    for (const std::string& output : {doc.string(), (dir_ / "." / "doc.txt").string()}) {
+        const ProgramResult result = build({doc.string(), "-o", output});
+        EXPECT_EQ(result.status, 2) << output;
+        EXPECT_NE(result.err.find("OUTPUT is the DOCUMENT itself"), std::string::npos);
+    }
+    EXPECT_EQ(readAll(doc), "text\n");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"doc.txt"}));
+}
+
+TEST_F(BuildTest, FailuresLeaveNothingBehind) {
+    const fs::path doc = dir_ / "doc.txt";
+    writeAll(doc, "text\n");
+    const fs::path big = dir_ / "big.txt";
+    writeAll(big, std::string(70000, 'x'));
+    const fs::path bad = dir_ / "bad.txt";
+    writeAll(bad, "ok\nbad \xC3\n");
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{big.string(), "-o", (dir_ / "big").string()}, 1, "65,535"},
+        {{bad.string(), "-o", (dir_ / "bad").string()}, 1, bad.string() + ":2:5:"},
+        {{doc.string(), "-o", (dir_ / "missing" / "out").string()}, 1, "missing"},
+        {{doc.string(), "-o", (dir_ / "doc.txt" / "out").string()}, 1, "doc.txt"},
+        {{doc.string()}, 2, "no OUTPUT"},
+        {{"-o", (dir_ / "x").string()}, 2, "no DOCUMENT"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = build(c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.message;
+        EXPECT_EQ(result.err.rfind("selfdoc: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(entries(), (std::vector<std::string>{"bad.txt", "big.txt", "doc.txt"}));
+}
+
+TEST_F(BuildTest, MissingOrDamagedStubIsReported) {
+    // A copy of selfdoc looks for its stub beside itself.
+    const fs::path tool = dir_ / "selfdoc";
+    fs::copy_file(BINARY, tool);
+    fs::permissions(tool, fs::perms::owner_all);
+    const fs::path doc = dir_ / "doc.txt";
+    writeAll(doc, "text\n");
+
+    ProgramResult result = build({doc.string(), "-o", (dir_ / "out").string()}, tool.string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("cannot find the viewer stub"), std::string::npos) << result.err;
+
+    std::string stub = readAll(STUB);
+    const size_t slot = stub.find(std::string(SLOT_MARKER, sizeof SLOT_MARKER));
+    ASSERT_NE(slot, std::string::npos);
+    stub[slot + SLOT_CAPACITY_OFFSET] ^= 0x55;  // a slot of the wrong size
+    writeAll(dir_ / "selfdoc-stub", stub);
+    result = build({doc.string(), "-o", (dir_ / "out").string()}, tool.string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("is damaged"), std::string::npos) << result.err;
+
+    writeAll(dir_ / "selfdoc-stub", "not a stub at all");
+    result = build({doc.string(), "-o", (dir_ / "out").string()}, tool.string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("no document slot"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(dir_ / "out"));
+}
+
+TEST_F(BuildTest, StubRefusesAnEmptyOrDamagedSlot) {
+    ProgramResult result = runProgram({STUB});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("holds no document"), std::string::npos) << result.err;
+
+    const fs::path out = dir_ / "viewer";
+    ASSERT_EQ(build({LONG, "-o", out.string()}).status, 0);
+    std::string program = readAll(out);
+    const size_t slot = program.find(std::string(SLOT_MARKER, sizeof SLOT_MARKER));
+    ASSERT_NE(slot, std::string::npos);
+    program[slot + SLOT_IMAGE_OFFSET + 2] ^= 0x01;  // the line count no longer fits
+    writeAll(out, program);
+    result = runProgram({out.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("document is damaged"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+}
+
+}  // namespace
+}  // namespace selfdoc

@@ -1,0 +1,167 @@
+// dosreplay: runs a selfdoc DOS executable in an emulated PC with a key
+// script and prints the screen as it stands afterwards, exactly as
+// `selfdoc replay` prints the host viewer's screen.
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/key_names.h"
+#include "console/screen_dump.h"
+#include "dos_machine.h"
+
+namespace {
+
+const char HELP[] =
+    "usage: dosreplay NAME.EXE [--keys SCRIPT] [--screen text|attr|ansi] [--cursor]\n"
+    "\n"
+    "Runs the DOS executable NAME.EXE, made by selfdoc build --dos, in an emulated\n"
+    "PC with the keys of SCRIPT, on a 25 x 80 screen in memory, and prints the\n"
+    "screen as it stands when the program ends or the keys run out.\n"
+    "\n"
+    "  --keys SCRIPT     keys separated by white space: a key name (case-blind)\n"
+    "                    Up Down Left Right Home End PgUp PgDn Ins Del Esc Enter\n"
+    "                    Backspace Tab Space F1..F12 Shift+F1..Shift+F10\n"
+    "                    Ctrl+A..Ctrl+Z Alt+A..Alt+Z KP0..KP9 KP. KP- KP+;\n"
+    "                    a single character, typed as itself; or a double-quoted\n"
+    "                    text, typed character by character (\\\" and \\\\ inside)\n"
+    "  --screen FORM     text (default): the glyphs in UTF-8, 25 lines;\n"
+    "                    attr: 25 lines of 160 hex digits, the cell attributes;\n"
+    "                    ansi: the screen in colour, for a terminal\n"
+    "  --cursor          add a line \"cursor ROW COL\"\n"
+    "\n"
+    "For tests of the DOS program:\n"
+    "  --each-key        print the screen (and cursor) each time the program waits\n"
+    "                    for a key, each after a line \"--- key N\" (N keys read so\n"
+    "                    far), then the final screen after a line \"--- end\"\n"
+    "  --screen cells    25 lines of 80 cells, each 4 hex digits: character, then\n"
+    "                    attribute\n"
+    "  --stack-depth     add a line \"stack N\": the bytes of the segment's top that\n"
+    "                    the stack reached\n"
+    "  --disk-free N     the disk takes N more bytes; a longer write stores fewer\n"
+    "  --fill BYTE       the value memory above the program holds at start\n"
+    "                    (default 0xF6)\n"
+    "\n"
+    "Files written with T are created relative to the working directory; LPT1 and\n"
+    "LPT2 are files of those names there.\n"
+    "Exit status: 0 after a run, 1 for an executable it refuses or that fails in\n"
+    "the emulator, 2 for a usage error.\n";
+
+// The screen with nothing lost: each cell's character and attribute.
+std::string dumpCells(const selfdoc::ScreenBuffer& screen) {
+    static const char DIGITS[] = "0123456789ABCDEF";
+    std::string out;
+    for (uint8_t row = 0; row < selfdoc::SCREEN_ROWS; ++row) {
+        for (uint8_t column = 0; column < selfdoc::SCREEN_COLUMNS; ++column) {
+            const selfdoc::Cell& cell = screen.cell(row, column);
+            for (uint8_t byte : {cell.character, cell.attribute}) {
+                out.push_back(DIGITS[byte >> 4]);
+                out.push_back(DIGITS[byte & 0x0F]);
+            }
+        }
+        out.push_back('\n');
+    }
+    return out;
+}
+
+int usage(const std::string& message) {
+    std::cerr << "dosreplay: " << message << " (see dosreplay --help)\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace selfdoc;
+    std::optional<std::string> program;
+    std::string script;
+    DumpForm form = DumpForm::text;
+    bool cells = false;
+    bool showCursor = false;
+    bool eachKey = false;
+    bool showStack = false;
+    dosreplay::RunOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const auto value = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        if (argument == "--help" || argument == "-h") {
+            std::cout << HELP;
+            return 0;
+        }
+        if (argument == "--keys") {
+            if (!value(script)) return usage("--keys needs a SCRIPT");
+        } else if (argument == "--screen") {
+            std::string name;
+            if (!value(name)) return usage("--screen needs a FORM");
+            cells = name == "cells";
+            if (cells) form = DumpForm::text;
+            else if (name == "text") form = DumpForm::text;
+            else if (name == "attr") form = DumpForm::attr;
+            else if (name == "ansi") form = DumpForm::ansi;
+            else return usage("unknown screen form '" + name + "' (use text, attr, ansi or cells)");
+        } else if (argument == "--cursor") {
+            showCursor = true;
+        } else if (argument == "--each-key") {
+            eachKey = true;
+        } else if (argument == "--stack-depth") {
+            showStack = true;
+        } else if (argument == "--disk-free" || argument == "--fill") {
+            std::string text;
+            if (!value(text)) return usage(argument + " needs a number");
+            size_t used = 0;
+            unsigned long long number = 0;
+            try {
+                number = std::stoull(text, &used, 0);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used == 0 || used != text.size() || (argument == "--fill" && number > 0xFF))
+                return usage(argument + ": '" + text + "' is not " +
+                             (argument == "--fill" ? "a byte value" : "a byte count"));
+            if (argument == "--fill") options.fill = static_cast<uint8_t>(number);
+            else options.diskFree = number;
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            return usage("unknown option '" + argument + "'");
+        } else if (program) {
+            return usage("more than one NAME.EXE given");
+        } else {
+            program = argument;
+        }
+    }
+    if (!program) return usage("no NAME.EXE given");
+
+    std::string error;
+    if (!parseKeyScript(script, options.keys, error)) return usage("--keys: " + error);
+    std::ifstream file(*program, std::ios::binary);
+    if (!file) {
+        std::cerr << "dosreplay: cannot read " << *program << "\n";
+        return 1;
+    }
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    const auto dump = [&](const ScreenBuffer& screen) {
+        std::cout << (cells ? dumpCells(screen) : dumpScreen(screen, form));
+        if (showCursor) std::cout << dumpCursor(screen);
+    };
+    if (eachKey)
+        options.onKeyWait = [&](const ScreenBuffer& screen, size_t keysRead) {
+            std::cout << "--- key " << keysRead << "\n";
+            dump(screen);
+        };
+    const dosreplay::RunResult result = dosreplay::runExecutable(bytes, options);
+    if (result.end == dosreplay::RunEnd::failed) {
+        std::cerr << "dosreplay: " << *program << ": " << result.error << "\n";
+        return 1;
+    }
+    if (eachKey) std::cout << "--- end\n";
+    dump(result.screen);
+    if (showStack) std::cout << "stack " << result.stackDepth << "\n";
+    return 0;
+}
