@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "text/cp437.h"
 
@@ -87,10 +88,13 @@ public:
             ++i;
         }
         finishWidth();
+        reconcileJumps();
         std::stable_sort(found_.begin(), found_.end(),
                          [](const Finding& a, const Finding& b) { return a.column < b.column; });
         for (Finding& finding : found_) report_.findings.push_back(std::move(finding));
     }
+
+    int cells() const { return cells_; }
 
 private:
     void add(Severity severity, size_t index, std::string message) {
@@ -103,21 +107,86 @@ private:
         ++cells_;
     }
 
+    // A mark as drawing sees it: hidden, with `label` as its character.
     void mark(size_t index, uint8_t label) {
-        report_.labels.push_back(LabelMark{label, line_, static_cast<int>(index + 1)});
-        const int key = functionKeyFor(label);
-        if (key == 0) {
-            add(Severity::warning, index,
-                "label mark for " + describeByte(label) +
-                    ", which no function key reaches (F1 to F9 jump to labels 1 to 9, F10 to "
-                    "label 0); the viewer hides the mark");
+        if (functionKeyFor(label) != 0) {
+            drawnMarks_.push_back({index, label});
             return;
         }
-        if (index > 0)
-            add(Severity::note, index,
-                "label mark for " + keyName(key) + " is not at the start of its line: " +
-                    keyName(key) + " shifts the view " + std::to_string(index) +
-                    " columns sideways so that the mark stands at the left edge");
+        labels_.push_back(LabelMark{label, 0, line_, static_cast<int>(index + 1)});
+        add(Severity::warning, index,
+            "label mark for " + describeByte(label) +
+                ", which no function key reaches (F1 to F9 jump to labels 1 to 9, F10 to "
+                "label 0); the viewer hides the mark");
+    }
+
+    // The function keys find marks with a scan of their own, which agrees
+    // with drawing except around "~#" followed by a tilde. Reports each mark
+    // the two see differently, and lists the marks as the keys reach them.
+    void reconcileJumps() {
+        for (uint8_t c = '0'; c <= '9'; ++c) {
+            const int key = functionKeyFor(c);
+            const std::vector<size_t> targets = jumpTargets(c);
+            auto drawn = [&](size_t index) {
+                for (const auto& [at, label] : drawnMarks_)
+                    if (at == index && label == c) return true;
+                return false;
+            };
+            for (const size_t index : targets) {
+                labels_.push_back(LabelMark{c, key, line_, static_cast<int>(index + 1)});
+                if (!drawn(index)) {
+                    add(Severity::warning, index,
+                        keyName(key) + " jumps here, to a \"~#" + std::string(1, static_cast<char>(c)) +
+                            "\" that the screen shows as \"#" + std::string(1, static_cast<char>(c)) +
+                            "\": the \"~#\" before it takes this tilde as its label character");
+                } else if (index > 0) {
+                    add(Severity::note, index,
+                        "label mark for " + keyName(key) + " is not at the start of its line: " +
+                            keyName(key) + " shifts the view " + std::to_string(index) +
+                            " columns sideways so that the mark stands at the left edge");
+                }
+            }
+            for (const auto& [index, label] : drawnMarks_) {
+                if (label != c ||
+                    std::find(targets.begin(), targets.end(), index) != targets.end())
+                    continue;
+                labels_.push_back(LabelMark{c, 0, line_, static_cast<int>(index + 1)});
+                add(Severity::warning, index,
+                    "label mark for " + keyName(key) + " that " + keyName(key) +
+                        " never reaches: its search takes the tilde before it and this one "
+                        "as an escaped tilde");
+            }
+        }
+        std::stable_sort(labels_.begin(), labels_.end(),
+                         [](const LabelMark& a, const LabelMark& b) { return a.column < b.column; });
+        for (const LabelMark& label : labels_) report_.labels.push_back(label);
+    }
+
+    // Where the search of a function key for label `c` stops in this line,
+    // jump after jump: each search goes on from the byte after the last
+    // mark's tilde.
+    std::vector<size_t> jumpTargets(uint8_t c) const {
+        std::vector<size_t> targets;
+        const size_t n = bytes_.size();
+        size_t i = 0;
+        while (i + 1 < n) {
+            if (bytes_[i] != TILDE) {
+                ++i;
+                continue;
+            }
+            if (bytes_[i + 1] != HASH) {  // "~~" and a tilde before any other byte: both passed
+                i += 2;
+                continue;
+            }
+            if (i + 2 >= n) break;  // "~#" before the line's end
+            if (bytes_[i + 2] == c) {
+                targets.push_back(i);
+                i += 3;
+                continue;
+            }
+            i += 2;  // the byte after "~#" is examined afresh: it may start a mark
+        }
+        return targets;
     }
 
     void loneHexDigit(size_t index) {
@@ -157,6 +226,8 @@ private:
     const int line_;
     CheckReport& report_;
     std::vector<Finding> found_;
+    std::vector<std::pair<size_t, uint8_t>> drawnMarks_;  // marks for "0" to "9" as drawn
+    std::vector<LabelMark> labels_;
     int cells_ = 0;
     std::optional<size_t> cut_;       // index of the byte of the first cell not shown
     std::optional<size_t> lostCode_;  // index of the first colour code past the last cell
@@ -208,6 +279,13 @@ bool hasOpeningColour(const std::vector<uint8_t>& first) {
 size_t CheckReport::count(Severity severity) const {
     return static_cast<size_t>(std::count_if(findings.begin(), findings.end(),
                                              [severity](const Finding& f) { return f.severity == severity; }));
+}
+
+int visibleCells(const std::vector<uint8_t>& line) {
+    CheckReport scratch;
+    LineLint lint(line, 1, scratch);
+    lint.run();
+    return lint.cells();
 }
 
 int functionKeyFor(uint8_t c) {

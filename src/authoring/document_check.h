@@ -31,9 +31,11 @@ struct Finding {
     std::string message;
 };
 
-// A label mark as the viewer sees it: "~#" and its label character.
+// A label mark: "~#" and its label character, as drawing hides it or as a
+// function key's search finds it.
 struct LabelMark {
     uint8_t character = 0;  // the label character, a code page 437 byte
+    int key = 0;            // the function key that jumps to it (10 for F10), 0 for none
     int line = 0;           // 1-based source line
     int column = 0;         // 1-based column of the mark's tilde
 };
@@ -51,6 +53,11 @@ struct CheckReport {
 
 // Lints `input`, a document written in `encoding`.
 CheckReport checkDocument(std::string_view input, Encoding encoding);
+
+// The number of cells the viewer needs for `line` (code page 437 bytes, no
+// line end) when nothing cuts it: every byte takes one but the markup, as
+// drawLine counts it. Above VISIBLE_CELLS the viewer cuts the line.
+int visibleCells(const std::vector<uint8_t>& line);
 
 // The function key that jumps to label character `c`: 1 to 9 for "1" to
 // "9", 10 for "0", and 0 when no key reaches it.

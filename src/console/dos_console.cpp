@@ -134,6 +134,7 @@ bool DosConsole::closeFile(FileHandle handle) {
 const char* DosConsole::lastFileError() {
     switch (lastError_) {
     case DOS_ERROR_DISK_FULL: return "Disk full";
+    case 2: return "File not found";
     case 3: return "Path not found";
     case 5: return "Access denied";
     default: break;

@@ -34,7 +34,8 @@ public:
     bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) override;
     bool closeFile(FileHandle handle) override;
     // The DOS error code of the last failed file service named in words
-    // where it is a common one ("Access denied"), else "DOS error N";
+    // where it is a common one (2, 3 and 5: "File not found", "Path not
+    // found", "Access denied"), else "DOS error N";
     // "Disk full" when a write stored fewer bytes than asked.
     const char* lastFileError() override;
 

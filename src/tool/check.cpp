@@ -65,7 +65,7 @@ void printReport(const std::string& path, const CheckReport& report) {
         std::cout << "; no image could be made (see the errors above)\n";
     if (report.labels.empty()) std::cout << path << ": no label marks\n";
     for (const LabelMark& mark : report.labels) {
-        const int key = functionKeyFor(mark.character);
+        const int key = mark.key;
         std::cout << path << ": label \"" << cp437GlyphUtf8(mark.character) << "\" ("
                   << (key ? "F" + std::to_string(key) : std::string("no key")) << ") on line "
                   << mark.line << "\n";

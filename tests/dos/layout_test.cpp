@@ -36,9 +36,6 @@ TEST(DosLayoutTest, HeaderFieldsFollowFromTheFileSize) {
     // bytes: 41 pages, 251 bytes in the last, 0x0AF4 paragraphs to add.
     const uint32_t base = static_cast<uint32_t>(dosFlatImage().size()) + ONE_LINE_OVERHEAD;
     const uint32_t exactPages = ((MZ_HEADER_SIZE + base + 511) / 512 + 1) * 512 - MZ_HEADER_SIZE;
-    struct Case {
-        uint32_t moduleSize;
-    };
     for (const uint32_t moduleSize : {base + 100, exactPages, uint32_t{20667}}) {
         SCOPED_TRACE("module size " + std::to_string(moduleSize));
         const std::vector<uint8_t> exe = buildExecutable(oneLine(moduleSize - base));
@@ -65,7 +62,9 @@ TEST(DosLayoutTest, HeaderFieldsFollowFromTheFileSize) {
             EXPECT_EQ(wordAt(exe, 0x02), 251);
             EXPECT_EQ(wordAt(exe, 0x0A), 0x0AF4);
         }
-        if (moduleSize == exactPages) EXPECT_EQ(wordAt(exe, 0x02), 0);
+        if (moduleSize == exactPages) {
+            EXPECT_EQ(wordAt(exe, 0x02), 0);
+        }
     }
 }
 

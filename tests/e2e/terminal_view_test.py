@@ -227,11 +227,15 @@ def expect_screen(session, selfdoc, document, keys, first_row=0):
     session.wait_for(check, "the screen")
 
 
-def run_keys_case(selfdoc, fixtures, name, document, steps, term="screen", height=25, redirect=""):
+def run_keys_case(selfdoc, fixtures, name, document, steps, term="screen", height=25, redirect="",
+                  program=None):
+    """Runs `selfdoc view DOCUMENT` (or `program`, a built viewer of it) and
+    compares the pane with replay after each step of keys."""
     session = Session(selfdoc, name, height=height)
     path = os.path.join(fixtures, document)
+    command = shlex.quote(program) if program else "%s view %s" % (shlex.quote(selfdoc), shlex.quote(path))
     try:
-        session.start("%s view %s%s; sleep 30" % (shlex.quote(selfdoc), shlex.quote(path), redirect), term)
+        session.start("%s%s; sleep 30" % (command, redirect), term)
         keys = []
         expect_screen(session, selfdoc, path, keys, 25 - height)
         for step in steps:
@@ -269,6 +273,17 @@ def case_find(selfdoc, fixtures):
     run_keys_case(selfdoc, fixtures, "find", "long.txt",
                   [["F"], list("line 3x"), ["Backspace", "0"], ["Home", "Del", "L"], ["Enter"], ["C"],
                    ["N"], list("137"), ["Enter"]])
+
+
+def case_built_program(selfdoc, fixtures):
+    # A program made by selfdoc build shows exactly what view and replay show.
+    with tempfile.TemporaryDirectory() as folder:
+        program = os.path.join(folder, "long-viewer")
+        subprocess.run([selfdoc, "build", os.path.join(fixtures, "long.txt"), "-o", program],
+                       check=True, timeout=DEADLINE)
+        run_keys_case(selfdoc, fixtures, "built", "long.txt",
+                      [["PgDn"], ["Down"], ["F1"], ["Right"], ["N"], list("400"), ["Enter"], ["End"]],
+                      program=program)
 
 
 def case_rows24(selfdoc, fixtures):
@@ -416,6 +431,7 @@ CASES = {
     "label_jump": case_label_jump,
     "find": case_find,
     "rows24": case_rows24,
+    "built_program": case_built_program,
     "quit": case_quit,
     "sigterm": make_signal_case("TERM", 15, False),
     "sigint": make_signal_case("INT", 2, True),

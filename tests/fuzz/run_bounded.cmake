@@ -3,9 +3,12 @@
 #
 # libFuzzer writes the inputs it keeps into the first corpus folder it is
 # given: that is a fresh scratch folder, so the seed corpus stays as it is.
-# A crashing input is written to SCRATCH/artifacts/.
+# A crashing input is written to SCRATCH/artifacts/. The targets' own
+# temporary folders go to SCRATCH/tmp, so that a crashed run leaves them in
+# the build tree, where the next run removes them.
 file(REMOVE_RECURSE ${SCRATCH})
-file(MAKE_DIRECTORY ${SCRATCH}/corpus ${SCRATCH}/artifacts)
+file(MAKE_DIRECTORY ${SCRATCH}/corpus ${SCRATCH}/artifacts ${SCRATCH}/tmp)
+set(ENV{TMPDIR} ${SCRATCH}/tmp)
 execute_process(
   COMMAND ${FUZZER} -runs=${RUNS} -seed=1 -max_len=${MAX_LEN} -timeout=30
           -artifact_prefix=${SCRATCH}/artifacts/ -print_final_stats=1

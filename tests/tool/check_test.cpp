@@ -1,0 +1,333 @@
+// selfdoc check: one fixture per finding, the summary, exit statuses, the
+// cell count measured against the viewer's own drawing, and the shipped
+// manual, which must pass with no warnings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "authoring/document_check.h"
+#include "console/memory_console.h"
+#include "screen/screen.h"
+#include "support/run_program.h"
+
+namespace selfdoc {
+namespace {
+
+using testing::ProgramResult;
+using testing::runProgram;
+
+const std::string BINARY = SELFDOC_BINARY;
+const std::string FIXTURES = std::string(SELFDOC_FIXTURES) + "/check/";
+const std::string MANUAL = std::string(SELFDOC_SOURCE_DIR) + "/docs/manual.txt";
+
+ProgramResult check(const std::vector<std::string>& arguments) {
+    std::vector<std::string> all = {BINARY, "check"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return runProgram(all);
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The finding lines of a report: "PATH:LINE:COL: severity: ..." or
+// "PATH: severity: ...", without the summary.
+std::vector<std::string> findings(const std::string& path, const std::string& out) {
+    std::vector<std::string> found;
+    for (const std::string& line : splitLines(out)) {
+        if (!startsWith(line, path + ":")) continue;
+        for (const char* severity : {": error: ", ": warning: ", ": note: "})
+            if (line.find(severity) != std::string::npos) {
+                found.push_back(line.substr(path.size() + 1));
+                break;
+            }
+    }
+    return found;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// --- One fixture per finding ---------------------------------------------
+
+struct Expected {
+    const char* where;     // "LINE:COL: severity:" as printed after the path
+    const char* fragment;  // a part of the message that names the fault
+};
+
+struct FixtureCase {
+    const char* name;
+    const char* fixture;
+    std::vector<std::string> options;
+    std::vector<Expected> expected;  // every finding, in order
+    int status;
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckFixtureTest : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(CheckFixtureTest, ReportsEachFindingWhereItIs) {
+    const FixtureCase& c = GetParam();
+    const std::string path = FIXTURES + c.fixture;
+    std::vector<std::string> arguments = {path};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProgramResult result = check(arguments);
+    EXPECT_EQ(result.status, c.status) << result.out << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::vector<std::string> found = findings(path, result.out);
+    ASSERT_EQ(found.size(), c.expected.size()) << result.out;
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_TRUE(startsWith(found[i], std::string(c.expected[i].where) + " ")) << found[i];
+        EXPECT_NE(found[i].find(c.expected[i].fragment), std::string::npos) << found[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Findings, CheckFixtureTest,
+    ::testing::Values(
+        FixtureCase{"Clean", "clean.txt", {}, {}, 0},
+        // 80 cells of x after a colour code, then a code and the 81st cell.
+        FixtureCase{"WideLine",
+                    "wide.txt",
+                    {},
+                    {{"2:87: warning:", "line is 81 cells wide"},
+                     {"2:87: warning:", "colour code at column 84 then has no effect"},
+                     {"3:81: warning:", "colour code after the 80th cell has no effect"}},
+                    0},
+        FixtureCase{"LoneHexDigit",
+                    "lone_hex.txt",
+                    {},
+                    {{"2:5: warning:", "the viewer shows \"5x\""},
+                     {"3:11: warning:", "'A' and the line's end is dropped"}},
+                    0},
+        FixtureCase{"MarkAtLineEnd",
+                    "label_at_end.txt",
+                    {},
+                    {{"2:10: warning:", "\"~#\" at the end of the line"}},
+                    0},
+        FixtureCase{"MarkNoKeyReaches",
+                    "unreachable_label.txt",
+                    {},
+                    {{"2:1: warning:", "label mark for 'x', which no function key reaches"},
+                     {"3:1: warning:", "label mark for '~', which no function key reaches"},
+                     {"3:3: warning:", "F1 jumps here, to a \"~#1\" that the screen shows as \"#1\""}},
+                    0},
+        FixtureCase{"Tab", "tab.txt", {}, {{"2:5: warning:", "TAB shows as the glyph"}}, 0},
+        FixtureCase{"NoOpeningColour",
+                    "no_opening.txt",
+                    {},
+                    {{"1:1: note:", "no opening colour code"}},
+                    0},
+        FixtureCase{"MarkInsideLine",
+                    "mid_line_label.txt",
+                    {},
+                    {{"2:10: note:", "F2 shifts the view 9 columns sideways"}},
+                    0},
+        // Every line with an encoding error is reported, not only the first.
+        FixtureCase{"EncodingErrors",
+                    "bad_utf8.txt",
+                    {},
+                    {{"2:1: error:", "invalid UTF-8 byte 0xFF"},
+                     {"4:5: error:", "invalid UTF-8 byte 0xC3"},
+                     {"5:1: error:", "U+20AC"}},
+                    1},
+        FixtureCase{"LoneCr", "lone_cr.txt", {}, {{"2:5: error:", "lone CR"}}, 1},
+        FixtureCase{"Cp437ReadAsUtf8",
+                    "cp437.txt",
+                    {},
+                    {{"2:1: error:", "invalid UTF-8 byte 0xC9"}, {"3:1: error:", "invalid UTF-8 byte 0xCD"}},
+                    1},
+        FixtureCase{"Cp437",
+                    "cp437.txt",
+                    {"--encoding", "cp437"},
+                    {{"3:81: warning:", "line is 81 cells wide"}},
+                    0}),
+    [](const ::testing::TestParamInfo<FixtureCase>& info) { return std::string(info.param.name); });
+
+// --- Summary and exit statuses -------------------------------------------
+
+TEST(CheckSummaryTest, CountsLinesBytesAndLabelsWithTheirKeys) {
+    const std::string path = FIXTURES + "clean.txt";
+    const ProgramResult result = check({path});
+    ASSERT_EQ(result.status, 0) << result.err;
+    // Lines of 3, 22, 43 and 8 bytes, each with CR LF, and the end line "END".
+    EXPECT_EQ(result.out, path + ": 4 lines, 87 bytes of text (line ends and end line included)\n" +
+                              path + ": label \"1\" (F1) on line 2\n" +
+                              path + ": label \"0\" (F10) on line 4\n" +
+                              path + ": 0 errors, 0 warnings, 0 notes\n");
+}
+
+TEST(CheckSummaryTest, MarksNoKeyReachesAreListedAsSuch) {
+    const std::string path = FIXTURES + "unreachable_label.txt";
+    const ProgramResult result = check({path});
+    const std::vector<std::string> lines = splitLines(result.out);
+    ASSERT_GE(lines.size(), 4u);
+    const std::vector<std::string> summary(lines.end() - 5, lines.end());
+    EXPECT_EQ(summary, (std::vector<std::string>{
+                           path + ": 3 lines, 40 bytes of text (line ends and end line included)",
+                           path + ": label \"x\" (no key) on line 2",
+                           path + ": label \"~\" (no key) on line 3",
+                           path + ": label \"1\" (F1) on line 3",
+                           path + ": 0 errors, 3 warnings, 0 notes",
+                       }));
+}
+
+TEST(CheckSummaryTest, NoImageSizeWhenTheTextCannotBeConverted) {
+    const std::string path = FIXTURES + "bad_utf8.txt";
+    const ProgramResult result = check({path});
+    EXPECT_NE(result.out.find(path + ": 5 lines; no image could be made"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(path + ": 3 errors, 0 warnings, 0 notes"), std::string::npos);
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    const char* error;  // the start of standard error
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckUsageTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CheckUsageTest, FailsWithAMessageOnStandardError) {
+    const UsageCase& c = GetParam();
+    const ProgramResult result = check(c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_TRUE(startsWith(result.err, c.error)) << result.err;
+    EXPECT_EQ(result.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, CheckUsageTest,
+    ::testing::Values(
+        UsageCase{"NoDocument", {}, 2, "selfdoc: check: no DOCUMENT given"},
+        UsageCase{"TwoDocuments", {"a.txt", "b.txt"}, 2, "selfdoc: check: more than one DOCUMENT"},
+        UsageCase{"UnknownOption", {"a.txt", "--frobnicate"}, 2, "selfdoc: check: unknown option '--frobnicate'"},
+        UsageCase{"BannerIsNotAnOption", {"a.txt", "--banner", "x"}, 2, "selfdoc: check: unknown option '--banner'"},
+        UsageCase{"UnknownEncoding", {"a.txt", "--encoding", "latin1"}, 2, "selfdoc: unknown encoding 'latin1'"},
+        UsageCase{"EncodingWithoutValue", {"a.txt", "--encoding"}, 2, "selfdoc: check: --encoding needs a value"},
+        UsageCase{"MissingFile", {"/nonexistent/guide.txt"}, 1, "selfdoc: /nonexistent/guide.txt: cannot read"},
+        UsageCase{"Directory", {"/"}, 1, "selfdoc: /: cannot read: it is a directory"}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+TEST(CheckUsageTest, HelpExplainsTheFindingsAndStatuses) {
+    const ProgramResult result = check({"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(startsWith(result.out, "usage: selfdoc check DOCUMENT [--encoding utf-8|cp437]"));
+    for (const char* part : {"FILE:LINE:COL: error|warning|note: message", "standard output",
+                             "Exit status: 0 with no errors"})
+        EXPECT_NE(result.out.find(part), std::string::npos) << part;
+}
+
+TEST(CheckUsageTest, MainHelpListsTheCommand) {
+    const ProgramResult result = runProgram({BINARY, "--help"});
+    EXPECT_NE(result.out.find("  check DOCUMENT"), std::string::npos) << result.out;
+}
+
+// --- The cell count is the viewer's --------------------------------------
+
+struct CellCase {
+    const char* line;
+    int cells;
+};
+
+TEST(VisibleCellsTest, MarkupTakesTheCellsDrawingGivesIt) {
+    const CellCase cases[] = {
+        {"", 0},      {"abc", 3},   {"~~", 1},      {"~~~~", 2},   {"~1F", 0},   {"~1f", 0},
+        {"~#1", 0},   {"~#", 0},    {"~#~#1", 2},   {"~5x", 2},    {"~5", 1},    {"~5~1Fa", 2},
+        {"~x", 2},    {"~", 1},     {"~-1", 3},     {"a\tb", 3},   {"~~~1Fx", 2}, {"~G1", 3},
+    };
+    for (const CellCase& c : cases) {
+        const std::string text = c.line;
+        EXPECT_EQ(visibleCells(std::vector<uint8_t>(text.begin(), text.end())), c.cells) << text;
+    }
+}
+
+// Counts the cells drawLine writes.
+class CountingConsole : public MemoryConsole {
+public:
+    void writeCell(uint8_t character, uint8_t attribute, uint16_t count) override {
+        cells += count;
+        MemoryConsole::writeCell(character, attribute, count);
+    }
+    int cells = 0;
+};
+
+int cellsDrawn(const std::string& line) {
+    const ImageResult image = writeImage(line + "\n");
+    EXPECT_TRUE(image.ok());
+    const DocumentImage document(image.image.data());
+    CountingConsole console;
+    ViewState view;
+    const HeaderText header{};
+    Screen screen(console, document, view, header);
+    screen.drawTextRow(0, 1);
+    return console.cells;
+}
+
+// Lines made of markup bytes in every order: the lint's count, cut at 80,
+// must be what the viewer draws, and the width warning must come exactly
+// when the viewer cuts something off.
+TEST(VisibleCellsTest, AgreesWithTheViewersDrawing) {
+    const std::string alphabet = "~~~~##15Fxa";
+    std::mt19937 generator(2024);
+    for (int round = 0; round < 3000; ++round) {
+        std::string line;
+        const size_t length = generator() % 110;
+        for (size_t i = 0; i < length; ++i) line += alphabet[generator() % alphabet.size()];
+        const std::vector<uint8_t> bytes(line.begin(), line.end());
+        const int cells = visibleCells(bytes);
+        ASSERT_EQ(std::min(cells, VISIBLE_CELLS), cellsDrawn(line)) << line;
+        const CheckReport report = checkDocument("~1F\n" + line + "\n", Encoding::utf8);
+        bool wide = false;
+        for (const Finding& f : report.findings)
+            wide = wide || f.message.find("cells wide") != std::string::npos;
+        ASSERT_EQ(wide, cells > VISIBLE_CELLS) << line;
+    }
+}
+
+// --- The shipped manual ---------------------------------------------------
+
+TEST(ManualTest, PassesCheckWithNoWarnings) {
+    const ProgramResult result = check({MANUAL});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(findings(MANUAL, result.out), std::vector<std::string>{}) << result.out;
+    EXPECT_NE(result.out.find(": 0 errors, 0 warnings,"), std::string::npos) << result.out;
+}
+
+TEST(ManualTest, EveryLineFitsInSeventyNineBytesAndSectionsStartTheirLines) {
+    const std::string text = readAll(MANUAL);
+    ASSERT_FALSE(text.empty()) << MANUAL;
+    const ConvertedText converted = convertText(text, Encoding::utf8);
+    ASSERT_TRUE(converted.ok()) << converted.error->message;
+    EXPECT_GT(converted.lines.size(), 200u);
+    for (size_t i = 0; i < converted.lines.size(); ++i)
+        EXPECT_LE(converted.lines[i].size(), 79u) << "line " << i + 1;
+
+    const CheckReport report = checkDocument(text, Encoding::utf8);
+    std::vector<int> keys;
+    for (const LabelMark& mark : report.labels) {
+        keys.push_back(mark.key);
+        EXPECT_EQ(mark.column, 1) << "label on line " << mark.line;
+    }
+    EXPECT_EQ(keys, (std::vector<int>{1, 2, 3, 4, 5, 10}));
+}
+
+}  // namespace
+}  // namespace selfdoc

@@ -1,0 +1,44 @@
+# Installs the build in BUILD_DIR into PREFIX (emptied first) and checks the
+# installed files: the command, the guide as text and, when
+# EXPECT_MANUAL_PROGRAM is true, as a program, and the manual page. The
+# installed command must check the installed guide clean, and the guide's
+# program must print it when its output is not a terminal.
+foreach(variable BUILD_DIR PREFIX EXPECT_MANUAL_PROGRAM)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "install_test.cmake needs -D${variable}=...")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${status}):\n${out}${err}")
+endif()
+
+set(expected bin/selfdoc share/doc/selfdoc/manual.txt share/man/man1/selfdoc.1)
+if(EXPECT_MANUAL_PROGRAM)
+  list(APPEND expected share/doc/selfdoc/manual)
+endif()
+foreach(file IN LISTS expected)
+  if(NOT EXISTS ${PREFIX}/${file} OR IS_DIRECTORY ${PREFIX}/${file})
+    message(FATAL_ERROR "not installed: ${file}\ninstall said:\n${out}")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${PREFIX}/bin/selfdoc check ${PREFIX}/share/doc/selfdoc/manual.txt
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
+if(NOT status EQUAL 0 OR NOT out MATCHES ": 0 errors, 0 warnings,")
+  message(FATAL_ERROR "the installed selfdoc does not pass the installed guide (${status}):\n${out}${err}")
+endif()
+
+if(EXPECT_MANUAL_PROGRAM)
+  execute_process(COMMAND ${PREFIX}/share/doc/selfdoc/manual
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "Getting started")
+    message(FATAL_ERROR "the installed guide does not show itself (${status}):\n${err}")
+  endif()
+endif()
+
+file(REMOVE_RECURSE ${PREFIX})
+message(STATUS "installed and checked: ${expected}")
