@@ -22,24 +22,15 @@ foreach(program IN LISTS SELFDOC_INSTALL_EXTRA_PROGRAMS)
   install(TARGETS ${program} RUNTIME DESTINATION ${SELFDOC_INSTALL_PROGRAM_DIR})
 endforeach()
 
-# The user's guide as a program, made by the selfdoc just built. Defined here
-# unless src/ has defined it already; it needs `selfdoc build` and its stub.
-if(NOT TARGET selfdoc_manual AND TARGET selfdoc-stub)
-  set(SELFDOC_MANUAL_PROGRAM ${PROJECT_BINARY_DIR}/docs/manual)
-  add_custom_command(OUTPUT ${SELFDOC_MANUAL_PROGRAM}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/docs
-    COMMAND $<TARGET_FILE:selfdoc> build ${PROJECT_SOURCE_DIR}/docs/manual.txt
-            -o ${SELFDOC_MANUAL_PROGRAM} --banner "selfdoc ${PROJECT_VERSION} - user's guide"
-    DEPENDS selfdoc selfdoc-stub ${PROJECT_SOURCE_DIR}/docs/manual.txt
-    COMMENT "Building the user's guide as a program")
-  add_custom_target(selfdoc_manual ALL DEPENDS ${SELFDOC_MANUAL_PROGRAM})
-  set_target_properties(selfdoc_manual PROPERTIES SELFDOC_PROGRAM ${SELFDOC_MANUAL_PROGRAM})
-endif()
-
 install(FILES ${PROJECT_SOURCE_DIR}/docs/manual.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The guide as a program, once the build defines the target that makes it;
+# the target names the file it makes in its SELFDOC_PROGRAM property.
 if(TARGET selfdoc_manual)
   get_target_property(selfdoc_manual_program selfdoc_manual SELFDOC_PROGRAM)
-  install(PROGRAMS ${selfdoc_manual_program} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(NOT selfdoc_manual_program)
+    message(FATAL_ERROR "the target selfdoc_manual does not name its program in SELFDOC_PROGRAM")
+  endif()
+  install(PROGRAMS ${selfdoc_manual_program} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME manual)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/selfdoc.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
@@ -57,15 +48,15 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "selfdoc developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "make self-displaying text documents
- selfdoc turns a plain text document, with a small markup of colour codes
- and section marks, into a standalone program that shows it in a
- full-screen 80x25 colour text viewer: in a terminal, or as a DOS
- executable. The viewer scrolls, pages, jumps to sections with the function
- keys, searches, goes to a line and writes the text to a file or printer.
- selfdoc also previews documents in the terminal and checks them for
- their authors.")
+# The package's long description, under the summary line.
+set(CPACK_PACKAGE_DESCRIPTION
+  "selfdoc turns a plain text document, with a small markup of colour codes
+and section marks, into a standalone program that shows it in a
+full-screen 80x25 colour text viewer: in a terminal, or as a DOS
+executable. The viewer scrolls, pages, jumps to sections with the function
+keys, searches, goes to a line and writes the text to a file or printer.
+selfdoc also previews documents in the terminal and checks them for
+their authors.")
 find_program(SELFDOC_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(SELFDOC_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

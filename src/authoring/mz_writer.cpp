@@ -1,13 +1,9 @@
 #include "authoring/mz_writer.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <random>
-#include <system_error>
 
 #include "authoring/dos_flat_image.h"
+#include "authoring/output_file.h"
 #include "document/image_validator.h"
 
 namespace selfdoc {
@@ -114,42 +110,6 @@ std::optional<std::string> checkOpening(std::span<const uint8_t> module) {
         if (module[DOS_SPACE_LINES_OFFSET + i] != lines[i])
             return "the space lines after INT 20h differ at segment offset " +
                    hexWord(static_cast<uint32_t>(DOS_ORIGIN + DOS_SPACE_LINES_OFFSET + i));
-    return std::nullopt;
-}
-
-// Writes `bytes` to a new temporary file in `path`'s folder and renames it
-// over `path`.
-std::optional<std::string> replaceWith(const std::string& path, const std::vector<uint8_t>& bytes) {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    if (target.filename().empty()) return path + ": not a file name";
-    std::random_device random;
-    std::FILE* file = nullptr;
-    fs::path temporary;
-    for (int attempt = 0; attempt < 16 && file == nullptr; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", random());
-        temporary = target;
-        temporary.replace_filename("." + target.filename().string() + suffix);
-        file = std::fopen(temporary.c_str(), "wbx");
-        if (file == nullptr && errno != EEXIST) break;
-    }
-    if (file == nullptr)
-        return "cannot create a file in the folder of " + path + ": " + std::strerror(errno);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int writeError = errno;
-    const bool closed = std::fclose(file) == 0;
-    std::error_code ignored;
-    if (!written || !closed) {
-        fs::remove(temporary, ignored);
-        return "cannot write " + path + ": " + std::strerror(written ? errno : writeError);
-    }
-    std::error_code renameError;
-    fs::rename(temporary, target, renameError);
-    if (renameError) {
-        fs::remove(temporary, ignored);
-        return "cannot replace " + path + ": " + renameError.message();
-    }
     return std::nullopt;
 }
 
@@ -293,13 +253,17 @@ std::optional<std::string> checkDosExecutable(std::span<const uint8_t> bytes) {
     return std::nullopt;
 }
 
-std::optional<ImageError> writeDosExecutable(const std::string& path, std::string_view input,
-                                             Encoding encoding, const HeaderText& header) {
+DosWriteResult writeDosExecutable(const std::string& path, std::string_view input,
+                                  Encoding encoding, const HeaderText& header) {
+    DosWriteResult result;
     DosExecutable executable = layoutDosExecutable(dosFlatImage(), input, encoding, header);
-    if (!executable.ok()) return executable.error;
-    if (std::optional<std::string> error = replaceWith(path, executable.bytes))
-        return ImageError{*error, 0, 0};
-    return std::nullopt;
+    if (!executable.ok()) {
+        result.documentError = executable.error;
+        result.flatImageDamaged = executable.flatImageDamaged;
+        return result;
+    }
+    replaceFile(path, executable.bytes, false, result.fileError);
+    return result;
 }
 
 }  // namespace selfdoc

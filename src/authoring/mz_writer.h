@@ -82,12 +82,22 @@ struct DosDocumentLocation {
 };
 std::optional<DosDocumentLocation> locateDosDocument(std::span<const uint8_t> bytes);
 
+struct DosWriteResult {
+    // The document cannot be built: why, and where in its source when the
+    // problem is a place in it (line and column 0 when it is not).
+    std::optional<ImageError> documentError;
+    bool flatImageDamaged = false;  // the document error is the carried image's
+    // The executable cannot be written: why, naming the file.
+    std::string fileError;
+
+    bool ok() const { return !documentError && fileError.empty(); }
+};
+
 // Builds the executable with the carried flat image and writes it to
 // `path`: first to a temporary file in the same folder, renamed over
 // `path` only when complete, so that any old file there stays whole on
-// failure. Answers nothing on success, else the error (with its source
-// line and column when it is about the document's text).
-std::optional<ImageError> writeDosExecutable(const std::string& path, std::string_view input,
-                                             Encoding encoding, const HeaderText& header);
+// failure.
+DosWriteResult writeDosExecutable(const std::string& path, std::string_view input,
+                                  Encoding encoding, const HeaderText& header);
 
 }  // namespace selfdoc

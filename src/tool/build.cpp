@@ -1,24 +1,28 @@
 // selfdoc build: turns a text document into a standalone executable that
 // shows it, by filling the document slot of a prebuilt viewer stub.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <iostream>
 
 #include "authoring/output_file.h"
 #include "authoring/stub_writer.h"
+#include "tool/build_dos.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
 
 namespace selfdoc::tool {
 
 const char BUILD_HELP[] =
-    "usage: selfdoc build DOCUMENT -o OUTPUT [--banner TEXT] [--encoding utf-8|cp437]\n"
+    "usage: selfdoc build DOCUMENT -o OUTPUT [--dos] [--banner TEXT] [--encoding utf-8|cp437]\n"
     "\n"
     "Writes OUTPUT, a standalone program that shows DOCUMENT full-screen in the\n"
     "terminal. Run without arguments it needs nothing else: no files, no settings.\n"
     "When its standard output is not a terminal it prints the document as plain text.\n"
     "\n"
     "  -o, --output OUTPUT  the program to write; it is replaced only when complete\n"
+    "  --dos                write a DOS executable (NAME.EXE) instead, for DOSBox,\n"
+    "                       FreeDOS or any DOS on a 386 or later\n"
     "  --banner TEXT        the header's banner line (default: the document's file name)\n"
     "  --encoding ENC       utf-8 (default) or cp437: how DOCUMENT is written\n"
     "\n"
@@ -49,6 +53,7 @@ std::vector<std::string> stubCandidates() {
 int runBuild(Arguments& arguments) {
     std::optional<std::string> document;
     std::optional<std::string> output;
+    bool dos = false;
     DocumentOptions options;
     while (!arguments.done()) {
         if (!arguments.atOption()) {
@@ -63,6 +68,8 @@ int runBuild(Arguments& arguments) {
         }
         if (option == "-o" || option == "--output") {
             output = arguments.value(option);
+        } else if (option == "--dos") {
+            dos = true;
         } else if (!takeDocumentOption(option, arguments, options)) {
             throw UsageError{"build: unknown option '" + option + "'"};
         }
@@ -72,8 +79,17 @@ int runBuild(Arguments& arguments) {
     if (*output == *document || sameFile(*output, *document))
         throw UsageError{"build: OUTPUT is the DOCUMENT itself; choose another name"};
 
+    // A program its owner made read-only is not replaced behind their back.
+    struct stat target{};
+    if (stat(output->c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
+        (target.st_mode & 0222) == 0) {
+        reportError(*output + " is read-only; make it writable or remove it to build it again");
+        return EXIT_DOCUMENT;
+    }
+
     std::optional<LoadedDocument> loaded = loadDocument(*document, options);
     if (!loaded) return EXIT_DOCUMENT;
+    if (dos) return buildDosExecutable(*document, *output, options, *loaded);
 
     std::string stub;
     std::string stubPath;

@@ -178,6 +178,39 @@ TEST(DosReplayTest, CreateEmptiesAnExistingFile) {
     EXPECT_EQ(std::string(written.begin(), written.end()), "ab\r\nEND");
 }
 
+// The largest document ends just below the stack's reserve: searching all
+// of it and writing it out finds every byte where the builder put it.
+TEST(DosReplayTest, LargestDocumentRunsAndWritesOutWhole) {
+    const uint32_t largest =
+        SEGMENT_SIZE - DOS_STACK_RESERVE - DOS_ORIGIN - static_cast<uint32_t>(dosFlatImage().size());
+    // Lines of 60 bytes cost 64 bytes each (CR LF and a table entry); the
+    // header, "END" and its entry 11; the last line takes what is left.
+    const uint32_t lines = (largest - 11) / 64;
+    std::string text;
+    std::string stored;
+    for (uint32_t i = 0; i < lines; ++i) {
+        std::string line = "line " + std::to_string(i + 1) + " ";
+        const size_t length = i + 1 == lines ? 60 + (largest - 11) % 64 : 60;
+        while (line.size() < length) line.push_back(static_cast<char>('a' + line.size() % 26));
+        text += line + "\n";
+        stored += line + "\r\n";
+    }
+    stored += "END";
+    TempDir folder;
+    const fs::path program = folder.path() / "BIG.EXE";
+    const std::vector<uint8_t> exe = buildExecutable(text);
+    ASSERT_EQ(exe.size() - MZ_HEADER_SIZE + DOS_ORIGIN, SEGMENT_SIZE - DOS_STACK_RESERVE);
+    dostest::writeBytes(program, exe);
+    TempDir work;
+    const dostest::Trace trace = dostest::runDos(
+        program, "End F \"no such text\" Enter C N \"" + std::to_string(lines) + "\" Enter T \"ALL.TXT\" Enter",
+        work.path());
+    ASSERT_EQ(trace.status, 0) << trace.errors;
+    const std::vector<uint8_t> written = dostest::readBytes(work.path() / "ALL.TXT");
+    EXPECT_TRUE(std::string(written.begin(), written.end()) == stored);
+    EXPECT_LE(trace.stackDepth * 2, DOS_STACK_RESERVE);
+}
+
 TEST(DosReplayTest, NothingDependsOnWhatMemoryHeldBeforeLoading) {
     TempDir folder;
     const fs::path program = folder.path() / "LONG.EXE";

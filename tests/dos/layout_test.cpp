@@ -201,22 +201,23 @@ TEST(DosLayoutTest, WritingReplacesTheTargetOnlyWhenComplete) {
     const fs::path target = folder.path() / "DOC.EXE";
     const HeaderText header = headerFor("written");
 
-    ASSERT_FALSE(writeDosExecutable(target.string(), "one\ntwo\n", Encoding::utf8, header));
+    ASSERT_TRUE(writeDosExecutable(target.string(), "one\ntwo\n", Encoding::utf8, header).ok());
     const DosExecutable expected = layoutDosExecutable(dosFlatImage(), "one\ntwo\n", Encoding::utf8, header);
     EXPECT_EQ(dostest::readBytes(target), expected.bytes);
 
     // A refused document leaves the old file whole, and no stray file.
-    const std::optional<ImageError> refused =
+    const DosWriteResult refused =
         writeDosExecutable(target.string(), oneLine(70000), Encoding::utf8, header);
-    ASSERT_TRUE(refused);
+    ASSERT_TRUE(refused.documentError);
+    EXPECT_TRUE(refused.fileError.empty());
     EXPECT_EQ(dostest::readBytes(target), expected.bytes);
     EXPECT_EQ(dostest::filesIn(folder.path()).size(), 1u);
 
     // A folder that does not exist: a clear error, nothing made.
-    const std::optional<ImageError> missing = writeDosExecutable(
+    const DosWriteResult missing = writeDosExecutable(
         (folder.path() / "no-such-folder" / "DOC.EXE").string(), "one\n", Encoding::utf8, header);
-    ASSERT_TRUE(missing);
-    EXPECT_NE(missing->message.find("no-such-folder"), std::string::npos) << missing->message;
+    EXPECT_FALSE(missing.documentError);
+    EXPECT_NE(missing.fileError.find("no-such-folder"), std::string::npos) << missing.fileError;
     EXPECT_FALSE(fs::exists(folder.path() / "no-such-folder"));
 }
 

@@ -10,6 +10,7 @@ cursor, with `selfdoc replay` of the same keys. Usage:
 
 import argparse
 import os
+import random
 import re
 import shlex
 import subprocess
@@ -378,6 +379,36 @@ def make_signal_case(signal_name, number, use_keys):
     return case
 
 
+def case_signals_during_keys(selfdoc, fixtures):
+    """SIGTERM, SIGHUP and SIGINT at seeded random moments of a long burst
+    of keys: whatever the viewer was doing, the terminal comes back as it
+    was and the exit status names the signal."""
+    document = os.path.join(fixtures, "long.txt")
+    keys = ["PgDn", "Down", "Right", "F1", "Up", "End", "Left", "Home", "F2", "PgUp"] * 6
+    rng = random.Random(20261222)
+    for signal_name, number in (("TERM", 15), ("HUP", 1), ("INT", 2)):
+        for attempt in range(3):
+            session = Session(selfdoc, "burst-%s-%d" % (signal_name, attempt))
+            try:
+                shell_around_viewer(session, selfdoc, document)
+                expect_screen(session, selfdoc, document, [])
+                cut = rng.randrange(len(keys))
+                session.send(keys[:cut])
+                if signal_name == "INT":
+                    session.tmux("send-keys", "C-c")
+                else:
+                    os.kill(session.viewer_pid(), number)
+                session.send(keys[cut:])  # may reach the shell instead; harmless
+                status = session.wait_file("status")
+                if status != str(128 + number):
+                    raise Failure("exit status %s after SIG%s at key %d, want %d"
+                                  % (status, signal_name, cut, 128 + number))
+                if session.wait_file("after") != session.wait_file("before"):
+                    raise Failure("terminal settings differ after SIG%s at key %d" % (signal_name, cut))
+            finally:
+                session.stop()
+
+
 def case_small_window(selfdoc, fixtures):
     session = Session(selfdoc, "small", width=60, height=20)
     document = os.path.join(fixtures, "long.txt")
@@ -438,6 +469,7 @@ CASES = {
     "sighup": make_signal_case("HUP", 1, False),
     "crash": make_signal_case("SEGV", 11, False),
     "small_window": case_small_window,
+    "signals_during_keys": case_signals_during_keys,
     "term_xterm_256color": make_term_case("xterm-256color", True),
     "term_screen": make_term_case("screen", False),
     "term_tmux_256color": make_term_case("tmux-256color", False),

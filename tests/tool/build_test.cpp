@@ -125,6 +125,73 @@ TEST_F(BuildTest, FailuresLeaveNothingBehind) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"bad.txt", "big.txt", "doc.txt"}));
 }
 
+TEST_F(BuildTest, FullDeviceLeavesTheOldProgramWhole) {
+    const fs::path out = dir_ / "viewer";
+    ASSERT_EQ(build({LONG, "-o", out.string()}).status, 0);
+    const std::string old = readAll(out);
+    const fs::path doc = dir_ / "doc.txt";
+    writeAll(doc, "new text\n");
+    // A file size limit makes every write past 32 KiB fail as on a full disk.
+    const ProgramResult result = runProgram(
+        {"sh", "-c", "trap '' XFSZ; ulimit -f 64; exec \"$0\" \"$@\"", BINARY, "build",
+         doc.string(), "-o", out.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("cannot write " + out.string()), std::string::npos) << result.err;
+    EXPECT_EQ(readAll(out), old);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"doc.txt", "viewer"}));
+}
+
+TEST_F(BuildTest, ReplacedProgramStaysWholeForThoseReadingIt) {
+    const fs::path doc = dir_ / "doc.txt";
+    const fs::path out = dir_ / "viewer";
+    writeAll(doc, "first\n");
+    ASSERT_EQ(build({doc.string(), "-o", out.string()}).status, 0);
+    const std::string old = readAll(out);
+    std::ifstream reader(out, std::ios::binary);  // open across the rebuild
+    writeAll(doc, "second\n");
+    ASSERT_EQ(build({doc.string(), "-o", out.string()}).status, 0);
+    std::ostringstream seen;
+    seen << reader.rdbuf();
+    EXPECT_EQ(seen.str(), old);  // the old file was renamed over, never rewritten
+    EXPECT_EQ(runProgram({out.string()}).out, "second\n");
+}
+
+TEST_F(BuildTest, ReadOnlyTargetIsNotReplaced) {
+    const fs::path out = dir_ / "viewer";
+    writeAll(out, "precious");
+    fs::permissions(out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const ProgramResult result = build({LONG, "-o", out.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("is read-only"), std::string::npos) << result.err;
+    EXPECT_EQ(readAll(out), "precious");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"viewer"}));
+}
+
+TEST_F(BuildTest, FolderWithoutWriteAccessIsReported) {
+    // Root may write anywhere; the build then runs as an ordinary user.
+    std::vector<std::string> as = {};
+    if (geteuid() == 0) {
+        as = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        std::vector<std::string> probe = as;
+        probe.insert(probe.end(), {BINARY, "--version"});
+        if (runProgram(probe).status != 0) GTEST_SKIP() << "cannot run selfdoc as another user";
+    }
+    const fs::path locked = dir_ / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    std::vector<std::string> command = as;
+    command.insert(command.end(), {BINARY, "build", LONG, "-o", (locked / "viewer").string()});
+    const ProgramResult result = runProgram(command);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("cannot create a file in " + locked.string() + ": Permission denied"),
+              std::string::npos)
+        << result.err;
+    EXPECT_TRUE(fs::is_empty(locked));
+}
+
 TEST_F(BuildTest, MissingOrDamagedStubIsReported) {
     // A copy of selfdoc looks for its stub beside itself.
     const fs::path tool = dir_ / "selfdoc";

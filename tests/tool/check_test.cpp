@@ -67,6 +67,7 @@ std::string readAll(const std::string& path) {
 struct Expected {
     const char* where;     // "LINE:COL: severity:" as printed after the path
     const char* fragment;  // a part of the message that names the fault
+    const char* also = "";  // another part, when the message names two
 };
 
 struct FixtureCase {
@@ -94,6 +95,7 @@ TEST_P(CheckFixtureTest, ReportsEachFindingWhereItIs) {
     for (size_t i = 0; i < found.size(); ++i) {
         EXPECT_TRUE(startsWith(found[i], std::string(c.expected[i].where) + " ")) << found[i];
         EXPECT_NE(found[i].find(c.expected[i].fragment), std::string::npos) << found[i];
+        EXPECT_NE(found[i].find(c.expected[i].also), std::string::npos) << found[i];
     }
 }
 
@@ -105,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"WideLine",
                     "wide.txt",
                     {},
-                    {{"2:87: warning:", "line is 81 cells wide"},
-                     {"2:87: warning:", "colour code at column 84 then has no effect"},
+                    {{"2:87: warning:", "line is 81 cells wide",
+                      "its colour code at column 84 then has no effect"},
                      {"3:81: warning:", "colour code after the 80th cell has no effect"}},
                     0},
         FixtureCase{"LoneHexDigit",
@@ -157,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--encoding", "cp437"},
                     {{"3:81: warning:", "line is 81 cells wide"}},
                     0}),
-    [](const ::testing::TestParamInfo<FixtureCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FixtureCase>& param) { return std::string(param.param.name); });
 
 // --- Summary and exit statuses -------------------------------------------
 
@@ -224,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"EncodingWithoutValue", {"a.txt", "--encoding"}, 2, "selfdoc: check: --encoding needs a value"},
         UsageCase{"MissingFile", {"/nonexistent/guide.txt"}, 1, "selfdoc: /nonexistent/guide.txt: cannot read"},
         UsageCase{"Directory", {"/"}, 1, "selfdoc: /: cannot read: it is a directory"}),
-    [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<UsageCase>& param) { return std::string(param.param.name); });
 
 TEST(CheckUsageTest, HelpExplainsTheFindingsAndStatuses) {
     const ProgramResult result = check({"--help"});
