@@ -20,9 +20,9 @@ extern "C" const Initializer __init_array_end[];
 
 namespace {
 
-selfdoc::DosConsole console;
+constinit selfdoc::DosConsole console;
 constexpr selfdoc::DocumentImage image(dosDocumentImage);
-selfdoc::Viewer viewer(console, image, dosHeaderText);
+constinit selfdoc::Viewer viewer(console, image, dosHeaderText);
 
 }  // namespace
 

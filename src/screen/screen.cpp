@@ -3,8 +3,6 @@
 namespace selfdoc {
 namespace {
 
-constexpr uint8_t STATUS_TEMPLATE[SCREEN_COLUMNS + 1] =
-    "Esc=Quit,T=Print,F=Find,C=Cont,Keys=\x18,\x19,\x1A,\x1B,PgUp,PgDn,Home,End,Row=0000,Col=000 ";
 constexpr uint8_t ROW_DIGITS = 67;
 constexpr uint8_t COLUMN_DIGITS = 76;
 constexpr uint8_t LAST_COLUMN = SCREEN_COLUMNS - 1;
@@ -22,12 +20,6 @@ HeaderText makeHeaderText(const uint8_t* banner, uint16_t length) {
         header.bytes[1 + i] = inBanner ? banner[i - lead] : ' ';
     }
     return header;
-}
-
-Screen::Screen(Console& console, const DocumentImage& image, ViewState& view,
-               const HeaderText& header)
-    : console_(console), image_(image), view_(view), header_(header) {
-    for (uint8_t i = 0; i < SCREEN_COLUMNS; ++i) statusText_[i] = STATUS_TEMPLATE[i];
 }
 
 void Screen::drawLine(uint16_t position) {

@@ -25,10 +25,18 @@ struct HeaderText {
 // with spaces.
 HeaderText makeHeaderText(const uint8_t* banner, uint16_t length);
 
+// The status line as it stands at load: its digits are rewritten in place.
+inline constexpr uint8_t STATUS_TEMPLATE[SCREEN_COLUMNS + 1] =
+    "Esc=Quit,T=Print,F=Find,C=Cont,Keys=\x18,\x19,\x1A,\x1B,PgUp,PgDn,Home,End,Row=0000,Col=000 ";
+
 class Screen {
 public:
-    Screen(Console& console, const DocumentImage& image, ViewState& view,
-           const HeaderText& header);
+    // Constant, so that fixed storage holding a Screen is plain data.
+    constexpr Screen(Console& console, const DocumentImage& image, ViewState& view,
+                     const HeaderText& header)
+        : console_(console), image_(image), view_(view), header_(header), statusText_() {
+        for (uint8_t i = 0; i < SCREEN_COLUMNS; ++i) statusText_[i] = STATUS_TEMPLATE[i];
+    }
 
     // Draws the text at `position` on row `drawRow` from column 0.
     void drawLine(uint16_t position);

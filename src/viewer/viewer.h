@@ -28,7 +28,7 @@ enum class LoopPoint : uint8_t {
 
 // All state of one run, in fixed storage owned by the program's entry.
 struct Viewer {
-    Viewer(Console& consoleUsed, const DocumentImage& imageShown, const HeaderText& header)
+    constexpr Viewer(Console& consoleUsed, const DocumentImage& imageShown, const HeaderText& header)
         : console(consoleUsed), image(imageShown), screen(consoleUsed, imageShown, view, header) {}
 
     Console& console;
