@@ -16,7 +16,8 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${status}):\n${out}${err}")
 endif()
 
-set(expected bin/selfdoc share/doc/selfdoc/manual.txt share/man/man1/selfdoc.1)
+set(expected bin/selfdoc lib/selfdoc/selfdoc-stub share/doc/selfdoc/manual.txt
+  share/man/man1/selfdoc.1)
 if(EXPECT_MANUAL_PROGRAM)
   list(APPEND expected share/doc/selfdoc/manual)
 endif()
@@ -38,6 +39,19 @@ if(EXPECT_MANUAL_PROGRAM)
   if(NOT status EQUAL 0 OR NOT out MATCHES "Getting started")
     message(FATAL_ERROR "the installed guide does not show itself (${status}):\n${err}")
   endif()
+endif()
+
+# The installed command finds its stub and builds a working program.
+execute_process(COMMAND ${PREFIX}/bin/selfdoc build ${PREFIX}/share/doc/selfdoc/manual.txt
+                        -o ${PREFIX}/built-manual
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the installed selfdoc cannot build a document (${status}):\n${err}")
+endif()
+execute_process(COMMAND ${PREFIX}/built-manual
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
+if(NOT status EQUAL 0 OR NOT out MATCHES "Getting started")
+  message(FATAL_ERROR "a program built by the installed selfdoc does not show its document (${status}):\n${err}")
 endif()
 
 file(REMOVE_RECURSE ${PREFIX})
