@@ -239,31 +239,15 @@ struct SourceLine {
     std::optional<ImageError> error;
 };
 
-// Splits `input` the way convertText does and converts each line alone, so
-// that every line with an encoding error is reported, not only the first.
+// Converts each line alone, so that every line with an encoding error is
+// reported, not only the first.
 std::vector<SourceLine> convertEachLine(std::string_view input, Encoding encoding) {
     std::vector<SourceLine> lines;
-    while (!input.empty()) {
-        const size_t lf = input.find('\n');
-        std::string_view source = input.substr(0, lf);
-        input.remove_prefix(lf == std::string_view::npos ? input.size() : lf + 1);
-        if (lf != std::string_view::npos && !source.empty() && source.back() == '\r')
-            source.remove_suffix(1);
+    for (const std::string_view source : splitSourceLines(withoutByteOrderMark(input, encoding))) {
         SourceLine line;
-        if (!source.empty()) {
-            // Only the text's very first bytes can be a byte order mark; every
-            // later line is converted behind a line end so that none is taken
-            // for one.
-            const bool first = lines.empty();
-            std::string text = first ? std::string(source) : "\n" + std::string(source);
-            ConvertedText converted = convertText(text, encoding);
-            if (converted.ok()) {
-                // Empty only for a first line that is nothing but a byte order mark.
-                if (!converted.lines.empty()) line.bytes = std::move(converted.lines.back());
-            } else {
-                line.error = std::move(converted.error);
-                line.error->line = static_cast<int>(lines.size() + 1);
-            }
+        if (auto error = convertLine(source, encoding, lines.size() + 1, line.bytes)) {
+            line.bytes.clear();
+            line.error = std::move(error);
         }
         lines.push_back(std::move(line));
     }

@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "text/cp437.h"
+#include "text/number_text.h"
 
 namespace selfdoc {
 namespace {
@@ -10,17 +11,6 @@ namespace {
 constexpr uint8_t CR_BYTE = 0x0D;
 constexpr uint8_t LF_BYTE = 0x0A;
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
-
-// 70000 -> "70,000": sizes in messages are read by people.
-std::string withSeparators(uint64_t value) {
-    std::string digits = std::to_string(value);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return out;
-}
 
 std::string hexByte(uint8_t byte) {
     char buffer[8];
@@ -92,6 +82,9 @@ ImageError errorAt(std::string message, size_t line, size_t column) {
     return ImageError{std::move(message), static_cast<int>(line), static_cast<int>(column)};
 }
 
+
+}  // namespace
+
 // Converts one source line (line end removed) into `out`; answers the error
 // if there is one. `lineNumber` is 1-based.
 std::optional<ImageError> convertLine(std::string_view source, Encoding encoding,
@@ -125,23 +118,32 @@ std::optional<ImageError> convertLine(std::string_view source, Encoding encoding
     return std::nullopt;
 }
 
-}  // namespace
-
-ConvertedText convertText(std::string_view input, Encoding encoding) {
-    ConvertedText result;
-    // A byte order mark at the very start only says the file is UTF-8; it
-    // is not part of the first line. In code page 437 those bytes are
-    // ordinary characters and stay.
-    if (encoding == Encoding::utf8 && input.substr(0, UTF8_BOM.size()) == UTF8_BOM)
-        input.remove_prefix(UTF8_BOM.size());
-
-    size_t lineNumber = 1;
+std::vector<std::string_view> splitSourceLines(std::string_view input) {
+    std::vector<std::string_view> lines;
     while (!input.empty()) {
         const size_t lf = input.find('\n');
         std::string_view source = input.substr(0, lf);
         input.remove_prefix(lf == std::string_view::npos ? input.size() : lf + 1);
         if (lf != std::string_view::npos && !source.empty() && source.back() == '\r')
             source.remove_suffix(1);
+        lines.push_back(source);
+    }
+    return lines;
+}
+
+std::string_view withoutByteOrderMark(std::string_view input, Encoding encoding) {
+    // A byte order mark at the very start only says the file is UTF-8; it
+    // is not part of the first line. In code page 437 those bytes are
+    // ordinary characters and stay.
+    if (encoding == Encoding::utf8 && input.substr(0, UTF8_BOM.size()) == UTF8_BOM)
+        input.remove_prefix(UTF8_BOM.size());
+    return input;
+}
+
+ConvertedText convertText(std::string_view input, Encoding encoding) {
+    ConvertedText result;
+    size_t lineNumber = 1;
+    for (const std::string_view source : splitSourceLines(withoutByteOrderMark(input, encoding))) {
         std::vector<uint8_t> line;
         if (auto error = convertLine(source, encoding, lineNumber, line)) {
             result.lines.clear();

@@ -54,6 +54,16 @@ struct ImageResult {
     bool ok() const { return !error; }
 };
 
+// The source lines of `input`, without their LF or CR LF line ends; a final
+// line end adds no empty line after it.
+std::vector<std::string_view> splitSourceLines(std::string_view input);
+// `input` without a UTF-8 byte order mark at its start (in UTF-8 only).
+std::string_view withoutByteOrderMark(std::string_view input, Encoding encoding);
+// Converts one source line (1-based `lineNumber`, for errors) to code page
+// 437 bytes in `out`; answers the first problem, if any.
+std::optional<ImageError> convertLine(std::string_view source, Encoding encoding,
+                                      size_t lineNumber, std::vector<uint8_t>& out);
+
 // Splits `input` into lines and converts them to code page 437. LF and
 // CR LF end a line; a final line without a line end is still a line, and a
 // final line end adds no empty line after it. A CR that is not followed by

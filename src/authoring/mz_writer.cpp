@@ -5,6 +5,7 @@
 #include "authoring/dos_flat_image.h"
 #include "authoring/output_file.h"
 #include "document/image_validator.h"
+#include "text/number_text.h"
 
 namespace selfdoc {
 namespace {
@@ -35,12 +36,6 @@ constexpr uint32_t MZ_CS = 0x16;
 constexpr uint32_t MZ_RELOCATION_TABLE = 0x18;
 constexpr uint32_t MZ_OVERLAY = 0x1A;
 constexpr uint32_t MZ_FIELDS_END = 0x1C;
-
-std::string withSeparators(uint64_t value) {
-    std::string digits = std::to_string(value);
-    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
-}
 
 std::string hexWord(uint32_t value) {
     char text[8];

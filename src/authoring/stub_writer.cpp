@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "stub/document_slot.h"
+#include "text/number_text.h"
 
 namespace selfdoc {
 namespace {
@@ -15,12 +16,6 @@ uint32_t readWord(const std::vector<uint8_t>& bytes, size_t at) {
 
 void writeWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-std::string withThousands(size_t value) {
-    std::string digits = std::to_string(value);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
-    return digits;
 }
 
 }  // namespace
@@ -56,8 +51,8 @@ StubResult fillStub(std::vector<uint8_t> stub, const std::vector<uint8_t>& image
     if (!slot) return damaged("its document slot does not have the expected size or is not empty");
     const uint32_t capacity = SLOT_CAPACITY;
     if (image.size() > capacity) {
-        result.error = "the document image needs " + withThousands(image.size()) +
-                       " bytes; the viewer holds at most " + withThousands(capacity);
+        result.error = "the document image needs " + withSeparators(image.size()) +
+                       " bytes; the viewer holds at most " + withSeparators(capacity);
         return result;
     }
     writeWord(stub, *slot + SLOT_LENGTH_OFFSET, static_cast<uint32_t>(image.size()));

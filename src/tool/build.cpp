@@ -51,30 +51,21 @@ std::vector<std::string> stubCandidates() {
 }  // namespace
 
 int runBuild(Arguments& arguments) {
-    std::optional<std::string> document;
     std::optional<std::string> output;
     bool dos = false;
     DocumentOptions options;
-    while (!arguments.done()) {
-        if (!arguments.atOption()) {
-            if (document) throw UsageError{"build: more than one DOCUMENT given"};
-            document = arguments.take();
-            continue;
-        }
-        const std::string option = arguments.take();
-        if (option == "--help" || option == "-h") {
-            std::cout << BUILD_HELP;
-            return EXIT_OK;
-        }
-        if (option == "-o" || option == "--output") {
-            output = arguments.value(option);
-        } else if (option == "--dos") {
-            dos = true;
-        } else if (!takeDocumentOption(option, arguments, options)) {
-            throw UsageError{"build: unknown option '" + option + "'"};
-        }
-    }
-    if (!document) throw UsageError{"build: no DOCUMENT given"};
+    const std::optional<std::string> document =
+        readCommandLine(arguments, BUILD_HELP, [&](const std::string& option) {
+            if (option == "-o" || option == "--output") {
+                output = arguments.value(option);
+            } else if (option == "--dos") {
+                dos = true;
+            } else {
+                return takeDocumentOption(option, arguments, options);
+            }
+            return true;
+        });
+    if (!document) return EXIT_OK;
     if (!output) throw UsageError{"build: no OUTPUT given (use -o OUTPUT)"};
     if (*output == *document || sameFile(*output, *document))
         throw UsageError{"build: OUTPUT is the DOCUMENT itself; choose another name"};

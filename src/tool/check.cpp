@@ -78,23 +78,12 @@ void printReport(const std::string& path, const CheckReport& report) {
 }  // namespace
 
 int runCheck(Arguments& arguments) {
-    std::optional<std::string> document;
     DocumentOptions options;
-    while (!arguments.done()) {
-        if (!arguments.atOption()) {
-            if (document) throw UsageError{"check: more than one DOCUMENT given"};
-            document = arguments.take();
-            continue;
-        }
-        const std::string option = arguments.take();
-        if (option == "--help" || option == "-h") {
-            std::cout << CHECK_HELP;
-            return EXIT_OK;
-        }
-        if (option != "--encoding" || !takeDocumentOption(option, arguments, options))
-            throw UsageError{"check: unknown option '" + option + "'"};
-    }
-    if (!document) throw UsageError{"check: no DOCUMENT given"};
+    const std::optional<std::string> document =
+        readCommandLine(arguments, CHECK_HELP, [&](const std::string& option) {
+            return option == "--encoding" && takeDocumentOption(option, arguments, options);
+        });
+    if (!document) return EXIT_OK;
 
     std::string contents;
     std::string error;

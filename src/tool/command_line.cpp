@@ -42,6 +42,27 @@ std::string Arguments::value(const std::string& option) {
     return arguments_[next_++];
 }
 
+std::optional<std::string> readCommandLine(
+    Arguments& arguments, const char* help,
+    const std::function<bool(const std::string& option)>& option) {
+    std::optional<std::string> document;
+    while (!arguments.done()) {
+        if (!arguments.atOption()) {
+            if (document) throw UsageError{arguments.command() + ": more than one DOCUMENT given"};
+            document = arguments.take();
+            continue;
+        }
+        const std::string name = arguments.take();
+        if (name == "--help" || name == "-h") {
+            std::cout << help;
+            return std::nullopt;
+        }
+        if (!option(name)) throw UsageError{arguments.command() + ": unknown option '" + name + "'"};
+    }
+    if (!document) throw UsageError{arguments.command() + ": no DOCUMENT given"};
+    return document;
+}
+
 bool takeDocumentOption(const std::string& option, Arguments& arguments, DocumentOptions& options) {
     if (option == "--banner") {
         options.banner = arguments.value(option);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ class Arguments {
 public:
     Arguments(std::string command, int argc, char** argv, int first);
 
+    const std::string& command() const { return command_; }
     bool done() const { return next_ >= arguments_.size(); }
     // The next argument is an option (starts with "-" and is not "-").
     bool atOption() const;
@@ -41,6 +43,14 @@ private:
     size_t next_ = 0;
     std::optional<std::string> inlineValue_;
 };
+
+// Reads a command's arguments: its one DOCUMENT, --help (printing `help`)
+// and every other option through `option`, which answers false for an
+// option it does not know. Answers the DOCUMENT, or nothing when the help
+// was asked for; a usage error throws.
+std::optional<std::string> readCommandLine(
+    Arguments& arguments, const char* help,
+    const std::function<bool(const std::string& option)>& option);
 
 // Options every command that reads a document takes.
 struct DocumentOptions {

@@ -4,6 +4,7 @@
 
 #include "console/key_names.h"
 #include "console/memory_console.h"
+#include "console/replay_options.h"
 #include "console/screen_dump.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
@@ -18,16 +19,7 @@ const char REPLAY_HELP[] =
     "Runs the viewer on DOCUMENT with the keys of SCRIPT, on a screen in memory,\n"
     "and prints the screen as it stands when the viewer quits or the keys run out.\n"
     "\n"
-    "  --keys SCRIPT     keys separated by white space: a key name (case-blind)\n"
-    "                    Up Down Left Right Home End PgUp PgDn Ins Del Esc Enter\n"
-    "                    Backspace Tab Space F1..F12 Shift+F1..Shift+F10\n"
-    "                    Ctrl+A..Ctrl+Z Alt+A..Alt+Z KP0..KP9 KP. KP- KP+;\n"
-    "                    a single character, typed as itself; or a double-quoted\n"
-    "                    text, typed character by character (\\\" and \\\\ inside)\n"
-    "  --screen FORM     text (default): the glyphs in UTF-8, 25 lines;\n"
-    "                    attr: 25 lines of 160 hex digits, the cell attributes;\n"
-    "                    ansi: the screen in colour, for a terminal\n"
-    "  --cursor          add a line \"cursor ROW COL\"\n"
+    REPLAY_OPTIONS_HELP
     "  --banner TEXT     the header's banner line (default: the file's name)\n"
     "  --encoding ENC    utf-8 (default) or cp437: how DOCUMENT is written\n"
     "\n"
@@ -35,37 +27,28 @@ const char REPLAY_HELP[] =
     "Exit status: 0 after a run, 1 for a document it refuses, 2 for a usage error.\n";
 
 int runReplay(Arguments& arguments) {
-    std::optional<std::string> document;
     std::string script;
     DumpForm form = DumpForm::text;
     bool showCursor = false;
     DocumentOptions options;
-    while (!arguments.done()) {
-        if (!arguments.atOption()) {
-            if (document) throw UsageError{"replay: more than one DOCUMENT given"};
-            document = arguments.take();
-            continue;
-        }
-        const std::string option = arguments.take();
-        if (option == "--help" || option == "-h") {
-            std::cout << REPLAY_HELP;
-            return EXIT_OK;
-        }
-        if (option == "--keys") {
-            script = arguments.value(option);
-        } else if (option == "--screen") {
-            const std::string name = arguments.value(option);
-            if (name == "text") form = DumpForm::text;
-            else if (name == "attr") form = DumpForm::attr;
-            else if (name == "ansi") form = DumpForm::ansi;
-            else throw UsageError{"replay: unknown screen form '" + name + "' (use text, attr or ansi)"};
-        } else if (option == "--cursor") {
-            showCursor = true;
-        } else if (!takeDocumentOption(option, arguments, options)) {
-            throw UsageError{"replay: unknown option '" + option + "'"};
-        }
-    }
-    if (!document) throw UsageError{"replay: no DOCUMENT given"};
+    const std::optional<std::string> document =
+        readCommandLine(arguments, REPLAY_HELP, [&](const std::string& option) {
+            if (option == "--keys") {
+                script = arguments.value(option);
+            } else if (option == "--screen") {
+                const std::string name = arguments.value(option);
+                if (name == "text") form = DumpForm::text;
+                else if (name == "attr") form = DumpForm::attr;
+                else if (name == "ansi") form = DumpForm::ansi;
+                else throw UsageError{"replay: unknown screen form '" + name + "' (use text, attr or ansi)"};
+            } else if (option == "--cursor") {
+                showCursor = true;
+            } else {
+                return takeDocumentOption(option, arguments, options);
+            }
+            return true;
+        });
+    if (!document) return EXIT_OK;
     std::vector<Key> keys;
     std::string error;
     if (!parseKeyScript(script, keys, error)) throw UsageError{"replay: --keys: " + error};

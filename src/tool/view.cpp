@@ -24,23 +24,12 @@ const char VIEW_HELP[] =
     "read keys from, 2 for a usage error.\n";
 
 int runView(Arguments& arguments) {
-    std::optional<std::string> document;
     DocumentOptions options;
-    while (!arguments.done()) {
-        if (!arguments.atOption()) {
-            if (document) throw UsageError{"view: more than one DOCUMENT given"};
-            document = arguments.take();
-            continue;
-        }
-        const std::string option = arguments.take();
-        if (option == "--help" || option == "-h") {
-            std::cout << VIEW_HELP;
-            return EXIT_OK;
-        }
-        if (!takeDocumentOption(option, arguments, options))
-            throw UsageError{"view: unknown option '" + option + "'"};
-    }
-    if (!document) throw UsageError{"view: no DOCUMENT given"};
+    const std::optional<std::string> document =
+        readCommandLine(arguments, VIEW_HELP, [&](const std::string& option) {
+            return takeDocumentOption(option, arguments, options);
+        });
+    if (!document) return EXIT_OK;
     const std::optional<LoadedDocument> loaded = loadDocument(*document, options);
     if (!loaded) return EXIT_DOCUMENT;
     std::cout.flush();

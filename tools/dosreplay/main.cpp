@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/key_names.h"
+#include "console/replay_options.h"
 #include "console/screen_dump.h"
 #include "dos_machine.h"
 
@@ -22,16 +23,7 @@ const char HELP[] =
     "PC with the keys of SCRIPT, on a 25 x 80 screen in memory, and prints the\n"
     "screen as it stands when the program ends or the keys run out.\n"
     "\n"
-    "  --keys SCRIPT     keys separated by white space: a key name (case-blind)\n"
-    "                    Up Down Left Right Home End PgUp PgDn Ins Del Esc Enter\n"
-    "                    Backspace Tab Space F1..F12 Shift+F1..Shift+F10\n"
-    "                    Ctrl+A..Ctrl+Z Alt+A..Alt+Z KP0..KP9 KP. KP- KP+;\n"
-    "                    a single character, typed as itself; or a double-quoted\n"
-    "                    text, typed character by character (\\\" and \\\\ inside)\n"
-    "  --screen FORM     text (default): the glyphs in UTF-8, 25 lines;\n"
-    "                    attr: 25 lines of 160 hex digits, the cell attributes;\n"
-    "                    ansi: the screen in colour, for a terminal\n"
-    "  --cursor          add a line \"cursor ROW COL\"\n"
+    REPLAY_OPTIONS_HELP
     "\n"
     "For tests of the DOS program:\n"
     "  --each-key        print the screen (and cursor) each time the program waits\n"
