@@ -84,11 +84,16 @@ sigset_t handledSignals() {
 constexpr int NOTED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH, SIGCONT};
 static_assert(sizeof NOTED_SIGNALS / sizeof NOTED_SIGNALS[0] == sizeof previousActions / sizeof previousActions[0]);
 
-void installHandlers() {
+struct sigaction notingAction() {
     struct sigaction action {};
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a signal ends the wait
+    return action;
+}
+
+void installHandlers() {
+    const struct sigaction action = notingAction();
     for (size_t i = 0; i < sizeof NOTED_SIGNALS / sizeof NOTED_SIGNALS[0]; ++i)
         sigaction(NOTED_SIGNALS[i], &action, &previousActions[i]);
     struct sigaction crash {};
@@ -327,7 +332,11 @@ void TerminalConsole::suspend() {
     sigaddset(&stop, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     sigprocmask(SIG_BLOCK, &stop, nullptr);
-    installHandlers();
+    // Only SIGTSTP's handler was given up. The others stay, and so do the
+    // actions saved when the viewer began, which removeHandlers and the
+    // crash handler hand back to.
+    const struct sigaction action = notingAction();
+    sigaction(SIGTSTP, &action, nullptr);
     enterRawMode();
     resize();
     noticeShown_ = false;

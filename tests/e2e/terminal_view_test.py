@@ -409,6 +409,88 @@ def case_signals_during_keys(selfdoc, fixtures):
                 session.stop()
 
 
+def process_state(pid):
+    """The state letter of /proc/PID/stat ("" once the process is gone)."""
+    try:
+        return open("/proc/%d/stat" % pid).read().rsplit(") ", 1)[-1][0]
+    except OSError:
+        return ""
+
+
+def viewer_named(pid):
+    try:
+        return open("/proc/%d/comm" % pid).read().strip() == "selfdoc"
+    except OSError:
+        return False
+
+
+def case_suspend_resume(selfdoc, fixtures):
+    """Ctrl+Z from an interactive shell with job control: the viewer stops
+    with the terminal as it found it, and fg brings it back repainted whole
+    in raw mode, with its signal handling as before the stop: it quits, or
+    a crash ends it and restores the terminal. The shell is dash because it
+    leaves the terminal's settings alone when a job stops; bash puts its own
+    back, which would hide a viewer that stopped in raw mode."""
+    document = os.path.join(fixtures, "long.txt")
+    endings = (("quit", lambda session, pid: session.send(["Esc"]), lambda status: status == "0"),
+               ("crash", lambda session, pid: os.kill(pid, 11), lambda status: status != "0"))
+    for ending, end_viewer, status_ok in endings:
+        session = Session(selfdoc, "suspend-" + ending)
+        d = session.dir
+        pid = None
+
+        def type_line(line):
+            # Ended by LF: a shell reads it as the end of the line even from
+            # a terminal a faulty viewer left in raw mode (CR would not be).
+            session.tmux("send-keys", "-l", line)
+            session.tmux("send-keys", "C-j")
+
+        def settings(name):
+            type_line("stty -g > %s/%s" % (d, name))
+            return session.wait_file(name)
+
+        try:
+            session.start("unset ENV; PS1='sd$ ' exec dash -i")
+            before = settings("before")
+            type_line("%s view %s" % (shlex.quote(selfdoc), shlex.quote(document)))
+            expect_screen(session, selfdoc, document, [])
+            pid = session.viewer_pid()
+            session.send(["PgDn"])
+            expect_screen(session, selfdoc, document, ["PgDn"])
+
+            session.tmux("send-keys", "C-z")
+            session.wait_for(lambda: None if process_state(pid) == "T" else "state %r" % process_state(pid),
+                             "the viewer's stop after Ctrl+Z")
+            # The shell has the terminal once it has seen the stop; what is
+            # typed meanwhile waits for it there.
+            if settings("stopped") != before:
+                raise Failure("terminal settings while stopped differ from before the viewer:\n%s\n%s"
+                              % (session.wait_file("stopped"), before))
+            type_line("jobs > %s/jobs" % d)
+            jobs = session.wait_file("jobs")
+            if not re.match(r"\[1\] *\+ *Stopped .*view", jobs):
+                raise Failure("the shell lists the jobs as %r, want the viewer stopped" % jobs)
+
+            type_line("fg")
+            expect_screen(session, selfdoc, document, ["PgDn"])  # all drawn again over the shell's lines
+            session.send(["Down"])
+            expect_screen(session, selfdoc, document, ["PgDn", "Down"])
+
+            end_viewer(session, pid)
+            session.wait_for(lambda: None if process_state(pid) in ("", "Z") else "still running",
+                             "the viewer's end by %s after the resume" % ending)
+            type_line("echo $? > %s/status" % d)
+            if not status_ok(session.wait_file("status")):
+                raise Failure("exit status %s after %s of a resumed viewer" % (session.wait_file("status"), ending))
+            if settings("after") != before:
+                raise Failure("terminal settings after %s differ from before the viewer:\n%s\n%s"
+                              % (ending, session.wait_file("after"), before))
+        finally:
+            session.stop()
+            if pid is not None and process_state(pid) not in ("", "Z") and viewer_named(pid):
+                os.kill(pid, 9)  # a viewer that hangs must not outlive the test
+
+
 def case_small_window(selfdoc, fixtures):
     session = Session(selfdoc, "small", width=60, height=20)
     document = os.path.join(fixtures, "long.txt")
@@ -468,6 +550,7 @@ CASES = {
     "sigint": make_signal_case("INT", 2, True),
     "sighup": make_signal_case("HUP", 1, False),
     "crash": make_signal_case("SEGV", 11, False),
+    "suspend_resume": case_suspend_resume,
     "small_window": case_small_window,
     "signals_during_keys": case_signals_during_keys,
     "term_xterm_256color": make_term_case("xterm-256color", True),
