@@ -185,7 +185,7 @@ std::optional<DosDocumentLocation> locateDosDocument(std::span<const uint8_t> by
     if (bytes.size() < MZ_HEADER_SIZE) return std::nullopt;
     const std::span<const uint8_t> module = bytes.subspan(MZ_HEADER_SIZE);
     const uint32_t end = DOS_ORIGIN + static_cast<uint32_t>(module.size());
-    if (end > SEGMENT_SIZE) return std::nullopt;
+    if (end > IMAGE_LIMIT) return std::nullopt;
     // The image's header words name its text and its table, and the table
     // closes the load module; the first place where they agree and the
     // image checks out is the document.
@@ -208,9 +208,12 @@ std::optional<std::string> checkDosExecutable(std::span<const uint8_t> bytes) {
         return "it is " + withSeparators(bytes.size()) + " bytes long, shorter than an MZ header";
     if (bytes[0] != 'M' || bytes[1] != 'Z') return "it does not start with \"MZ\"";
     const uint32_t moduleSize = static_cast<uint32_t>(bytes.size() - MZ_HEADER_SIZE);
-    if (DOS_ORIGIN + moduleSize > SEGMENT_SIZE)
-        return "its load module of " + withSeparators(moduleSize) +
-               " bytes does not fit in one segment above offset 0x0100";
+    // The top of the segment is the stack's: a module reaching into it would
+    // have its own end overwritten as the program runs.
+    if (DOS_ORIGIN + moduleSize > IMAGE_LIMIT)
+        return "its load module of " + withSeparators(moduleSize) + " bytes ends at segment offset " +
+               hexWord(DOS_ORIGIN + moduleSize) + ", past " + hexWord(IMAGE_LIMIT) + " where the " +
+               withSeparators(DOS_STACK_RESERVE) + " bytes kept for the stack begin";
     const SizeFields sizes = sizeFields(moduleSize);
     struct Field {
         uint32_t offset;
