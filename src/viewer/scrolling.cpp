@@ -26,6 +26,8 @@ LoopPoint cmdLeft(Viewer& viewer) {
 
 LoopPoint cmdRight(Viewer& viewer) {
     int16_t& offset = viewer.view.columnOffset;
+    // A label jump may leave a shift so large that 20 more would wrap the
+    // 16-bit value; that too is past the limit.
     offset = static_cast<int16_t>(offset + COLUMN_STEP);
     if (offset >= MAX_COLUMN_OFFSET || offset < 0) offset = MAX_COLUMN_OFFSET;
     return LoopPoint::redrawAll;

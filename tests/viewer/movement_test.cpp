@@ -80,6 +80,16 @@ TEST(MovementTest, LeftAndRightFromAnOffsetNotOnTheStep) {
     EXPECT_EQ(twice.view().columnOffset, 0);
 }
 
+TEST(MovementTest, RightFromAFarLabelStopsAtTheLimitInsteadOfWrapping) {
+    // A mark at byte 32,750 leaves a shift that 20 more would overflow.
+    Session session(testing::lines({"start", std::string(32750, '.') + "~#1x"}));
+    session.run("F1");
+    ASSERT_EQ(session.view().columnOffset, 32750);
+    Session right(testing::lines({"start", std::string(32750, '.') + "~#1x"}));
+    right.run("F1 Right");
+    EXPECT_EQ(right.view().columnOffset, 1020);
+}
+
 TEST(MovementTest, EndPutsTheLastLineOnRow23AndShowsRow388) {
     Session session(numberedLines(410));
     session.run("End");
