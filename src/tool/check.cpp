@@ -4,6 +4,7 @@
 
 #include "authoring/document_check.h"
 #include "text/cp437.h"
+#include "text/number_text.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
 
@@ -60,7 +61,7 @@ void printReport(const std::string& path, const CheckReport& report) {
     }
     std::cout << path << ": " << counted(report.lineCount, "line");
     if (report.textLength)
-        std::cout << ", " << *report.textLength << " bytes of text (line ends and end line included)\n";
+        std::cout << ", " << withSeparators(*report.textLength) << " bytes of text (line ends and end line included)\n";
     else
         std::cout << "; no image could be made (see the errors above)\n";
     if (report.labels.empty()) std::cout << path << ": no label marks\n";
