@@ -81,6 +81,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build/release"))
     parser.add_argument("--functions", type=int, default=15, help="largest functions to list")
     args = parser.parse_args()
+    args.build = os.path.abspath(args.build)  # the runs happen in a scratch folder
 
     elf = os.path.join(args.build, "src/dos/selfdoc-dos.elf")
     sized, address = symbols(elf)
