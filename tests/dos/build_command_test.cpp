@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace selfdoc {
 namespace {
@@ -17,13 +18,8 @@ using testing::runProgram;
 
 class BuildDosCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/selfdoc-dosbuild-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    testing::TempFolder folder_{"dosbuild"};
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_F(BuildDosCommandTest, ExecutableShowsWhatReplayShows) {

@@ -10,6 +10,7 @@
 
 #include "stub/document_slot.h"
 #include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace selfdoc {
 namespace {
@@ -35,13 +36,6 @@ void writeAll(const fs::path& path, const std::string& bytes) {
 
 class BuildTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/selfdoc-build-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     ProgramResult build(const std::vector<std::string>& arguments, const std::string& binary = BINARY) {
         std::vector<std::string> all = {binary, "build"};
         all.insert(all.end(), arguments.begin(), arguments.end());
@@ -55,7 +49,8 @@ protected:
         return names;
     }
 
-    fs::path dir_;
+    testing::TempFolder folder_{"build"};
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_F(BuildTest, BuiltProgramPrintsTheSamePlainTextAsView) {

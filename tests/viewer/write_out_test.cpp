@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "support/session.h"
+#include "support/temp_folder.h"
 
 namespace selfdoc {
 namespace {
@@ -33,17 +34,11 @@ std::string storedText(const Session& session) {
 
 class WriteOutTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/selfdoc-write-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // The keys that write to `name`.
     static std::string writeTo(const std::string& name) { return "T \"" + name + "\" Enter"; }
 
-    fs::path dir_;
+    testing::TempFolder folder_{"write"};
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_F(WriteOutTest, NewFileHoldsTheStoredTextByteForByte) {
@@ -179,7 +174,6 @@ TEST_F(WriteOutTest, OpenAfterAFailedCreateKeepsTheLongerFilesTail) {
 class PrinterTest : public WriteOutTest {
 protected:
     void SetUp() override {
-        WriteOutTest::SetUp();
         const char* path = getenv("PATH");
         oldPath_ = path ? path : "";
         // A fake spooler: lp records its arguments and its input; lpstat
@@ -191,7 +185,6 @@ protected:
     }
     void TearDown() override {
         setenv("PATH", oldPath_.c_str(), 1);
-        WriteOutTest::TearDown();
     }
     void writeScript(const std::string& name, const std::string& body) {
         const fs::path path = dir_ / name;
