@@ -17,4 +17,7 @@ struct ProgramResult {
 ProgramResult runProgram(const std::vector<std::string>& arguments,
                          const std::string& directory = "");
 
+// The lines of a program's output, without their LF line ends.
+std::vector<std::string> splitLines(const std::string& text);
+
 }  // namespace selfdoc::testing

@@ -18,6 +18,7 @@ namespace {
 
 using testing::ProgramResult;
 using testing::runProgram;
+using testing::splitLines;
 
 const std::string BINARY = SELFDOC_BINARY;
 const std::string FIXTURES = std::string(SELFDOC_FIXTURES) + "/check/";
@@ -27,13 +28,6 @@ ProgramResult check(const std::vector<std::string>& arguments) {
     std::vector<std::string> all = {BINARY, "check"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     return runProgram(all);
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 bool startsWith(const std::string& text, const std::string& prefix) {

@@ -13,6 +13,7 @@ namespace {
 
 using testing::ProgramResult;
 using testing::runProgram;
+using testing::splitLines;
 
 const std::string BINARY = SELFDOC_BINARY;
 const std::string LONG = std::string(SELFDOC_FIXTURES) + "/long.txt";
@@ -21,17 +22,6 @@ ProgramResult replay(const std::vector<std::string>& arguments) {
     std::vector<std::string> all = {BINARY, "replay"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     return runProgram(all);
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 TEST(ReplayTest, PrintsTwentyFiveRowsOfGlyphs) {
