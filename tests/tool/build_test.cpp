@@ -163,22 +163,31 @@ TEST_F(BuildTest, ReadOnlyTargetIsNotReplaced) {
 }
 
 TEST_F(BuildTest, FolderWithoutWriteAccessIsReported) {
-    // Root may write anywhere; the build then runs as an ordinary user.
-    std::vector<std::string> as = {};
-    if (geteuid() == 0) {
-        as = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-        std::vector<std::string> probe = as;
-        probe.insert(probe.end(), {BINARY, "--version"});
-        if (runProgram(probe).status != 0) GTEST_SKIP() << "cannot run selfdoc as another user";
-    }
+    const auto all = fs::perms::all;
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir_, all);
+    const fs::path doc = dir_ / "doc.txt";
+    writeAll(doc, "text\n");
+    fs::permissions(doc, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const fs::path open = dir_ / "open";
+    fs::create_directory(open);
+    fs::permissions(open, all);
     const fs::path locked = dir_ / "locked";
     fs::create_directory(locked);
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(locked, readOnly);
+
+    // Root may write anywhere; the build then runs as an ordinary user, when
+    // that user can reach selfdoc and its stub at all (a checkout in a
+    // private folder cannot be).
+    std::vector<std::string> as = {};
+    if (geteuid() == 0) as = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    std::vector<std::string> probe = as;
+    probe.insert(probe.end(), {BINARY, "build", doc.string(), "-o", (open / "probe").string()});
+    if (runProgram(probe).status != 0) GTEST_SKIP() << "cannot build as another user here";
+
     std::vector<std::string> command = as;
-    command.insert(command.end(), {BINARY, "build", LONG, "-o", (locked / "viewer").string()});
+    command.insert(command.end(), {BINARY, "build", doc.string(), "-o", (locked / "viewer").string()});
     const ProgramResult result = runProgram(command);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("cannot create a file in " + locked.string() + ": Permission denied"),
