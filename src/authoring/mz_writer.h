@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "authoring/image_writer.h"
-#include "screen/screen.h"
+#include "document/header_text.h"
 
 namespace selfdoc {
 
@@ -32,7 +32,7 @@ constexpr uint32_t DOS_SPACE_LINES_SIZE = 312;
 constexpr uint8_t DOS_SPACE_LINE_LENGTHS[7] = {36, 33, 48, 47, 53, 33, 47};
 // The flat image ends with the 80-byte header line; the document image
 // header follows it at once.
-constexpr uint32_t DOS_HEADER_TEXT_SIZE = SCREEN_COLUMNS;
+constexpr uint32_t DOS_HEADER_TEXT_SIZE = HEADER_LENGTH;
 // Bytes kept free below the top of the segment for the stack: the deepest
 // use the emulator measures over every test script with a wide margin for
 // the BIOS, DOS and the hardware interrupts, which run on the same stack.

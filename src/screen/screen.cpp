@@ -11,17 +11,6 @@ uint8_t digit(uint16_t value) { return static_cast<uint8_t>('0' + value % 10); }
 
 }  // namespace
 
-HeaderText makeHeaderText(const uint8_t* banner, uint16_t length) {
-    HeaderText header{};
-    if (length > BANNER_LENGTH) length = BANNER_LENGTH;
-    const uint16_t lead = static_cast<uint16_t>((BANNER_LENGTH - length) / 2);
-    for (uint16_t i = 0; i < BANNER_LENGTH; ++i) {
-        const bool inBanner = i >= lead && i < lead + length;
-        header.bytes[1 + i] = inBanner ? banner[i - lead] : ' ';
-    }
-    return header;
-}
-
 void Screen::drawLine(uint16_t position) {
     const uint8_t row = static_cast<uint8_t>(view_.drawRow);
     for (uint8_t column = 0; column < SCREEN_COLUMNS; ++column) {

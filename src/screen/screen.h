@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "document/document_image.h"
+#include "document/header_text.h"
 #include "screen/view_state.h"
 
 namespace selfdoc {
@@ -13,17 +14,9 @@ namespace selfdoc {
 constexpr uint8_t WINDOW_ROWS = 23;
 constexpr uint8_t HEADER_ATTRIBUTE = 0x0F;
 constexpr uint8_t STATUS_ATTRIBUTE = 0x0F;
-constexpr uint8_t BANNER_LENGTH = 78;
 constexpr uint8_t STATUS_ROW = 24;
 
-// The header line: NUL, the 78-byte banner, NUL.
-struct HeaderText {
-    uint8_t bytes[SCREEN_COLUMNS];
-};
-
-// Builds the header line from a banner of up to 78 bytes, centred and padded
-// with spaces.
-HeaderText makeHeaderText(const uint8_t* banner, uint16_t length);
+static_assert(HEADER_LENGTH == SCREEN_COLUMNS, "the header line fills the top row");
 
 // The status line as it stands at load: its digits are rewritten in place.
 inline constexpr uint8_t STATUS_TEMPLATE[SCREEN_COLUMNS + 1] =

@@ -3,8 +3,8 @@
 // settings.
 #include <stdio.h>
 
-#include "console/terminal_console.h"
 #include "document/image_validator.h"
+#include "host/show_document.h"
 #include "stub/document_slot.h"
 
 namespace {
@@ -47,6 +47,6 @@ int main() {
         return 1;
     }
     selfdoc::HeaderText header;
-    for (int i = 0; i < selfdoc::SCREEN_COLUMNS; ++i) header.bytes[i] = slot->header[i];
-    return selfdoc::showInTerminal(selfdoc::DocumentImage(slot->image), header);
+    for (int i = 0; i < selfdoc::HEADER_LENGTH; ++i) header.bytes[i] = slot->header[i];
+    return selfdoc::showDocument(selfdoc::DocumentImage(slot->image), header);
 }

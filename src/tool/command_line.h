@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "authoring/image_writer.h"
-#include "screen/screen.h"
+#include "document/header_text.h"
 
 namespace selfdoc::tool {
 
