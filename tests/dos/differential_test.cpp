@@ -9,12 +9,13 @@
 
 #include "authoring/mz_writer.h"
 #include "dos_support.h"
+#include "support/temp_folder.h"
 
 namespace selfdoc {
 namespace {
 namespace fs = std::filesystem;
-using dostest::TempDir;
 using dostest::Trace;
+using testing::TempFolder;
 
 struct Fixture {
     std::string name;
@@ -100,8 +101,8 @@ const std::vector<std::string>& scripts() {
 // Runs both sides and compares them key by key.
 void compare(const Fixture& fixture, const fs::path& program, const std::string& script) {
     SCOPED_TRACE("document " + fixture.name + ", keys: " + script);
-    TempDir dosFolder;
-    TempDir hostFolder;
+    TempFolder dosFolder{"dos"};
+    TempFolder hostFolder{"dos"};
     const Trace dos = dostest::runDos(program, script, dosFolder.path());
     ASSERT_EQ(dos.status, 0) << dos.errors;
     const Trace host = dostest::runHost(fixture.text, fixture.encoding, "DOS test", script, hostFolder.path());
@@ -127,7 +128,7 @@ class DosDifferentialTest : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(DosDifferentialTest, EveryCommandAndEditingKey) {
     const Fixture& fixture = fixtures()[GetParam()];
-    TempDir exeFolder;
+    TempFolder exeFolder{"dos"};
     const fs::path program = exeFolder.path() / "DOC.EXE";
     dostest::writeBytes(program, dostest::buildExecutable(fixture.text, fixture.encoding));
     for (const std::string& script : scripts()) compare(fixture, program, script);
@@ -167,7 +168,7 @@ TEST_P(DosRandomScriptTest, SameAsTheHostKeyByKey) {
     // Each chunk runs its own seeded scripts over the documents in turn.
     std::mt19937 random(static_cast<uint32_t>(7919 * (GetParam() + 1)));
     const size_t documents[] = {3, 6, 4, 5, 7};  // long, markup, longLines, nuls, noOpening
-    TempDir exeFolder;
+    TempFolder exeFolder{"dos"};
     std::vector<fs::path> programs;
     for (size_t document : documents) {
         const Fixture& fixture = fixtures()[document];
