@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "document/little_endian.h"
 #include "text/cp437.h"
 #include "text/number_text.h"
 
@@ -198,9 +199,10 @@ ImageResult layoutImage(const std::vector<std::vector<uint8_t>>& lines, uint16_t
 
     std::vector<uint8_t>& image = result.image;
     image.reserve(size.bytes());
+    // Every figure fits 16 bits: the limits above say so.
     auto putWord = [&image](uint64_t value) {
-        image.push_back(static_cast<uint8_t>(value & 0xFF));
-        image.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+        image.resize(image.size() + 2);
+        writeLittleEndian16(&image[image.size() - 2], static_cast<uint16_t>(value));
     };
     putWord(textLength);
     putWord(lineCount);
