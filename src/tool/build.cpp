@@ -82,7 +82,7 @@ int runBuild(Arguments& arguments) {
     std::optional<ReadDocument> converted = readDocument(*document, options);
     if (!converted) return EXIT_DOCUMENT;
     if (dos) return buildDosExecutable(*document, *output, *converted);
-    std::optional<LoadedDocument> loaded = layoutDocument(*document, std::move(*converted));
+    std::optional<LoadedDocument> loaded = layoutDocument(*document, *converted);
     if (!loaded) return EXIT_DOCUMENT;
 
     std::string stub;

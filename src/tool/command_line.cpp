@@ -157,7 +157,8 @@ std::optional<ReadDocument> readDocument(const std::string& path, const Document
                         makeHeaderText(bytes.data(), static_cast<uint16_t>(length))};
 }
 
-std::optional<LoadedDocument> layoutDocument(const std::string& path, ReadDocument document) {
+std::optional<LoadedDocument> layoutDocument(const std::string& path,
+                                             const ReadDocument& document) {
     ImageResult result = layoutImage(document.lines);
     if (!result.ok()) {
         reportDocumentError(path, *result.error);
@@ -170,7 +171,7 @@ std::optional<LoadedDocument> loadDocument(const std::string& path,
                                            const DocumentOptions& options) {
     std::optional<ReadDocument> document = readDocument(path, options);
     if (!document) return std::nullopt;
-    return layoutDocument(path, std::move(*document));
+    return layoutDocument(path, *document);
 }
 
 std::string placeInDocument(const std::string& path, int line, int column) {

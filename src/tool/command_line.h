@@ -80,7 +80,7 @@ std::optional<ReadDocument> readDocument(const std::string& path, const Document
 
 // Lays out the image of the document read from `path`; on failure reports
 // as readDocument does.
-std::optional<LoadedDocument> layoutDocument(const std::string& path, ReadDocument document);
+std::optional<LoadedDocument> layoutDocument(const std::string& path, const ReadDocument& document);
 
 // readDocument followed by layoutDocument.
 std::optional<LoadedDocument> loadDocument(const std::string& path, const DocumentOptions& options);
