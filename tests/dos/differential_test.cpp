@@ -9,12 +9,14 @@
 
 #include "authoring/mz_writer.h"
 #include "dos_support.h"
+#include "support/session.h"
 #include "support/temp_folder.h"
 
 namespace selfdoc {
 namespace {
 namespace fs = std::filesystem;
 using dostest::Trace;
+using testing::numberedLines;
 using testing::TempFolder;
 
 struct Fixture {
@@ -22,12 +24,6 @@ struct Fixture {
     std::string text;
     Encoding encoding = Encoding::utf8;
 };
-
-std::string numberedLines(int count) {
-    std::string out;
-    for (int i = 1; i <= count; ++i) out += "Line " + std::to_string(i) + "\n";
-    return out;
-}
 
 // Lines from 0 to 1,100 bytes whose every tenth byte names its column, so
 // that each sideways shift shows different text.

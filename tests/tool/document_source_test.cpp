@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <functional>
 
+#include "support/file_contents.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 
@@ -19,18 +19,12 @@ namespace fs = std::filesystem;
 using testing::FifoFeeder;
 using testing::ProgramOptions;
 using testing::ProgramResult;
+using testing::readAll;
 using testing::runProgram;
 
 // Longer than any correct run takes; a run that waits for a second writer
 // is stopped then and fails.
 constexpr int TIMEOUT_SECONDS = 30;
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -99,6 +93,19 @@ protected:
         return outcome;
     }
 
+    // Runs every command on a regular file holding the text, and then as
+    // `fromSource` runs it on the text from elsewhere: both must agree.
+    void expectSameAsFromAFile(const std::function<Outcome(const Command&)>& fromSource) {
+        const fs::path file = dir_ / "document.txt";
+        testing::writeAll(file, text_);
+        for (const Command& command : commands()) {
+            SCOPED_TRACE(command.name);
+            const Outcome fromFile = run(command, file.string());
+            ASSERT_EQ(fromFile.status, 0) << fromFile;
+            EXPECT_EQ(fromSource(command), fromFile);
+        }
+    }
+
     testing::TempFolder folder_{"source"};
     const fs::path dir_ = folder_.path();
     const std::string text_ = readAll(std::string(SELFDOC_FIXTURES) + "/long.txt");
@@ -106,28 +113,19 @@ protected:
 };
 
 TEST_F(DocumentSourceTest, PipeOnStandardInputGivesTheWholeDocument) {
-    const fs::path file = dir_ / "document.txt";
-    std::ofstream(file, std::ios::binary) << text_;
-    for (const Command& command : commands()) {
-        SCOPED_TRACE(command.name);
-        const Outcome fromFile = run(command, file.string());
-        ASSERT_EQ(fromFile.status, 0) << fromFile;
-        EXPECT_EQ(run(command, "/dev/stdin", ProgramOptions{"", text_, 0}), fromFile);
-    }
+    expectSameAsFromAFile([&](const Command& command) {
+        return run(command, "/dev/stdin", ProgramOptions{"", text_, 0});
+    });
 }
 
 TEST_F(DocumentSourceTest, FifoGivesTheWholeDocument) {
-    const fs::path file = dir_ / "document.txt";
-    std::ofstream(file, std::ios::binary) << text_;
-    for (const Command& command : commands()) {
-        SCOPED_TRACE(command.name);
-        const Outcome fromFile = run(command, file.string());
-        ASSERT_EQ(fromFile.status, 0) << fromFile;
+    expectSameAsFromAFile([&](const Command& command) {
         const fs::path fifo = dir_ / ("fifo-" + std::to_string(runs_));
         FifoFeeder feeder(fifo, text_, TIMEOUT_SECONDS);
-        EXPECT_EQ(run(command, fifo.string()), fromFile);
+        const Outcome outcome = run(command, fifo.string());
         EXPECT_TRUE(feeder.delivered()) << "the command never read the FIFO";
-    }
+        return outcome;
+    });
 }
 
 }  // namespace
