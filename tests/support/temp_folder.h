@@ -17,7 +17,11 @@ namespace selfdoc::testing {
 inline std::filesystem::path makeTempFolder(const std::string& name) {
     std::error_code error;
     const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    if (error) throw std::runtime_error("no temporary folder: " + error.message());
+    if (error) {
+        const char* named = getenv("TMPDIR");
+        throw std::runtime_error("no temporary folder (TMPDIR is " +
+                                 std::string(named ? named : "not set") + "): " + error.message());
+    }
     std::string pattern = (base / ("selfdoc-" + name + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot make a folder in " + base.string() + ": " +
