@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "document/little_endian.h"
+
 namespace selfdoc {
 namespace {
 
@@ -32,7 +34,7 @@ constexpr KeyCapability KEY_CAPABILITIES[] = {
 
 int word(std::string_view file, size_t offset) {
     if (offset + 2 > file.size()) return -1;
-    const int value = static_cast<uint8_t>(file[offset]) | (static_cast<uint8_t>(file[offset + 1]) << 8);
+    const int value = readLittleEndian16(reinterpret_cast<const uint8_t*>(file.data() + offset));
     return value >= 0x8000 ? value - 0x10000 : value;
 }
 
