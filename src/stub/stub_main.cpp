@@ -21,7 +21,8 @@ __attribute__((used)) const selfdoc::DocumentSlot documentSlot = {
 
 uint32_t littleEndian(uint32_t stored) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&stored);
-    return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+    return uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) |
+           (uint32_t{bytes[3]} << 24);
 }
 
 }  // namespace
