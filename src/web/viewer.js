@@ -112,17 +112,17 @@
         return parseInt(CHARACTER_SCAN.substr(2 * (character - 0x20), 2), 16);
     }
 
-    // The screen: 25 rows of 80 spans, a span a cell, and the cursor.
+    // The screen: 25 rows, each a run of spans of cells in one attribute,
+    // and the cursor. A row is drawn anew when one of its cells changed; one
+    // text per run keeps that cheap. The glyphs of the control bytes (0x01
+    // to 0x1F, 0x7F), which some monospace fonts lack, stand in spans of one
+    // cell's width of their own, so that a fallback font cannot shift the
+    // columns after them.
     const screenElement = $("screen");
-    const cells = [];
+    const rows = [];
     for (let row = 0; row < ROWS; ++row) {
-        const line = document.createElement("div");
-        for (let column = 0; column < COLUMNS; ++column) {
-            const cell = document.createElement("span");
-            line.appendChild(cell);
-            cells.push(cell);
-        }
-        screenElement.appendChild(line);
+        rows.push(document.createElement("div"));
+        screenElement.appendChild(rows[row]);
     }
     const cursorElement = document.createElement("div");
     cursorElement.id = "cursor";
@@ -134,14 +134,37 @@
                                       (i < 8 ? `#screen .g${i}{background:${colour}}` : ""))
                               .join("");
     document.head.appendChild(colours);
-    const drawnCharacter = new Int16Array(ROWS * COLUMNS).fill(-1);
-    const drawnAttribute = new Int16Array(ROWS * COLUMNS).fill(-1);
+    const drawn = new Int16Array(ROWS * COLUMNS * 2).fill(-1);
     const classOf = (attribute) =>
         `f${attribute & 15} g${attribute >> 4 & 7}` + (attribute & 0x80 ? " k" : "");
-    const attributeOf = (cell) => {
-        const [, fore, back, blink] = /f(\d+) g(\d)( k)?/.exec(cell.className);
+    const attributeOf = (span) => {
+        const [, fore, back, blink] = /f(\d+) g(\d)( k)?/.exec(span.className);
         return Number(fore) | Number(back) << 4 | (blink ? 0x80 : 0);
     };
+    const isSymbol = (character) => (character > 0 && character < 0x20) || character === 0x7F;
+
+    function drawRow(row, bytes) {
+        const spans = [];
+        let text = "", attribute = -1;
+        const close = (symbol) => {
+            if (text === "") return;
+            const span = document.createElement("span");
+            span.className = classOf(attribute) + (symbol ? " s" : "");
+            span.textContent = text;
+            spans.push(span);
+            text = "";
+        };
+        for (let column = 0; column < COLUMNS; ++column) {
+            const at = 2 * (row * COLUMNS + column);
+            const character = bytes[at];
+            if (bytes[at + 1] !== attribute || isSymbol(character)) close(false);
+            attribute = bytes[at + 1];
+            text += GLYPHS[character];
+            if (isSymbol(character)) close(true);
+        }
+        close(false);
+        rows[row].replaceChildren(...spans);
+    }
     let cursor = [0, 0];
 
     let program = null;  // the module's exports
@@ -152,19 +175,16 @@
     let unwindStack = 0;
     let output = null;  // the write-out being received: {name, printer, parts}
 
-    // Draws the cells that changed since the last drawing, and the cursor.
+    // Draws the rows that changed since the last drawing, and the cursor.
     function draw() {
         const bytes = new Uint8Array(memory.buffer, program.webCells(), ROWS * COLUMNS * 2);
-        for (let i = 0; i < ROWS * COLUMNS; ++i) {
-            const character = bytes[2 * i], attribute = bytes[2 * i + 1];
-            if (character !== drawnCharacter[i]) {
-                cells[i].textContent = GLYPHS[character];
-                drawnCharacter[i] = character;
+        for (let row = 0; row < ROWS; ++row) {
+            let changed = false;
+            for (let at = 2 * row * COLUMNS; at < 2 * (row + 1) * COLUMNS; ++at) {
+                if (drawn[at] !== bytes[at]) changed = true;
+                drawn[at] = bytes[at];
             }
-            if (attribute !== drawnAttribute[i]) {
-                cells[i].className = classOf(attribute);
-                drawnAttribute[i] = attribute;
-            }
+            if (changed) drawRow(row, bytes);
         }
         const position = program.webCursor();
         cursor = [position >> 8, position & 0xFF];
@@ -323,8 +343,8 @@
         fit();
         try {
             const compressed = Uint8Array.from(atob(data.module), (c) => c.charCodeAt(0));
-            const inflated = new Blob([compressed]).stream().pipeThrough(
-                new DecompressionStream("deflate"));
+            const inflated =
+                new Blob([compressed]).stream().pipeThrough(new DecompressionStream("deflate"));
             const moduleBytes = await new Response(inflated).arrayBuffer();
             const {instance} = await WebAssembly.instantiate(moduleBytes, imports);
             program = instance.exports;
@@ -446,12 +466,15 @@
     let swipe = null;
     screenElement.addEventListener("touchstart", (event) => {
         touched = true;
+        // Two fingers zoom, as the browser does it; they make no swipe.
+        swipe = null;
         if (event.touches.length !== 1) return;
         const touch = event.touches[0];
         swipe = {x: touch.clientX, y: touch.clientY, time: event.timeStamp};
     }, {passive: true});
-    screenElement.addEventListener(
-        "touchmove", (event) => event.preventDefault(), {passive: false});
+    screenElement.addEventListener("touchmove", (event) => {
+        if (event.touches.length === 1) event.preventDefault();
+    }, {passive: false});
     screenElement.addEventListener("touchend", (event) => {
         if (!swipe || event.changedTouches.length !== 1) return;
         const touch = event.changedTouches[0];
@@ -504,13 +527,17 @@
         // The screen as drawn: the glyphs and attributes of the cells, the cursor.
         screen() {
             const text = [], attr = [];
-            for (let row = 0; row < ROWS; ++row) {
-                const line = cells.slice(row * COLUMNS, (row + 1) * COLUMNS);
-                text.push(line.map((cell) => cell.textContent).join(""));
-                attr.push(
-                    line.map(
-                            (cell) => attributeOf(cell).toString(16).toUpperCase().padStart(2, "0"))
-                        .join(""));
+            for (const row of rows) {
+                text.push(row.textContent);
+                attr.push(Array
+                              .from(
+                                  row.children,
+                                  (span) => attributeOf(span)
+                                                .toString(16)
+                                                .toUpperCase()
+                                                .padStart(2, "0")
+                                                .repeat(span.textContent.length))
+                              .join(""));
             }
             const left = parseFloat(cursorElement.style.left),
                   top = parseFloat(cursorElement.style.top);

@@ -69,31 +69,57 @@ function documentPath(name) {
 const KEY_CASES = {
     moves: ["manual", "PgDn PgDn Down Down Down Up Right Right Left End Up Home PgUp PgDn Left"],
     function_keys: ["manual", "F1 F2 F3 F10 F5 F1 F4 F9 Home F2"],
-    find_continue: ["long", 'F "section" Enter C C C F Enter C'],
-    field_editing: ["long", 'F "secx" Backspace "tion" Left Left Del Ins "ab" Ins "c" Right Right Enter ' +
-                                'F Home "three" End "getting" Enter C'],
-    find_escape: ["manual", 'F "viewer" Esc F Enter C'],
-    goto_line: ["long", 'N "120" Enter N "9999" Enter N "abc" Enter N "0" Enter N "33" Esc N Enter'],
+    find_continue: ["long", "F \"section\" Enter C C C F Enter C"],
+    field_editing: [
+        "long",
+        "F \"secx\" Backspace \"tion\" Left Left Del Ins \"ab\" Ins \"c\" Right Right Enter " +
+            "F Home \"three\" End \"getting\" Enter C"
+    ],
+    find_escape: ["manual", "F \"viewer\" Esc F Enter C"],
+    goto_line: [
+        "long",
+        "N \"120\" Enter N \"9999\" Enter N \"abc\" Enter N \"0\" Enter N \"33\" Esc N Enter"
+    ],
     sideways: ["wide", "Right Right Right Right Right Left F1 F2 End Right Home"],
-    write_out_prompt: ["manual", 'T "notes" Esc T Backspace "x" Esc PgDn T Enter Down'],
+    write_out_prompt: ["manual", "T \"notes\" Esc T Backspace \"x\" Esc PgDn T Enter Down"],
     quit: ["manual", "PgDn Down Esc Down PgUp F1"],
     markup: ["markup", "Down F1 F2 F3 Right End Home"],
     all_bytes: ["all_bytes", "Right Right Down F1 End"],
-    keypad_and_others: ["long", "KP3 KP2 Numpad3=PgDn Numpad8=Up Numpad2=Down KP8 Tab Space x " +
-                                    "Ctrl+F KP9 KP1 Shift+F1 F11 Alt+X NumpadDecimal=Del Enter"],
+    keypad_and_others: [
+        "long",
+        "KP3 KP2 Numpad3=PgDn Numpad8=Up Numpad2=Down KP8 Tab Space x " +
+            "Ctrl+F KP9 KP1 Shift+F1 F11 Alt+X NumpadDecimal=Del Enter"
+    ],
 };
 
 // One key of a script: the replay token and what Playwright presses.
-const PRESS = {up: "ArrowUp", down: "ArrowDown", left: "ArrowLeft", right: "ArrowRight",
-    pgup: "PageUp", pgdn: "PageDown", home: "Home", end: "End", ins: "Insert", del: "Delete",
-    esc: "Escape", enter: "Enter", backspace: "Backspace", tab: "Tab", space: "Space",
-    "ctrl+f": "Control+KeyF", "shift+f1": "Shift+F1", "alt+x": "Alt+KeyX", f11: "F11",
+const PRESS = {
+    up: "ArrowUp",
+    down: "ArrowDown",
+    left: "ArrowLeft",
+    right: "ArrowRight",
+    pgup: "PageUp",
+    pgdn: "PageDown",
+    home: "Home",
+    end: "End",
+    ins: "Insert",
+    del: "Delete",
+    esc: "Escape",
+    enter: "Enter",
+    backspace: "Backspace",
+    tab: "Tab",
+    space: "Space",
+    "ctrl+f": "Control+KeyF",
+    "shift+f1": "Shift+F1",
+    "alt+x": "Alt+KeyX",
+    f11: "F11",
 };
 function parseScript(script) {
     const keys = [];
     for (const token of script.match(/"[^"]*"|\S+/g) || []) {
-        if (token.startsWith('"')) {
-            for (const c of token.slice(1, -1)) keys.push({replay: c === " " ? "Space" : c, press: c === " " ? "Space" : c});
+        if (token.startsWith("\"")) {
+            for (const c of token.slice(1, -1))
+                keys.push({replay: c === " " ? "Space" : c, press: c === " " ? "Space" : c});
             continue;
         }
         // PRESS=REPLAY: a key Playwright presses and what replay gets for it.
@@ -108,7 +134,10 @@ function parseScript(script) {
             keys.push({replay: token, keypad: token[2]});
             continue;
         }
-        const press = PRESS[lower] || (/^f([1-9]|10)$/.test(lower) ? token.toUpperCase() : token.length === 1 ? token : null);
+        const press = PRESS[lower] ||
+            (/^f([1-9]|10)$/.test(lower) ? token.toUpperCase() :
+                 token.length === 1      ? token :
+                                           null);
         if (!press) throw new Error(`no key for ${token}`);
         keys.push({replay: token, press});
     }
@@ -142,7 +171,8 @@ function assertSameScreen(page, expected, what) {
     assert.deepEqual(page.cursor, expected.cursor, `${what}: cursor`);
 }
 
-const chromiumPath = execFileSync("sh", ["-c", "command -v chromium || true"], {encoding: "utf8"}).trim();
+const chromiumPath =
+    execFileSync("sh", ["-c", "command -v chromium || true"], {encoding: "utf8"}).trim();
 if (!chromiumPath) {
     console.error("Debian's chromium is not installed: run scripts/install-deps");
     process.exit(1);
@@ -164,7 +194,8 @@ async function open(context, url) {
     await page.goto(url);
     await page.evaluate(() => window.selfdoc.ready);
     assert.deepEqual(errors, [], "errors on the page");
-    assert.equal(await page.evaluate(() => window.selfdoc.state), "waiting", "the viewer waits for a key");
+    assert.equal(
+        await page.evaluate(() => window.selfdoc.state), "waiting", "the viewer waits for a key");
     return page;
 }
 const screenOf = (page) => page.evaluate(() => window.selfdoc.screen());
@@ -172,8 +203,12 @@ const screenOf = (page) => page.evaluate(() => window.selfdoc.screen());
 async function press(page, key) {
     if (!key.keypad) return page.keyboard.press(key.press);
     const cdp = await page.context().newCDPSession(page);
-    const event = {key: key.keypad, code: `Numpad${key.keypad}`, location: 3,
-        windowsVirtualKeyCode: 0x60 + Number(key.keypad)};
+    const event = {
+        key: key.keypad,
+        code: `Numpad${key.keypad}`,
+        location: 3,
+        windowsVirtualKeyCode: 0x60 + Number(key.keypad)
+    };
     await cdp.send("Input.dispatchKeyEvent", {type: "keyDown", text: key.keypad, ...event});
     await cdp.send("Input.dispatchKeyEvent", {type: "keyUp", ...event});
     await cdp.detach();
@@ -188,11 +223,14 @@ async function keyCase(name) {
     await withBrowser(async (browser) => {
         const context = await browser.newContext({acceptDownloads: true});
         const page = await open(context, url);
-        assertSameScreen(await screenOf(page), replay(documentName, file, [], replayFolder), "first screen");
+        assertSameScreen(
+            await screenOf(page), replay(documentName, file, [], replayFolder), "first screen");
         for (let i = 0; i < keys.length; ++i) {
             await press(page, keys[i]);
             const shown = keys.slice(0, i + 1).map((key) => key.replay).join(" ");
-            assertSameScreen(await screenOf(page), replay(documentName, file, keys.slice(0, i + 1), replayFolder), `after ${shown}`);
+            assertSameScreen(
+                await screenOf(page),
+                replay(documentName, file, keys.slice(0, i + 1), replayFolder), `after ${shown}`);
         }
     });
 }
@@ -203,7 +241,7 @@ async function downloadCase(documentName) {
     const file = documentPath(documentName);
     const url = pathToFileURL(buildPage(documentName, file)).href;
     const hostFolder = fs.mkdtempSync(path.join(work, "host-"));
-    replay(documentName, file, parseScript('T "saved.txt" Enter'), hostFolder);
+    replay(documentName, file, parseScript("T \"saved.txt\" Enter"), hostFolder);
     const expected = fs.readFileSync(path.join(hostFolder, "saved.txt"));
     await withBrowser(async (browser) => {
         const context = await browser.newContext({acceptDownloads: true});
@@ -220,14 +258,19 @@ async function downloadCase(documentName) {
         for (const key of ["ArrowDown", "PageDown", "Home", "F1"]) await page.keyboard.press(key);
         await page.waitForTimeout(500);
         assert.equal(downloads.length, 1, "keys after the write-out download nothing more");
-        assertSameScreen(await screenOf(page),
-            replay(documentName, file, parseScript('T "saved.txt" Enter Down PgDn Home F1'), hostFolder), "after the write-out");
+        assertSameScreen(
+            await screenOf(page),
+            replay(
+                documentName, file, parseScript("T \"saved.txt\" Enter Down PgDn Home F1"),
+                hostFolder),
+            "after the write-out");
         const second = page.waitForEvent("download");
         await page.keyboard.press("t");
         await page.keyboard.press("Enter");  // the field keeps the name
         const again = await second;
         assert.equal(again.suggestedFilename(), "saved.txt");
-        assert.deepEqual(fs.readFileSync(await again.path()), expected, "the second download's bytes");
+        assert.deepEqual(
+            fs.readFileSync(await again.path()), expected, "the second download's bytes");
         assert.equal(downloads.length, 2);
     });
 }
@@ -257,10 +300,16 @@ async function printCase() {
         assert.equal(printed[0], expected, "the printed text");
         assert.equal(printed[1], expected, "the text printed on LPT2");
         await page.emulateMedia({media: "print"});
-        assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("print")).display), "block");
-        assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("viewer")).display), "none");
+        assert.equal(
+            await page.evaluate(() => getComputedStyle(document.getElementById("print")).display),
+            "block");
+        assert.equal(
+            await page.evaluate(() => getComputedStyle(document.getElementById("viewer")).display),
+            "none");
         // A write-out ends in a redraw, as one left with Esc does.
-        assertSameScreen(await screenOf(page), replay("markup", file, parseScript("T Esc T Esc")), "after printing");
+        assertSameScreen(
+            await screenOf(page), replay("markup", file, parseScript("T Esc T Esc")),
+            "after printing");
     });
 }
 
@@ -279,7 +328,8 @@ async function offlineCase() {
         const page = await open(context, url);
         assert.deepEqual(requests, [], "requests beyond the page itself");
         await page.keyboard.press("F2");
-        assertSameScreen(await screenOf(page), replay("manual", file, parseScript("F2")), "offline, after F2");
+        assertSameScreen(
+            await screenOf(page), replay("manual", file, parseScript("F2")), "offline, after F2");
         assert.equal(await page.title(), "selfdoc · the manual");
     });
 }
@@ -295,9 +345,12 @@ async function httpCase() {
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
     try {
         await withBrowser(async (browser) => {
-            const page = await open(await browser.newContext(), `http://127.0.0.1:${server.address().port}/long.html`);
+            const page = await open(
+                await browser.newContext(), `http://127.0.0.1:${server.address().port}/long.html`);
             await page.keyboard.press("PageDown");
-            assertSameScreen(await screenOf(page), replay("long", file, parseScript("PgDn")), "served, after PgDn");
+            assertSameScreen(
+                await screenOf(page), replay("long", file, parseScript("PgDn")),
+                "served, after PgDn");
         });
     } finally {
         server.close();
@@ -314,16 +367,26 @@ async function noScriptCase() {
         // A NUL shows as a blank on screen and is left out of the page's text.
         const expected = name === "all_bytes" ? plain.replace(" ", "") : plain;
         await withBrowser(async (browser) => {
-            const withoutScript = await (await browser.newContext({javaScriptEnabled: false})).newPage();
+            const withoutScript =
+                await (await browser.newContext({javaScriptEnabled: false})).newPage();
             await withoutScript.goto(url);
-            assert.equal(await withoutScript.evaluate(() => document.getElementById("text").innerText), expected, `${name}: the text without JavaScript`);
+            assert.equal(
+                await withoutScript.evaluate(() => document.getElementById("text").innerText),
+                expected, `${name}: the text without JavaScript`);
             assert.ok(await withoutScript.isVisible("#text"), `${name}: the text is shown`);
-            assert.ok(await withoutScript.isVisible("noscript p, .note"), `${name}: the note is shown`);
+            assert.ok(
+                await withoutScript.isVisible("noscript p, .note"), `${name}: the note is shown`);
             const page = await open(await browser.newContext(), url);
-            assert.equal(await page.evaluate(() => document.getElementById("text").innerText), expected, `${name}: the hidden copy`);
-            const box = await page.evaluate(() => document.getElementById("text").getBoundingClientRect().toJSON());
+            assert.equal(
+                await page.evaluate(() => document.getElementById("text").innerText), expected,
+                `${name}: the hidden copy`);
+            const box = await page.evaluate(
+                () => document.getElementById("text").getBoundingClientRect().toJSON());
             assert.ok(box.width <= 1 && box.height <= 1, `${name}: the copy is out of sight`);
-            assert.equal(await page.evaluate(() => document.getElementById("screen").getAttribute("aria-hidden")), "true");
+            assert.equal(
+                await page.evaluate(
+                    () => document.getElementById("screen").getAttribute("aria-hidden")),
+                "true");
         });
     }
 }
@@ -337,7 +400,8 @@ async function browserKeysCase() {
         await page.evaluate(() => {
             window.prevented = {};
             window.addEventListener("keydown", (event) => {
-                window.prevented[(event.ctrlKey ? "Control+" : "") + event.code] = event.defaultPrevented;
+                window.prevented[(event.ctrlKey ? "Control+" : "") + event.code] =
+                    event.defaultPrevented;
             });
         });
         const taken = ["F1", "F3", "F5", "F10", "Control+KeyF", "PageDown", "KeyT"];
@@ -365,7 +429,8 @@ async function quitCase() {
         assert.match(await page.textContent("#message"), /Close this tab/);
         await page.keyboard.press("PageDown");
         await page.click("#keys button:text-is('Home')", {force: true});
-        assertSameScreen(await screenOf(page), replay("manual", file, parseScript("PgDn Esc")), "after Esc");
+        assertSameScreen(
+            await screenOf(page), replay("manual", file, parseScript("PgDn Esc")), "after Esc");
     });
 }
 
@@ -375,7 +440,12 @@ async function touchCase() {
     const file = documentPath("long");
     const url = pathToFileURL(buildPage("long", file)).href;
     await withBrowser(async (browser) => {
-        const context = await browser.newContext({viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true, deviceScaleFactor: 3});
+        const context = await browser.newContext({
+            viewport: {width: 390, height: 844},
+            hasTouch: true,
+            isMobile: true,
+            deviceScaleFactor: 3
+        });
         const page = await open(context, url);
         const cdp = await context.newCDPSession(page);
         const box = await page.locator("#screen").boundingBox();
@@ -387,7 +457,8 @@ async function touchCase() {
             sent.push(...parseScript(keys));
             const expected = replay("long", file, sent);
             try {
-                await page.waitForFunction((text) => window.selfdoc.screen().text.join("\n") === text,
+                await page.waitForFunction(
+                    (text) => window.selfdoc.screen().text.join("\n") === text,
                     expected.text.join("\n"), {timeout: 2000});
             } catch {
                 // compared below, which says where the screens differ
@@ -395,25 +466,29 @@ async function touchCase() {
             assertSameScreen(await screenOf(page), expected, what);
         };
         // A drag from (x, y) by (dx, dy) in `steps` moves `pause` ms apart.
+        // A drag from (x, y) by (dx, dy) in `steps` moves `pause` ms apart:
+        // the events carry those times, whatever the machine's load.
+        let clock = Date.now() / 1000;
         const swipe = async (x, y, dx, dy, steps, pause) => {
-            const point = (i) => [{x: x + dx * i / steps, y: y + dy * i / steps}];
-            await cdp.send("Input.dispatchTouchEvent", {type: "touchStart", touchPoints: point(0)});
-            for (let i = 1; i <= steps; ++i) {
-                if (pause) await page.waitForTimeout(pause);
-                await cdp.send("Input.dispatchTouchEvent", {type: "touchMove", touchPoints: point(i)});
-            }
-            await cdp.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
+            const event = (type, i) => {
+                clock += i === 0 ? 1 : pause / 1000;
+                const touchPoints = type === "touchEnd" ? [] : [{x: x + dx * i / steps, y: y + dy * i / steps}];
+                return cdp.send("Input.dispatchTouchEvent", {type, touchPoints, timestamp: clock});
+            };
+            await event("touchStart", 0);
+            for (let i = 1; i <= steps; ++i) await event("touchMove", i);
+            await event("touchEnd", steps);
         };
         const middleX = box.x + box.width / 2, middleY = box.y + box.height / 2;
         await swipe(middleX, middleY + height * 2, 0, -height * 3.5, 10, 60);
         await check("a slow swipe up by 3 rows", "Down Down Down");
         await swipe(middleX, middleY - height * 2, 0, height * 2.5, 10, 60);
         await check("a slow swipe down by 2 rows", "Up Up");
-        await swipe(middleX, middleY + height * 5, 0, -height * 10, 2, 0);
+        await swipe(middleX, middleY + height * 5, 0, -height * 10, 2, 10);
         await check("a flick up", "PgDn");
         await swipe(middleX, box.y + box.height - 2, 0, -height * 13, 20, 40);
         await check("a long swipe up", "PgDn");
-        await swipe(middleX, middleY - height * 6, 0, height * 10, 2, 0);
+        await swipe(middleX, middleY - height * 6, 0, height * 10, 2, 10);
         await check("a flick down", "PgUp");
         await swipe(middleX + width * 10, middleY, -width * 15, height, 8, 30);
         await check("a swipe to the left", "Right");
@@ -425,9 +500,11 @@ async function touchCase() {
         await check("the key bar's F2", "F2");
         await page.tap("#keys button:text-is('Find')");
         await check("the key bar's Find", "F");
-        assert.equal(await page.evaluate(() => document.activeElement.id), "typing", "the prompt raises the keyboard");
+        assert.equal(
+            await page.evaluate(() => document.activeElement.id), "typing",
+            "the prompt raises the keyboard");
         await page.keyboard.insertText("three");
-        await check("text from the device's keyboard", '"three"');
+        await check("text from the device's keyboard", "\"three\"");
         await page.keyboard.insertText("x");
         await page.evaluate(() => {
             const typing = document.getElementById("typing");
@@ -437,11 +514,13 @@ async function touchCase() {
         await check("typing and deleting a letter", "x Backspace");
         await page.keyboard.press("Enter");
         await check("Enter ends the prompt", "Enter");
-        assert.notEqual(await page.evaluate(() => document.activeElement.id), "typing", "the keyboard goes away");
+        assert.notEqual(
+            await page.evaluate(() => document.activeElement.id), "typing",
+            "the keyboard goes away");
         await page.tap("#keys button:text-is('Go to line')");
         await page.keyboard.insertText("12");
         await page.tap("#keys button:text-is('Esc')");
-        await check("go to line left with the bar's Esc", 'N "12" Esc');
+        await check("go to line left with the bar's Esc", "N \"12\" Esc");
         await page.tap("#keys button:text-is('Home')");
         await check("the key bar's Home", "Home");
     });
@@ -453,17 +532,23 @@ async function wheelCase() {
     const file = documentPath("long");
     const url = pathToFileURL(buildPage("long", file)).href;
     await withBrowser(async (browser) => {
-        const page = await open(await browser.newContext({viewport: {width: 390, height: 844}}), url);
+        const page =
+            await open(await browser.newContext({viewport: {width: 390, height: 844}}), url);
         const box = await page.locator("#screen").boundingBox();
         const {height} = await page.evaluate(() => window.selfdoc.cellSize());
         await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
         const sent = [];
-        for (const [rows, keys] of [[4.5, "Down Down Down Down"], [-2.2, "Up Up"], [0.6, ""], [0.6, "Down"], [25, "Down ".repeat(25)]]) {
+        for (const [rows, keys] of [
+                 [4.5, "Down Down Down Down"], [-2.2, "Up Up"], [0.6, ""], [0.6, "Down"],
+                 [25, "Down ".repeat(25)]]) {
             await page.mouse.wheel(0, height * rows);
             sent.push(...parseScript(keys));
             const expected = replay("long", file, sent);
-            await page.waitForFunction((text) => window.selfdoc.screen().text.join("\n") === text,
-                expected.text.join("\n"), {timeout: 2000}).catch(() => {});
+            await page
+                .waitForFunction(
+                    (text) => window.selfdoc.screen().text.join("\n") === text,
+                    expected.text.join("\n"), {timeout: 2000})
+                .catch(() => {});
             assertSameScreen(await screenOf(page), expected, `the wheel by ${rows} rows`);
         }
     });
@@ -483,10 +568,14 @@ async function damagedCase() {
         await broken.goto(pathToFileURL(damaged).href);
         await broken.evaluate(() => window.selfdoc.ready);
         assert.equal(await broken.evaluate(() => window.selfdoc.state), "failed");
-        assert.match(await broken.textContent("#message"), /cannot be shown .*outside code page 437.*build it again/);
+        assert.match(
+            await broken.textContent("#message"),
+            /cannot be shown .*outside code page 437.*build it again/);
         assert.ok(await broken.isVisible("#text"), "the text is shown instead");
         const old = await browser.newContext();
-        await old.addInitScript(() => { delete window.DecompressionStream; });
+        await old.addInitScript(() => {
+            delete window.DecompressionStream;
+        });
         const oldPage = await old.newPage();
         await oldPage.goto(pathToFileURL(page).href);
         await oldPage.evaluate(() => window.selfdoc.ready);
@@ -510,7 +599,8 @@ const CASES = {
 };
 
 const name = caseName;
-const body = name.startsWith("keys.") && KEY_CASES[name.slice(5)] ? () => keyCase(name.slice(5)) : CASES[name];
+const body = name.startsWith("keys.") && KEY_CASES[name.slice(5)] ? () => keyCase(name.slice(5)) :
+                                                                    CASES[name];
 if (!body) {
     console.error(`unknown case ${name}`);
     process.exit(2);
