@@ -8,7 +8,7 @@
 
 #include "authoring/image_writer.h"
 #include "authoring/web_assets.h"
-#include "console/plain_text.h"
+#include "host/plain_text.h"
 #include "document/document_image.h"
 #include "text/cp437.h"
 
@@ -26,9 +26,10 @@ std::u32string codePoints(std::string_view text) {
     std::u32string out;
     for (size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t point = length == 1 ? c : c & (0x7F >> length);
-        for (int k = 1; k < length; ++k) point = point << 6 | (text[i + k] & 0x3F);
+        const size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t point = length == 1 ? c : c & (0x7Fu >> length);
+        for (size_t k = 1; k < length; ++k)
+            point = point << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
         out += point;
         i += length;
     }
