@@ -6,23 +6,23 @@
 
 #include <stdint.h>
 
-#include "console/console.h"
+#include "console/file_services.h"
 
 namespace selfdoc {
 
 // 1 for "LPT1", 2 for "LPT2" (any case, optional trailing colon), else 0.
 int webPrinterNumber(const char* name);
 
-class WebFiles {
+class WebFiles final : public FileServices {
 public:
     constexpr WebFiles() = default;
 
-    FileHandle createFile(const char* name);
+    FileHandle createFile(const char* name) override;
     // A download always starts empty, so opening is creating.
-    FileHandle openFile(const char* name) { return createFile(name); }
-    bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length);
-    bool closeFile(FileHandle handle);
-    const char* lastFileError() const { return lastError_; }
+    FileHandle openFile(const char* name) override { return createFile(name); }
+    bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) override;
+    bool closeFile(FileHandle handle) override;
+    const char* lastFileError() override { return lastError_; }
 
 private:
     static constexpr FileHandle OUTPUT_HANDLE = 5;

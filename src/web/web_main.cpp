@@ -36,7 +36,8 @@ struct UnwindStack {
 
 WebSlot slot;
 UnwindStack unwindStack;
-selfdoc::WebConsole console;
+selfdoc::WebFiles files;
+selfdoc::WebConsole console(files);
 constexpr selfdoc::DocumentImage image(slot.image);
 constinit selfdoc::Viewer viewer(console, image, slot.header);
 bool loaded = false;
