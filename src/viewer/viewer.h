@@ -58,7 +58,7 @@ constexpr uint8_t COMMAND_KEY_COUNT = 13;
 constexpr uint8_t COMMAND_JUMP_LABEL = COMMAND_KEY_COUNT;
 constexpr uint8_t NO_COMMAND = 0xFF;  // readCommand: no more keys
 // Searched in order; the first row with the key's scan code is its command.
-extern const CommandKey commandKeys[COMMAND_KEY_COUNT];
+extern const CommandKey commandKeys[];
 
 // Runs until Quit or until the console has no more keys.
 void runViewer(Viewer& viewer);
