@@ -37,6 +37,9 @@ bool dosFile(uint16_t ax, uint16_t bx, uint16_t cx, const void* data, uint16_t& 
 
 }  // namespace
 
+uint16_t DosConsole::lastError_ = 0;
+char DosConsole::errorText_[ERROR_PREFIX_LENGTH + 6] = "DOS error ";
+
 void DosConsole::setCursor(uint8_t row, uint8_t column) {
     video(0x0200, pack(PAGE, 0), 0, pack(row, column));
 }

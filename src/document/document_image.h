@@ -6,17 +6,11 @@
 #include <stdint.h>
 
 #include "document/little_endian.h"
+#include "document/markup.h"
 
 namespace selfdoc {
 
 constexpr uint16_t IMAGE_HEADER_SIZE = 6;
-constexpr uint8_t CR = 0x0D;
-constexpr uint8_t LF = 0x0A;
-constexpr uint8_t TILDE = 0x7E;
-
-bool isHexDigit(uint8_t c);
-// The value of a hex digit: c & 0x0F up to "9", (c - 7) & 0x0F above it.
-uint8_t hexValue(uint8_t c);
 
 class DocumentImage {
 public:
@@ -40,18 +34,16 @@ public:
     // The stored text, `textLength` bytes.
     const uint8_t* text() const { return image_ + IMAGE_HEADER_SIZE; }
 
-    // When the bytes at `position` and after it are both hex digits, sets
-    // `attribute` to their value and answers the position after the pair;
-    // otherwise leaves `attribute` and answers `position`.
-    uint16_t parseHexPair(uint16_t position, uint8_t& attribute) const;
-    // Takes the next character a line shows from `position`: markup that
-    // takes no cell is passed over (colour codes set `attribute`), "~~"
-    // gives one tilde, and so on. Answers the character, or CR or LF at the
-    // line's end, and leaves `position` after what it took.
-    uint8_t nextShown(uint16_t& position, uint8_t& attribute) const;
-    // Applies the opening colour code (a tilde and two hex digits at the
-    // text's first bytes) to `attribute`, if the text has one.
-    void applyOpeningColour(uint8_t& attribute) const;
+    // The markup readers of document/markup.h on this image.
+    uint16_t parseHexPair(uint16_t position, uint8_t& attribute) const {
+        return selfdoc::parseHexPair(*this, position, attribute);
+    }
+    uint8_t nextShown(uint16_t& position, uint8_t& attribute) const {
+        return selfdoc::nextShown(*this, position, attribute);
+    }
+    void applyOpeningColour(uint8_t& attribute) const {
+        selfdoc::applyOpeningColour(*this, attribute);
+    }
 
 private:
     uint16_t word(uint16_t offset) const { return readLittleEndian16(image_ + offset); }

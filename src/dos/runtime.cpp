@@ -1,6 +1,6 @@
 // Helpers the compiler may call in freestanding code: block copies and
-// fills, and the handler of a pure virtual call. Real mode with DS = ES
-// in one segment, so the string instructions take the pointers' offsets.
+// fills. Real mode with DS = ES in one segment, so the string instructions
+// take the pointers' offsets.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -35,13 +35,6 @@ int memcmp(const void* a, const void* b, size_t count) {
     for (; count != 0; --count, ++x, ++y)
         if (*x != *y) return *x < *y ? -1 : 1;
     return 0;
-}
-
-// A pure virtual function was called: nothing sensible can follow, so the
-// program ends at once.
-void __cxa_pure_virtual() {
-    asm volatile("int $0x20");
-    __builtin_unreachable();
 }
 
 }  // extern "C"

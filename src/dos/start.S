@@ -4,7 +4,8 @@
 #
 # The image opens with a call to the entry that runs the viewer and the
 # INT 20h that ends the program when it returns; then seven lines of spaces
-# closed by 0x1A, which the viewer never reads.
+# closed by 0x1A, which the viewer never reads: once the program runs, the
+# memory they take holds its zeroed storage (dos.ld).
 
     .section .start, "ax"
     .code16
@@ -12,7 +13,8 @@
 _start:
     call    runEntry
     int     $0x20
-spaceLines:                     # 36, 33, 48, 47, 53, 33 and 47 spaces
+    .globl  dosSpaceLines, dosSpaceLinesEnd
+dosSpaceLines:                     # 36, 33, 48, 47, 53, 33 and 47 spaces
     .fill   36, 1, 0x20
     .byte   0x0D, 0x0A
     .fill   33, 1, 0x20
@@ -28,21 +30,26 @@ spaceLines:                     # 36, 33, 48, 47, 53, 33 and 47 spaces
     .fill   47, 1, 0x20
     .byte   0x0D, 0x0A
     .byte   0x1A
-spaceLinesEnd:
-    .if spaceLinesEnd - spaceLines != 312
+dosSpaceLinesEnd:
+    .if dosSpaceLinesEnd - dosSpaceLines != 312
     .error "the space lines must take 312 bytes"
     .endif
 
 # The compiled code is 32-bit code with size prefixes: it pushes 32-bit
 # return addresses and addresses memory through 32-bit registers, so the
 # upper half of ESP must be clear. It also expects DS = ES and the
-# direction flag clear, as the C calling convention does.
+# direction flag clear, as the C calling convention does, and its zeroed
+# storage cleared: the space lines' spaces become its zeros.
 runEntry:
     cld
     movw    %cs, %ax
     movw    %ax, %ds
     movw    %ax, %es
     movzwl  %sp, %esp
+    movw    $dosZeroedStart, %di
+    movw    $dosZeroedSize, %cx
+    xorb    %al, %al
+    rep stosb
     calll   dosMain
     ret
 

@@ -1,6 +1,7 @@
 #include "field/input_field.h"
 
 #include "console/scan_codes.h"
+#include "screen/cell_run.h"
 
 namespace selfdoc {
 namespace {
@@ -9,75 +10,68 @@ constexpr uint8_t KEY_BACKSPACE = 0x08;
 constexpr uint8_t FIRST_STORED = 0x1C;
 constexpr uint8_t LAST_STORED = 0x7F;
 
-uint8_t column(CursorPosition start, uint8_t slot) {
-    return static_cast<uint8_t>(start.column + slot);
-}
-
-void redraw(Console& console, const InputField& field, CursorPosition start, uint8_t slot) {
-    console.setCursor(start.row, start.column);
-    drawField(console, field);
-    console.setCursor(start.row, column(start, slot));
-}
-
 // Slots i+1 up to the terminator move one place left.
-void closeSlot(InputField& field, uint8_t i) {
-    for (uint8_t k = i; k < field.capacity; ++k) field.slots[k] = field.slots[k + 1];
+void closeSlot(InputField& field, uint8_t capacity, uint8_t i) {
+    for (uint8_t k = i; k < capacity; ++k) field.slots[k] = field.slots[k + 1];
 }
 
 // Slots i up to capacity-2 move one place right; the last slot's byte is lost.
-void openSlot(InputField& field, uint8_t i) {
-    if (field.capacity < 2) return;
-    for (uint8_t k = static_cast<uint8_t>(field.capacity - 1); k > i; --k)
+void openSlot(InputField& field, uint8_t capacity, uint8_t i) {
+    if (capacity < 2) return;
+    for (uint8_t k = static_cast<uint8_t>(capacity - 1); k > i; --k)
         field.slots[k] = field.slots[k - 1];
 }
 
 }  // namespace
 
-void drawField(Console& console, const InputField& field) {
-    const CursorPosition p = console.getCursor();
-    console.writeCell(' ', FIELD_ATTRIBUTE, field.capacity);
-    for (uint8_t i = 0; i < field.capacity; ++i) {
-        console.setCursor(p.row, column(p, i));
-        const uint8_t slot = field.slots[i];
-        if (slot == 0 || slot == 0x0D) break;
-        console.writeCell(slot, FIELD_ATTRIBUTE, 1);
-    }
-    console.setCursor(p.row, p.column);
+void drawField(ProgramConsole& console, const InputField& field, uint8_t capacity,
+               CursorPosition start) {
+    console.setCursor(start.row, start.column);
+    console.writeCell(' ', FIELD_ATTRIBUTE, capacity);
+    uint8_t length = 0;
+    while (length < capacity && field.slots[length] != 0) ++length;
+    writeCellRun(console, start.row, start.column, field.slots, length, FIELD_ATTRIBUTE);
 }
 
-void clearField(InputField& field) {
-    for (uint8_t i = 0; i < field.capacity; ++i) field.slots[i] = 0;
+void clearField(InputField& field, uint8_t capacity) {
+    for (uint8_t i = 0; i < capacity; ++i) field.slots[i] = 0;
 }
 
-uint8_t editField(Console& console, FieldEditor& editor, InputField& field) {
+// Every key leaves the field drawn as its slots stand (redrawn whenever a
+// slot changed) and the cursor on slot i.
+uint8_t editField(ProgramConsole& console, FieldEditor& editor, InputField& field,
+                  uint8_t capacity) {
     const CursorPosition start = console.getCursor();
-    drawField(console, field);
+    uint8_t* const slots = field.slots;
     uint8_t i = 0;
+    bool changed = true;
     for (;;) {
+        if (changed) drawField(console, field, capacity, start);
+        changed = false;
+        console.setCursor(start.row, static_cast<uint8_t>(start.column + i));
         Key key;
         if (!console.readKey(key)) return INPUT_ENDED;
         if (key.character == KEY_ESC) {
-            clearField(field);
+            clearField(field, capacity);
             return KEY_ESC;
         }
         if (key.character == KEY_ENTER) return KEY_ENTER;
         switch (key.scanCode) {
         case SCAN_DEL:
-            closeSlot(field, i);
-            redraw(console, field, start, i);
+            closeSlot(field, capacity, i);
+            changed = true;
             continue;
         case SCAN_LEFT:
             if (i > 0) {
-                if (field.slots[i] == 0 && field.slots[i - 1] == ' ') field.slots[i - 1] = 0;
+                // A filler space that Right left behind is taken back.
+                if (slots[i] == 0 && slots[i - 1] == ' ') slots[i - 1] = 0;
                 --i;
-                console.setCursor(start.row, column(start, i));
             }
             continue;
         case SCAN_RIGHT:
-            if (i < field.capacity) {
-                if (field.slots[i] == 0) field.slots[i] = ' ';
+            if (i < capacity) {
+                if (slots[i] == 0) slots[i] = ' ';
                 ++i;
-                console.setCursor(start.row, column(start, i));
             }
             continue;
         case SCAN_INS:
@@ -85,9 +79,9 @@ uint8_t editField(Console& console, FieldEditor& editor, InputField& field) {
             continue;
         case SCAN_HOME:
         case SCAN_END:
-            clearField(field);
+            clearField(field, capacity);
             i = 0;
-            redraw(console, field, start, i);
+            changed = true;
             continue;
         default:
             break;
@@ -95,21 +89,16 @@ uint8_t editField(Console& console, FieldEditor& editor, InputField& field) {
         if (key.character == KEY_BACKSPACE) {
             if (i > 0) {
                 --i;
-                console.setCursor(start.row, column(start, i));
-                closeSlot(field, i);
-                redraw(console, field, start, i);
+                closeSlot(field, capacity, i);
+                changed = true;
             }
             continue;
         }
-        if (i < field.capacity && key.character >= FIRST_STORED && key.character <= LAST_STORED) {
-            if (editor.insertMode) {
-                openSlot(field, i);
-                redraw(console, field, start, i);
-            }
-            field.slots[i] = key.character;
-            console.writeCell(key.character, FIELD_ATTRIBUTE, 1);
+        if (i < capacity && key.character >= FIRST_STORED && key.character <= LAST_STORED) {
+            if (editor.insertMode) openSlot(field, capacity, i);
+            slots[i] = key.character;
             ++i;
-            console.setCursor(start.row, column(start, i));
+            changed = true;
         }
     }
 }

@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "console/console.h"
+#include "program/program_objects.h"
 
 namespace selfdoc {
 
@@ -14,30 +14,28 @@ constexpr uint8_t KEY_ENTER = 0x0D;
 // What editField answers when the console has no more keys to give.
 constexpr uint8_t INPUT_ENDED = 0;
 
-// `capacity` character slots followed by a terminating NUL (slot
-// `capacity`). The text is the slots from 0 up to the first NUL.
+// The character slots of a field of up to MAX_FIELD_CAPACITY slots, and a
+// NUL after them. A field of capacity n uses slots 0 to n - 1 and keeps
+// slot n NUL, its terminator; its text is the slots up to the first NUL.
+// Every field starts empty, all zeros.
 struct InputField {
-    uint8_t capacity;
     uint8_t slots[MAX_FIELD_CAPACITY + 1];
 };
-
-constexpr InputField makeInputField(uint8_t capacity) {
-    InputField field{};
-    field.capacity = capacity;
-    return field;
-}
 
 // The editor's mode, shared by every field: 0 overwrite, 1 insert.
 struct FieldEditor {
     uint8_t insertMode = 0;
 };
 
-// Draws the field's bar at the cursor and puts the cursor back.
-void drawField(Console& console, const InputField& field);
-// Sets every slot to NUL; the terminator is left alone.
-void clearField(InputField& field);
-// Edits the field at the cursor, which is slot 0's screen position, until
-// Enter or Esc; answers KEY_ENTER, KEY_ESC, or INPUT_ENDED.
-uint8_t editField(Console& console, FieldEditor& editor, InputField& field);
+// Draws the field's bar of `capacity` cells with its text from `start`.
+void drawField(ProgramConsole& console, const InputField& field, uint8_t capacity,
+               CursorPosition start);
+// Sets the `capacity` slots to NUL; the terminator is left alone.
+void clearField(InputField& field, uint8_t capacity);
+// Edits the field of `capacity` slots at the cursor, which is slot 0's
+// screen position, until Enter or Esc; answers KEY_ENTER, KEY_ESC, or
+// INPUT_ENDED.
+uint8_t editField(ProgramConsole& console, FieldEditor& editor, InputField& field,
+                  uint8_t capacity);
 
 }  // namespace selfdoc

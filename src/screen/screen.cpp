@@ -1,5 +1,8 @@
 #include "screen/screen.h"
 
+#include "screen/cell_run.h"
+#include "viewer/viewer.h"
+
 namespace selfdoc {
 namespace {
 
@@ -18,55 +21,54 @@ void writeDigits(uint8_t* out, uint16_t value, uint8_t count) {
 
 }  // namespace
 
-void Screen::drawLine(uint16_t position, uint8_t row) {
+void drawLine(Viewer& viewer, uint16_t position, uint8_t row) {
+    ProgramConsole& console = viewer.console;
+    uint8_t& attribute = viewer.view.attribute;
     for (uint8_t column = 0; column < SCREEN_COLUMNS; ++column) {
-        console_.setCursor(row, column);
-        const uint8_t byte = image_.nextShown(position, view_.attribute);
+        console.setCursor(row, column);
+        const uint8_t byte = nextShown(viewer.image, position, attribute);
         if (byte == CR || byte == LF) return;
-        console_.writeCell(byte, view_.attribute, 1);
+        console.writeCell(byte, attribute, 1);
     }
 }
 
-void Screen::drawTextRow(int16_t line, uint8_t row) {
-    uint16_t position = image_.lineStart(line);
-    for (int16_t skipped = 0; skipped < view_.columnOffset; ++skipped) {
-        const uint8_t byte = image_.byteAt(position++);
+void drawTextRow(Viewer& viewer, int16_t line, uint8_t row) {
+    const ProgramImage& image = viewer.image;
+    uint16_t position = image.lineStart(line);
+    for (int16_t skipped = 0; skipped < viewer.view.columnOffset; ++skipped) {
+        const uint8_t byte = image.byteAt(position++);
         if (byte == CR || byte == LF) return;
     }
-    drawLine(position, row);
+    drawLine(viewer, position, row);
 }
 
-void Screen::drawPage() {
-    int16_t line = view_.topLine;
+void drawPage(Viewer& viewer) {
+    int16_t line = viewer.view.topLine;
     for (uint8_t row = 1; row <= WINDOW_ROWS; ++row, ++line) {
-        if (line + 1 >= image_.lineCount()) return;
-        drawTextRow(line, row);
+        if (line + 1 >= viewer.image.lineCount()) return;
+        drawTextRow(viewer, line, row);
     }
 }
 
-void Screen::drawFrame() {
-    console_.scrollDown(0, 1, 0, WINDOW_ROWS, LAST_COLUMN, view_.attribute);
-    for (uint8_t column = 0; column < SCREEN_COLUMNS; ++column) {
-        console_.setCursor(0, column);
-        console_.writeCell(header_.bytes[column], HEADER_ATTRIBUTE, 1);
-    }
+void drawFrame(Viewer& viewer) {
+    viewer.console.scrollDown(0, 1, 0, WINDOW_ROWS, LAST_COLUMN, viewer.view.attribute);
+    writeCellRun(viewer.console, 0, 0, viewer.header.bytes, HEADER_LENGTH, HEADER_ATTRIBUTE);
 }
 
-void Screen::drawStatus() {
-    writeDigits(statusText_ + ROW_DIGITS, static_cast<uint16_t>(view_.topLine + 1), 4);
-    writeDigits(statusText_ + COLUMN_DIGITS, static_cast<uint16_t>(view_.columnOffset + 1), 3);
-    for (uint8_t i = 0; i < SCREEN_COLUMNS; ++i) {
-        console_.setCursor(STATUS_ROW, i);
-        console_.writeCell(statusText_[i], STATUS_ATTRIBUTE, 1);
-    }
+void drawStatus(Viewer& viewer) {
+    uint8_t line[SCREEN_COLUMNS];
+    for (uint8_t i = 0; i < SCREEN_COLUMNS; ++i) line[i] = STATUS_TEMPLATE[i];
+    writeDigits(line + ROW_DIGITS, static_cast<uint16_t>(viewer.view.topLine + 1), 4);
+    writeDigits(line + COLUMN_DIGITS, static_cast<uint16_t>(viewer.view.columnOffset + 1), 3);
+    writeCellRun(viewer.console, STATUS_ROW, 0, line, SCREEN_COLUMNS, STATUS_ATTRIBUTE);
 }
 
-void Screen::scrollTextUp() {
-    console_.scrollUp(1, 1, 0, WINDOW_ROWS, LAST_COLUMN, view_.attribute);
+void scrollTextUp(Viewer& viewer) {
+    viewer.console.scrollUp(1, 1, 0, WINDOW_ROWS, LAST_COLUMN, viewer.view.attribute);
 }
 
-void Screen::scrollTextDown() {
-    console_.scrollDown(1, 1, 0, WINDOW_ROWS, LAST_COLUMN, view_.attribute);
+void scrollTextDown(Viewer& viewer) {
+    viewer.console.scrollDown(1, 1, 0, WINDOW_ROWS, LAST_COLUMN, viewer.view.attribute);
 }
 
 }  // namespace selfdoc

@@ -8,10 +8,11 @@ namespace selfdoc {
 
 constexpr uint8_t DEFAULT_ATTRIBUTE = 0x07;
 
+// All zeros until runViewer sets the attribute to DEFAULT_ATTRIBUTE.
 struct ViewState {
     int16_t topLine = 0;
     int16_t columnOffset = 0;
-    uint8_t attribute = DEFAULT_ATTRIBUTE;
+    uint8_t attribute = 0;
 };
 
 }  // namespace selfdoc

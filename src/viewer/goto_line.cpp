@@ -14,10 +14,10 @@ bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 // anything else.
 bool readLineNumber(const InputField& field, uint16_t& value) {
     uint8_t i = 0;
-    while (i < field.capacity && field.slots[i] == ' ') ++i;
-    if (i == field.capacity || !isDigit(field.slots[i])) return false;
+    while (i < LINE_NUMBER_CAPACITY && field.slots[i] == ' ') ++i;
+    if (i == LINE_NUMBER_CAPACITY || !isDigit(field.slots[i])) return false;
     value = 0;
-    for (; i < field.capacity; ++i) {
+    for (; i < LINE_NUMBER_CAPACITY; ++i) {
         const uint8_t c = field.slots[i];
         if (isDigit(c)) {
             value = static_cast<uint16_t>(value * 10 + (c - '0'));
@@ -43,7 +43,7 @@ LoopPoint goToEnteredLine(Viewer& viewer) {
 
 LoopPoint cmdGotoLine(Viewer& viewer) {
     return askOnStatusLine(viewer, "Enter line number:", LINE_NUMBER_COLUMN, viewer.lineNumberField,
-                           goToEnteredLine);
+                           LINE_NUMBER_CAPACITY, goToEnteredLine);
 }
 
 }  // namespace selfdoc

@@ -9,7 +9,7 @@ namespace {
 // `position` in its line and answers the position of its tilde, or
 // NOT_FOUND; escaped tildes are passed over.
 uint16_t scanLabel(const Viewer& viewer, uint8_t label, uint16_t position) {
-    const DocumentImage& image = viewer.image;
+    const ProgramImage& image = viewer.image;
     for (;;) {
         uint8_t byte = image.byteAt(position);
         if (byte == CR) return NOT_FOUND;

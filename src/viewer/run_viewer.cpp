@@ -1,25 +1,31 @@
 // The main loop, the command-key table and Quit.
 #include "console/scan_codes.h"
+#include "screen/cell_run.h"
 #include "viewer/commands.h"
 #include "viewer/viewer.h"
 
 namespace selfdoc {
 namespace {
 
-// Shows a pending notice over the status line, keeping the cursor where
-// drawStatus leaves it.
+constexpr char FAILURE_PREFIX[] = "Write failed: ";
+constexpr uint8_t FAILURE_PREFIX_LENGTH = sizeof FAILURE_PREFIX - 1;
+
+// Shows a pending write failure over the status line, "Write failed: " and
+// its reason cut at column 79, keeping the cursor where drawStatus leaves it.
 void drawNotice(Viewer& viewer) {
-    if (viewer.notice[0] == 0) return;
-    Console& console = viewer.console;
-    bool ended = false;
-    for (uint8_t column = 0; column < SCREEN_COLUMNS; ++column) {
-        const char c = viewer.notice[column];
-        if (c == 0) ended = true;
-        console.setCursor(STATUS_ROW, column);
-        console.writeCell(ended ? ' ' : static_cast<uint8_t>(c), STATUS_ATTRIBUTE, 1);
-    }
+    const char* reason = viewer.writeFailure;
+    if (reason == nullptr) return;
+    ProgramConsole& console = viewer.console;
+    console.setCursor(STATUS_ROW, 0);
+    console.writeCell(' ', STATUS_ATTRIBUTE, SCREEN_COLUMNS);
+    writeCellRun(console, STATUS_ROW, 0, reinterpret_cast<const uint8_t*>(FAILURE_PREFIX),
+                 FAILURE_PREFIX_LENGTH, STATUS_ATTRIBUTE);
+    uint8_t length = 0;
+    while (length < SCREEN_COLUMNS - FAILURE_PREFIX_LENGTH && reason[length] != 0) ++length;
+    writeCellRun(console, STATUS_ROW, FAILURE_PREFIX_LENGTH,
+                 reinterpret_cast<const uint8_t*>(reason), length, STATUS_ATTRIBUTE);
     console.setCursor(STATUS_ROW, SCREEN_COLUMNS - 1);
-    viewer.notice[0] = 0;
+    viewer.writeFailure = nullptr;
 }
 
 // F1 to F9 name the labels "1" to "9", F10 the label "0".
@@ -54,18 +60,19 @@ uint8_t readCommand(Viewer& viewer, uint8_t& label) {
 
 void runViewer(Viewer& viewer) {
     viewer.view.topLine = 0;
+    viewer.view.attribute = DEFAULT_ATTRIBUTE;
     LoopPoint point = LoopPoint::restart;
     for (;;) {
         switch (point) {
         case LoopPoint::restart:
-            viewer.image.applyOpeningColour(viewer.view.attribute);
+            applyOpeningColour(viewer.image, viewer.view.attribute);
             [[fallthrough]];
         case LoopPoint::redrawAll:
-            viewer.screen.drawFrame();
-            viewer.screen.drawPage();
+            drawFrame(viewer);
+            drawPage(viewer);
             [[fallthrough]];
         case LoopPoint::redrawStatus:
-            viewer.screen.drawStatus();
+            drawStatus(viewer);
             drawNotice(viewer);
             [[fallthrough]];
         case LoopPoint::awaitKey: {
@@ -84,7 +91,7 @@ void runViewer(Viewer& viewer) {
 }
 
 LoopPoint cmdQuit(Viewer& viewer) {
-    Console& console = viewer.console;
+    ProgramConsole& console = viewer.console;
     console.scrollDown(0, STATUS_ROW, 0, STATUS_ROW, SCREEN_COLUMNS - 1, DEFAULT_ATTRIBUTE);
     console.setCursor(WINDOW_ROWS, 0);
     return LoopPoint::quit;

@@ -74,8 +74,8 @@ LoopPoint cmdLineDown(Viewer& viewer) {
     if (lineCount <= WINDOW_ROWS || top >= lastFullWindowTop(lineCount))
         return LoopPoint::redrawStatus;
     ++top;
-    viewer.screen.scrollTextUp();
-    viewer.screen.drawTextRow(static_cast<int16_t>(top + WINDOW_ROWS - 1), WINDOW_ROWS);
+    scrollTextUp(viewer);
+    drawTextRow(viewer, static_cast<int16_t>(top + WINDOW_ROWS - 1), WINDOW_ROWS);
     return LoopPoint::redrawStatus;
 }
 
@@ -83,8 +83,8 @@ LoopPoint cmdLineUp(Viewer& viewer) {
     int16_t& top = viewer.view.topLine;
     if (top == 0) return LoopPoint::awaitKey;
     --top;
-    viewer.screen.scrollTextDown();
-    viewer.screen.drawTextRow(top, 1);
+    scrollTextDown(viewer);
+    drawTextRow(viewer, top, 1);
     return LoopPoint::redrawStatus;
 }
 

@@ -3,7 +3,7 @@
 namespace selfdoc {
 
 SearchResult searchLines(const Viewer& viewer, int16_t firstLine, int16_t skip, Probe probe) {
-    const DocumentImage& image = viewer.image;
+    const ProgramImage& image = viewer.image;
     const int16_t last = image.lastLine();
     if (firstLine >= 0 && firstLine <= last) {
         // The first line yields nothing when it holds `skip` bytes or fewer.

@@ -13,7 +13,7 @@ uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(
 // Answers the position of the first match on the line from `position` on,
 // or NOT_FOUND.
 uint16_t matchPattern(const Viewer& viewer, uint8_t /*label: none*/, uint16_t position) {
-    const DocumentImage& image = viewer.image;
+    const ProgramImage& image = viewer.image;
     const uint8_t* pattern = viewer.patternField.slots;
     const uint16_t length = viewer.patternLength;
     for (;; ++position) {
@@ -46,8 +46,8 @@ LoopPoint findFrom(Viewer& viewer, int16_t firstLine, int16_t skip) {
 LoopPoint findEnteredText(Viewer& viewer) {
     InputField& field = viewer.patternField;
     uint8_t length = 0;
-    while (length < field.capacity && field.slots[length] != 0) ++length;
-    if (length == field.capacity) return LoopPoint::redrawAll;
+    while (length < PATTERN_CAPACITY && field.slots[length] != 0) ++length;
+    if (length == PATTERN_CAPACITY) return LoopPoint::redrawAll;
     viewer.patternLength = length;
     for (uint8_t i = 0; i < length; ++i) field.slots[i] = upper(field.slots[i]);
     const ViewState& view = viewer.view;
@@ -58,7 +58,7 @@ LoopPoint findEnteredText(Viewer& viewer) {
 
 LoopPoint cmdFind(Viewer& viewer) {
     return askOnStatusLine(viewer, "Enter string:", PATTERN_COLUMN, viewer.patternField,
-                           findEnteredText);
+                           PATTERN_CAPACITY, findEnteredText);
 }
 
 LoopPoint cmdContinue(Viewer& viewer) {

@@ -1,11 +1,10 @@
-// The viewer: its fixed state, the main loop and the command table.
+// The viewer: its state, the main loop and the command table.
 #pragma once
 
 #include <stdint.h>
 
-#include "console/console.h"
-#include "document/document_image.h"
 #include "field/input_field.h"
+#include "program/program_objects.h"
 #include "screen/screen.h"
 #include "screen/view_state.h"
 
@@ -14,7 +13,11 @@ namespace selfdoc {
 constexpr int16_t PAGE_STEP = 22;
 constexpr int16_t COLUMN_STEP = 20;
 constexpr int16_t MAX_COLUMN_OFFSET = 1020;
-constexpr uint8_t NOTICE_LENGTH = SCREEN_COLUMNS;
+
+// The capacities of the three prompts' fields.
+constexpr uint8_t FILE_NAME_CAPACITY = 64;
+constexpr uint8_t PATTERN_CAPACITY = 63;
+constexpr uint8_t LINE_NUMBER_CAPACITY = 4;
 
 // Where a command handler continues the loop, from the most work to the least.
 enum class LoopPoint : uint8_t {
@@ -26,23 +29,23 @@ enum class LoopPoint : uint8_t {
     inputEnded,    // no more keys will come: leave as the screen stands
 };
 
-// All state of one run, in fixed storage owned by the program's entry.
-struct Viewer {
-    constexpr Viewer(Console& consoleUsed, const DocumentImage& imageShown, const HeaderText& header)
-        : console(consoleUsed), image(imageShown), screen(consoleUsed, imageShown, view, header) {}
+// All state of one run. The console, image and header come from
+// ViewerObjects (program/program_objects.h); everything here starts as
+// zeros, so that the DOS program can keep it in storage that start-up
+// clears.
+struct Viewer : ViewerObjects {
+    using ViewerObjects::ViewerObjects;
 
-    Console& console;
-    const DocumentImage& image;
-    ViewState view;
-    Screen screen;
-    InputField fileNameField = makeInputField(64);
-    InputField patternField = makeInputField(63);
-    InputField lineNumberField = makeInputField(4);
-    FieldEditor editor;
-    uint16_t patternLength = 0;
-    // A one-line notice shown over the status line after the next redraw
-    // (NUL-terminated; empty when there is none).
-    char notice[NOTICE_LENGTH + 1] = {};
+    ViewState view{};
+    FieldEditor editor{};
+    InputField fileNameField{};
+    InputField patternField{};
+    InputField lineNumberField{};
+    uint8_t patternLength = 0;
+    // Why the last write-out failed, shown after "Write failed: " over the
+    // status line after the next redraw (owned by the console); nullptr
+    // when there is nothing to show.
+    const char* writeFailure = nullptr;
 };
 
 using CommandHandler = LoopPoint (*)(Viewer&);
@@ -60,7 +63,8 @@ constexpr uint8_t NO_COMMAND = 0xFF;  // readCommand: no more keys
 // Searched in order; the first row with the key's scan code is its command.
 extern const CommandKey commandKeys[];
 
-// Runs until Quit or until the console has no more keys.
+// Runs from the top of the document in the default attribute until Quit or
+// until the console has no more keys.
 void runViewer(Viewer& viewer);
 // Waits for a command key and answers its command: the index of its row in
 // commandKeys, or COMMAND_JUMP_LABEL with `label` set to the label character

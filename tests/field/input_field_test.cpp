@@ -12,26 +12,27 @@ namespace selfdoc {
 namespace {
 
 struct Edit {
-    InputField field;
+    uint8_t capacity;
+    InputField field{};
     FieldEditor editor;
     MemoryConsole console;
     uint8_t answer = 0;
 
-    Edit(uint8_t capacity, const std::string& initial = "") : field(makeInputField(capacity)) {
+    explicit Edit(uint8_t fieldCapacity, const std::string& initial = "") : capacity(fieldCapacity) {
         for (size_t i = 0; i < initial.size(); ++i) field.slots[i] = static_cast<uint8_t>(initial[i]);
     }
     Edit& run(const std::string& script, bool insert = false) {
         editor.insertMode = insert ? 1 : 0;
         console.addKeys(testing::keys(script));
         console.setCursor(5, 9);
-        answer = editField(console, editor, field);
+        answer = editField(console, editor, field, capacity);
         return *this;
     }
     // The slots up to the first NUL.
     std::string text() const { return std::string(reinterpret_cast<const char*>(field.slots)); }
     std::string bar() const {
         std::string out;
-        for (uint8_t c = 0; c < field.capacity; ++c) {
+        for (uint8_t c = 0; c < capacity; ++c) {
             const Cell& cell = console.screen().cell(5, static_cast<uint8_t>(9 + c));
             out += cell.character == 0 ? '.' : static_cast<char>(cell.character);
         }

@@ -229,8 +229,8 @@ private:
     }
 
     static void checkField(const InputField& field, uint8_t capacity) {
-        if (field.capacity != capacity) fail("a field's capacity changed to %ld", field.capacity);
-        if (field.slots[capacity] != 0) fail("a field's terminator is not NUL");
+        for (uint8_t i = capacity; i <= MAX_FIELD_CAPACITY; ++i)
+            if (field.slots[i] != 0) fail("slot %ld of a field of %ld slots is not NUL", i, capacity);
         bool ended = false;
         for (uint8_t i = 0; i < capacity; ++i) {
             const uint8_t slot = field.slots[i];
@@ -254,9 +254,9 @@ private:
         if (view.columnOffset < 0 ? longestLine_ <= 0x7FFF
                                   : view.columnOffset > (longestLine_ > 1020 ? longestLine_ : 1020))
             fail("columnOffset %ld lies outside 0..max(1020, %ld)", view.columnOffset, longestLine_);
-        checkField(viewer.fileNameField, 64);
-        checkField(viewer.patternField, 63);
-        checkField(viewer.lineNumberField, 4);
+        checkField(viewer.fileNameField, FILE_NAME_CAPACITY);
+        checkField(viewer.patternField, PATTERN_CAPACITY);
+        checkField(viewer.lineNumberField, LINE_NUMBER_CAPACITY);
         if (viewer.editor.insertMode > 1) fail("insertMode is %ld", viewer.editor.insertMode);
         if (viewer.patternLength > 62) fail("patternLength is %ld", viewer.patternLength);
 

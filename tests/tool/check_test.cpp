@@ -9,6 +9,7 @@
 #include "authoring/document_check.h"
 #include "console/memory_console.h"
 #include "screen/screen.h"
+#include "viewer/viewer.h"
 #include "support/file_contents.h"
 #include "support/run_program.h"
 
@@ -263,10 +264,9 @@ int cellsDrawn(const std::string& line) {
     EXPECT_TRUE(image.ok());
     const DocumentImage document(image.image.data());
     CountingConsole console;
-    ViewState view;
     const HeaderText header{};
-    Screen screen(console, document, view, header);
-    screen.drawTextRow(0, 1);
+    Viewer viewer(console, document, header);
+    drawTextRow(viewer, 0, 1);
     return console.cells;
 }
 

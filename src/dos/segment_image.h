@@ -1,0 +1,44 @@
+// The DOS program's document image, read where it lies: in the program's
+// own segment, right after the header line, laid out by selfdoc build for
+// that very place. A text position is then its byte's offset in the
+// segment, so that reading a byte is a single load. The same operations as
+// DocumentImage, for the one image of the program.
+#pragma once
+
+#include <stdint.h>
+
+#include "document/document_image.h"
+#include "document/little_endian.h"
+
+// The image's first header word, placed by the linker script right after
+// the header line; selfdoc build appends the image there.
+extern "C" const uint8_t dosDocumentImage[];
+
+namespace selfdoc {
+
+class SegmentImage {
+public:
+    static uint16_t textLength() { return word(0); }
+    static int16_t lineCount() { return static_cast<int16_t>(word(2)); }
+    static uint16_t lineTableOffset() { return word(4); }
+    static int16_t lastLine() { return static_cast<int16_t>(lineCount() - 2); }
+    static uint16_t origin() { return offsetOf(text()); }
+
+    static uint16_t lineStart(int16_t line) {
+        return readLittleEndian16(at(static_cast<uint16_t>(lineTableOffset() + 2 * line)));
+    }
+    static uint8_t byteAt(uint16_t position) { return *at(position); }
+    static const uint8_t* text() { return dosDocumentImage + IMAGE_HEADER_SIZE; }
+
+private:
+    static uint16_t word(uint16_t offset) { return readLittleEndian16(dosDocumentImage + offset); }
+    // The program's pointers are offsets in its one segment (DS = CS).
+    static const uint8_t* at(uint16_t offset) {
+        return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(offset));
+    }
+    static uint16_t offsetOf(const uint8_t* pointer) {
+        return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
+    }
+};
+
+}  // namespace selfdoc

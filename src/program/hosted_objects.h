@@ -1,0 +1,26 @@
+// The objects of a viewer in a hosted program (the tool, the terminal stub,
+// the web program, the tests): any console behind the Console interface and
+// any document image, given to each viewer when it is made.
+#pragma once
+
+#include "console/console.h"
+#include "document/document_image.h"
+#include "document/header_text.h"
+
+namespace selfdoc {
+
+using ProgramConsole = Console;
+using ProgramImage = DocumentImage;
+
+struct ViewerObjects {
+    // Constant, so that fixed storage holding a viewer is plain data.
+    constexpr ViewerObjects(Console& consoleUsed, const DocumentImage& imageShown,
+                            const HeaderText& headerShown)
+        : console(consoleUsed), image(imageShown), header(headerShown) {}
+
+    Console& console;
+    const DocumentImage& image;
+    const HeaderText& header;
+};
+
+}  // namespace selfdoc
