@@ -34,6 +34,18 @@ public:
     // `count` copies of the character from the cursor rightwards along the
     // row; the cursor does not move.
     virtual void writeCell(uint8_t character, uint8_t attribute, uint16_t count) = 0;
+    // Writes `count` cells, the characters from `bytes` in `attribute`,
+    // along row `row` from `column`: a cursor move and a one-cell write
+    // each, as the BIOS offers it. The cursor stays on the last cell
+    // written. The header, the status line, the notice and the input fields
+    // are all drawn this way.
+    void writeCellRun(uint8_t row, uint8_t column, const uint8_t* bytes, uint8_t count,
+                      uint8_t attribute) {
+        for (uint8_t i = 0; i < count; ++i) {
+            setCursor(row, static_cast<uint8_t>(column + i));
+            writeCell(bytes[i], attribute, 1);
+        }
+    }
     // Writes the character at the cursor, keeping the cell's attribute, and
     // advances one column; CR moves to column 0 of the row.
     virtual void teletype(uint8_t character) = 0;

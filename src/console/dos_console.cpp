@@ -6,21 +6,8 @@
 namespace selfdoc {
 namespace {
 
-constexpr uint8_t PAGE = 0;  // every video service acts on display page 0
-
-uint16_t pack(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
-
 uint16_t offsetOf(const void* pointer) {
     return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
-}
-
-// INT 10h with AX, BX, CX and DX; some BIOSes lose BP in their scroll
-// services, so it is kept around the call.
-void video(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
-    asm volatile("push %%bp\n\tint $0x10\n\tpop %%bp"
-                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
-                 :
-                 : "cc");
 }
 
 // INT 21h file service: answers false with the error code in `result`
@@ -39,40 +26,6 @@ bool dosFile(uint16_t ax, uint16_t bx, uint16_t cx, const void* data, uint16_t& 
 
 uint16_t DosConsole::lastError_ = 0;
 char DosConsole::errorText_[ERROR_PREFIX_LENGTH + 6] = "DOS error ";
-
-void DosConsole::setCursor(uint8_t row, uint8_t column) {
-    video(0x0200, pack(PAGE, 0), 0, pack(row, column));
-}
-
-CursorPosition DosConsole::getCursor() {
-    uint16_t ax = 0x0300;
-    uint16_t bx = pack(PAGE, 0);
-    uint16_t cx;
-    uint16_t dx;
-    asm volatile("push %%bp\n\tint $0x10\n\tpop %%bp"
-                 : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx)
-                 :
-                 : "cc");
-    return CursorPosition{static_cast<uint8_t>(dx >> 8), static_cast<uint8_t>(dx)};
-}
-
-void DosConsole::writeCell(uint8_t character, uint8_t attribute, uint16_t count) {
-    video(pack(0x09, character), pack(PAGE, attribute), count, 0);
-}
-
-void DosConsole::teletype(uint8_t character) {
-    video(pack(0x0E, character), pack(PAGE, 0), 0, 0);
-}
-
-void DosConsole::scrollUp(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
-                          uint8_t right, uint8_t fill) {
-    video(pack(0x06, lines), pack(fill, 0), pack(top, left), pack(bottom, right));
-}
-
-void DosConsole::scrollDown(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
-                            uint8_t right, uint8_t fill) {
-    video(pack(0x07, lines), pack(fill, 0), pack(top, left), pack(bottom, right));
-}
 
 bool DosConsole::readKey(Key& key) {
     uint16_t ax = 0x0000;

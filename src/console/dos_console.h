@@ -9,6 +9,17 @@
 
 #include "console/console.h"
 
+// The video services written in assembly (dos/video.S).
+extern "C" {
+void dosSetCursor(uint8_t row, uint8_t column);
+uint16_t dosGetCursor();
+void dosTeletype(uint8_t character);
+void dosScroll(uint16_t serviceAndLines, uint16_t bottomRight, uint16_t topLeft, uint8_t fill);
+void dosWriteCell(uint8_t character, uint8_t attribute, uint16_t count);
+void dosWriteCellRun(uint8_t row, uint8_t column, const uint8_t* bytes, uint8_t count,
+                     uint8_t attribute);
+}
+
 namespace selfdoc {
 
 // What lastFileError names when a write stored fewer bytes than asked.
@@ -16,14 +27,28 @@ constexpr uint16_t DOS_ERROR_DISK_FULL = 0xFFFF;
 
 class DosConsole {
 public:
-    static void setCursor(uint8_t row, uint8_t column);
-    static CursorPosition getCursor();
-    static void writeCell(uint8_t character, uint8_t attribute, uint16_t count);
-    static void teletype(uint8_t character);
+    static void setCursor(uint8_t row, uint8_t column) { dosSetCursor(row, column); }
+    static CursorPosition getCursor() {
+        const uint16_t rowAndColumn = dosGetCursor();
+        return CursorPosition{static_cast<uint8_t>(rowAndColumn >> 8),
+                              static_cast<uint8_t>(rowAndColumn)};
+    }
+    static void writeCell(uint8_t character, uint8_t attribute, uint16_t count) {
+        dosWriteCell(character, attribute, count);
+    }
+    static void writeCellRun(uint8_t row, uint8_t column, const uint8_t* bytes, uint8_t count,
+                             uint8_t attribute) {
+        dosWriteCellRun(row, column, bytes, count, attribute);
+    }
+    static void teletype(uint8_t character) { dosTeletype(character); }
     static void scrollUp(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
-                         uint8_t fill);
+                         uint8_t fill) {
+        dosScroll(corners(0x06, lines), corners(bottom, right), corners(top, left), fill);
+    }
     static void scrollDown(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
-                           uint8_t fill);
+                           uint8_t fill) {
+        dosScroll(corners(0x07, lines), corners(bottom, right), corners(top, left), fill);
+    }
     // INT 16h waits for a key, so a key always comes.
     static bool readKey(Key& key);
     static void printString(const char* text);
@@ -40,6 +65,10 @@ public:
     static const char* lastFileError();
 
 private:
+    // Two bytes as the high and low half of a register.
+    static constexpr uint16_t corners(uint8_t high, uint8_t low) {
+        return static_cast<uint16_t>(high << 8 | low);
+    }
     static constexpr uint8_t ERROR_PREFIX_LENGTH = 10;  // "DOS error "
     static uint16_t lastError_;
     // "DOS error " and room for five digits and the NUL.

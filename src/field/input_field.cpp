@@ -1,7 +1,6 @@
 #include "field/input_field.h"
 
 #include "console/scan_codes.h"
-#include "screen/cell_run.h"
 
 namespace selfdoc {
 namespace {
@@ -30,7 +29,7 @@ void drawField(ProgramConsole& console, const InputField& field, uint8_t capacit
     console.writeCell(' ', FIELD_ATTRIBUTE, capacity);
     uint8_t length = 0;
     while (length < capacity && field.slots[length] != 0) ++length;
-    writeCellRun(console, start.row, start.column, field.slots, length, FIELD_ATTRIBUTE);
+    console.writeCellRun(start.row, start.column, field.slots, length, FIELD_ATTRIBUTE);
 }
 
 void clearField(InputField& field, uint8_t capacity) {

@@ -1,6 +1,5 @@
 #include "screen/screen.h"
 
-#include "screen/cell_run.h"
 #include "viewer/viewer.h"
 
 namespace selfdoc {
@@ -52,7 +51,7 @@ void drawPage(Viewer& viewer) {
 
 void drawFrame(Viewer& viewer) {
     viewer.console.scrollDown(0, 1, 0, WINDOW_ROWS, LAST_COLUMN, viewer.view.attribute);
-    writeCellRun(viewer.console, 0, 0, viewer.header.bytes, HEADER_LENGTH, HEADER_ATTRIBUTE);
+    viewer.console.writeCellRun(0, 0, viewer.header.bytes, HEADER_LENGTH, HEADER_ATTRIBUTE);
 }
 
 void drawStatus(Viewer& viewer) {
@@ -60,7 +59,7 @@ void drawStatus(Viewer& viewer) {
     for (uint8_t i = 0; i < SCREEN_COLUMNS; ++i) line[i] = STATUS_TEMPLATE[i];
     writeDigits(line + ROW_DIGITS, static_cast<uint16_t>(viewer.view.topLine + 1), 4);
     writeDigits(line + COLUMN_DIGITS, static_cast<uint16_t>(viewer.view.columnOffset + 1), 3);
-    writeCellRun(viewer.console, STATUS_ROW, 0, line, SCREEN_COLUMNS, STATUS_ATTRIBUTE);
+    viewer.console.writeCellRun(STATUS_ROW, 0, line, SCREEN_COLUMNS, STATUS_ATTRIBUTE);
 }
 
 void scrollTextUp(Viewer& viewer) {

@@ -1,6 +1,5 @@
 // The main loop, the command-key table and Quit.
 #include "console/scan_codes.h"
-#include "screen/cell_run.h"
 #include "viewer/commands.h"
 #include "viewer/viewer.h"
 
@@ -18,12 +17,12 @@ void drawNotice(Viewer& viewer) {
     ProgramConsole& console = viewer.console;
     console.setCursor(STATUS_ROW, 0);
     console.writeCell(' ', STATUS_ATTRIBUTE, SCREEN_COLUMNS);
-    writeCellRun(console, STATUS_ROW, 0, reinterpret_cast<const uint8_t*>(FAILURE_PREFIX),
-                 FAILURE_PREFIX_LENGTH, STATUS_ATTRIBUTE);
+    console.writeCellRun(STATUS_ROW, 0, reinterpret_cast<const uint8_t*>(FAILURE_PREFIX),
+                         FAILURE_PREFIX_LENGTH, STATUS_ATTRIBUTE);
     uint8_t length = 0;
     while (length < SCREEN_COLUMNS - FAILURE_PREFIX_LENGTH && reason[length] != 0) ++length;
-    writeCellRun(console, STATUS_ROW, FAILURE_PREFIX_LENGTH,
-                 reinterpret_cast<const uint8_t*>(reason), length, STATUS_ATTRIBUTE);
+    console.writeCellRun(STATUS_ROW, FAILURE_PREFIX_LENGTH,
+                         reinterpret_cast<const uint8_t*>(reason), length, STATUS_ATTRIBUTE);
     console.setCursor(STATUS_ROW, SCREEN_COLUMNS - 1);
     viewer.writeFailure = nullptr;
 }
