@@ -3,6 +3,8 @@
 // pointer's value is the offset DOS expects in DX.
 #include "console/dos_console.h"
 
+#include "console/decimal_digits.h"
+
 namespace selfdoc {
 namespace {
 
@@ -96,15 +98,10 @@ const char* DosConsole::lastFileError() {
     default: break;
     }
     // "DOS error " stays in the buffer; the code follows it in decimal.
-    uint8_t digits = 1;
-    for (uint16_t rest = lastError_; rest >= 10; rest = static_cast<uint16_t>(rest / 10)) ++digits;
-    char* digit = errorText_ + ERROR_PREFIX_LENGTH + digits;
-    *digit = 0;
-    uint16_t value = lastError_;
-    do {
-        *--digit = static_cast<char>('0' + value % 10);
-        value = static_cast<uint16_t>(value / 10);
-    } while (value != 0);
+    const uint8_t digits = decimalDigitCount(lastError_);
+    auto* text = reinterpret_cast<uint8_t*>(errorText_) + ERROR_PREFIX_LENGTH;
+    writeDecimalDigits(text, lastError_, digits);
+    text[digits] = 0;
     return errorText_;
 }
 

@@ -25,6 +25,7 @@ SECTIONS
         KEEP(*(.headertext))
     }
     dosDocumentImage = .;
+    dosDocumentImageHeader = .;
 
     .zeroed ALIGN(dosSpaceLines, 4) (NOLOAD) : {
         dosZeroedStart = .;

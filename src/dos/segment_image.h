@@ -10,17 +10,31 @@
 #include "document/document_image.h"
 #include "document/little_endian.h"
 
+namespace selfdoc {
+
+// The image's three header words (IMAGE_HEADER_SIZE bytes), each read with
+// one load from its fixed place.
+struct [[gnu::packed]] SegmentImageHeader {
+    uint16_t textLength;
+    uint16_t lineCount;
+    uint16_t lineTableOffset;
+};
+static_assert(sizeof(SegmentImageHeader) == IMAGE_HEADER_SIZE);
+
+}  // namespace selfdoc
+
 // The image's first header word, placed by the linker script right after
 // the header line; selfdoc build appends the image there.
 extern "C" const uint8_t dosDocumentImage[];
+extern "C" const selfdoc::SegmentImageHeader dosDocumentImageHeader;
 
 namespace selfdoc {
 
 class SegmentImage {
 public:
-    static uint16_t textLength() { return word(0); }
-    static int16_t lineCount() { return static_cast<int16_t>(word(2)); }
-    static uint16_t lineTableOffset() { return word(4); }
+    static uint16_t textLength() { return dosDocumentImageHeader.textLength; }
+    static int16_t lineCount() { return static_cast<int16_t>(dosDocumentImageHeader.lineCount); }
+    static uint16_t lineTableOffset() { return dosDocumentImageHeader.lineTableOffset; }
     static int16_t lastLine() { return static_cast<int16_t>(lineCount() - 2); }
     static uint16_t origin() { return offsetOf(text()); }
 
@@ -31,7 +45,6 @@ public:
     static const uint8_t* text() { return dosDocumentImage + IMAGE_HEADER_SIZE; }
 
 private:
-    static uint16_t word(uint16_t offset) { return readLittleEndian16(dosDocumentImage + offset); }
     // The program's pointers are offsets in its one segment (DS = CS).
     static const uint8_t* at(uint16_t offset) {
         return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(offset));

@@ -1,5 +1,6 @@
 #include "screen/screen.h"
 
+#include "console/decimal_digits.h"
 #include "viewer/viewer.h"
 
 namespace selfdoc {
@@ -8,15 +9,6 @@ namespace {
 constexpr uint8_t ROW_DIGITS = 67;
 constexpr uint8_t COLUMN_DIGITS = 76;
 constexpr uint8_t LAST_COLUMN = SCREEN_COLUMNS - 1;
-
-// Writes the last `count` decimal digits of `value` to `out`, most
-// significant first.
-void writeDigits(uint8_t* out, uint16_t value, uint8_t count) {
-    for (uint8_t i = count; i > 0; --i) {
-        out[i - 1] = static_cast<uint8_t>('0' + value % 10);
-        value = static_cast<uint16_t>(value / 10);
-    }
-}
 
 }  // namespace
 
@@ -57,8 +49,9 @@ void drawFrame(Viewer& viewer) {
 void drawStatus(Viewer& viewer) {
     uint8_t line[SCREEN_COLUMNS];
     for (uint8_t i = 0; i < SCREEN_COLUMNS; ++i) line[i] = STATUS_TEMPLATE[i];
-    writeDigits(line + ROW_DIGITS, static_cast<uint16_t>(viewer.view.topLine + 1), 4);
-    writeDigits(line + COLUMN_DIGITS, static_cast<uint16_t>(viewer.view.columnOffset + 1), 3);
+    writeDecimalDigits(line + ROW_DIGITS, static_cast<uint16_t>(viewer.view.topLine + 1), 4);
+    writeDecimalDigits(line + COLUMN_DIGITS, static_cast<uint16_t>(viewer.view.columnOffset + 1),
+                       3);
     viewer.console.writeCellRun(STATUS_ROW, 0, line, SCREEN_COLUMNS, STATUS_ATTRIBUTE);
 }
 

@@ -34,14 +34,9 @@ uint16_t scanLabel(const Viewer& viewer, uint8_t label, uint16_t position) {
 }  // namespace
 
 LoopPoint cmdJumpLabel(Viewer& viewer, uint8_t label) {
-    ViewState& view = viewer.view;
-    const SearchResult result = searchLines(
-        viewer, view.topLine, static_cast<int16_t>(view.columnOffset + 1), Probe{scanLabel, label});
-    if (result.found) {
-        view.topLine = result.line;
-        view.columnOffset =
-            static_cast<int16_t>(result.position - viewer.image.lineStart(result.line));
-    }
+    const ViewState& view = viewer.view;
+    searchLines(viewer, view.topLine, static_cast<int16_t>(view.columnOffset + 1),
+                Probe{scanLabel, label});
     return LoopPoint::redrawAll;
 }
 

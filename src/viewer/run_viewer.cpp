@@ -60,32 +60,23 @@ uint8_t readCommand(Viewer& viewer, uint8_t& label) {
 void runViewer(Viewer& viewer) {
     viewer.view.topLine = 0;
     viewer.view.attribute = DEFAULT_ATTRIBUTE;
+    // Each loop point does its own work and that of every point after it.
     LoopPoint point = LoopPoint::restart;
-    for (;;) {
-        switch (point) {
-        case LoopPoint::restart:
-            applyOpeningColour(viewer.image, viewer.view.attribute);
-            [[fallthrough]];
-        case LoopPoint::redrawAll:
+    while (point < LoopPoint::quit) {
+        if (point == LoopPoint::restart) applyOpeningColour(viewer.image, viewer.view.attribute);
+        if (point <= LoopPoint::redrawAll) {
             drawFrame(viewer);
             drawPage(viewer);
-            [[fallthrough]];
-        case LoopPoint::redrawStatus:
+        }
+        if (point <= LoopPoint::redrawStatus) {
             drawStatus(viewer);
             drawNotice(viewer);
-            [[fallthrough]];
-        case LoopPoint::awaitKey: {
-            uint8_t label = 0;
-            const uint8_t command = readCommand(viewer, label);
-            if (command == NO_COMMAND) return;
-            point = command == COMMAND_JUMP_LABEL ? cmdJumpLabel(viewer, label)
-                                                  : commandKeys[command].handler(viewer);
-            break;
         }
-        case LoopPoint::quit:
-        case LoopPoint::inputEnded:
-            return;
-        }
+        uint8_t label = 0;
+        const uint8_t command = readCommand(viewer, label);
+        if (command == NO_COMMAND) return;
+        point = command == COMMAND_JUMP_LABEL ? cmdJumpLabel(viewer, label)
+                                              : commandKeys[command].handler(viewer);
     }
 }
 

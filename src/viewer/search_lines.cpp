@@ -2,34 +2,31 @@
 
 namespace selfdoc {
 
-SearchResult searchLines(const Viewer& viewer, int16_t firstLine, int16_t skip, Probe probe) {
+bool searchLines(Viewer& viewer, int16_t firstLine, int16_t skip, Probe probe) {
     const ProgramImage& image = viewer.image;
     const int16_t last = image.lastLine();
-    if (firstLine >= 0 && firstLine <= last) {
-        // The first line yields nothing when it holds `skip` bytes or fewer.
-        uint16_t position = image.lineStart(firstLine);
-        bool lineLeft = true;
-        for (int16_t k = 0; k < skip; ++k) {
-            if (image.byteAt(position) == CR) {
-                lineLeft = false;
-                break;
-            }
-            ++position;
-        }
-        if (lineLeft && image.byteAt(position) != CR) {
-            const uint16_t found = probe.run(viewer, probe.label, position);
-            if (found != NOT_FOUND) return SearchResult{true, firstLine, found};
-        }
-        for (int16_t line = static_cast<int16_t>(firstLine + 1); line <= last; ++line) {
-            const uint16_t found = probe.run(viewer, probe.label, image.lineStart(line));
-            if (found != NOT_FOUND) return SearchResult{true, line, found};
-        }
+    if (firstLine < 0) return false;
+    int16_t line = firstLine;
+    // The first line, the lines after it, then lines 0 to the first line.
+    int16_t probes = static_cast<int16_t>(last + 2);
+    if (firstLine > last) {
+        line = 0;
+        skip = 0;
+        probes = static_cast<int16_t>(last + 1);
     }
-    for (int16_t line = 0; line <= firstLine && line <= last; ++line) {
-        const uint16_t found = probe.run(viewer, probe.label, image.lineStart(line));
-        if (found != NOT_FOUND) return SearchResult{true, line, found};
+    for (; probes > 0; --probes) {
+        uint16_t position = image.lineStart(line);
+        for (int16_t k = 0; k < skip && image.byteAt(position) != CR; ++k) ++position;
+        skip = 0;
+        const uint16_t found = probe.run(viewer, probe.label, position);
+        if (found != NOT_FOUND) {
+            viewer.view.topLine = line;
+            viewer.view.columnOffset = static_cast<int16_t>(found - image.lineStart(line));
+            return true;
+        }
+        line = line == last ? 0 : static_cast<int16_t>(line + 1);
     }
-    return SearchResult{false, 0, 0};
+    return false;
 }
 
 }  // namespace selfdoc

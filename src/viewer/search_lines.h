@@ -15,21 +15,18 @@ constexpr uint16_t NOT_FOUND = 0xFFFF;
 // jump's; the text search has none).
 struct Probe {
     // Answers the position it reports when it succeeds on the line that
-    // holds `position`, from `position` on, or NOT_FOUND.
+    // holds `position`, from `position` on, or NOT_FOUND. Given the
+    // position of the line's CR, it answers NOT_FOUND.
     uint16_t (*run)(const Viewer& viewer, uint8_t label, uint16_t position);
     uint8_t label = 0;
 };
 
-struct SearchResult {
-    bool found;
-    int16_t line;
-    uint16_t position;
-};
-
-// First pass: `firstLine` from `skip` raw bytes in, then every following
-// line to the last line. Second pass: lines 0 to `firstLine` again, each
-// from its first byte, stopping after the last line. The end line is never
-// probed.
-SearchResult searchLines(const Viewer& viewer, int16_t firstLine, int16_t skip, Probe probe);
+// Probes `firstLine` from `skip` raw bytes in (or from its CR, when it is
+// shorter), then every following line to the last line, then lines 0 to
+// `firstLine` again from their first byte; a first line past the last line
+// searches lines 0 to the last. The end line is never probed. When a probe
+// succeeds, puts its line on top, shifted to the position it reported, and
+// answers true.
+bool searchLines(Viewer& viewer, int16_t firstLine, int16_t skip, Probe probe);
 
 }  // namespace selfdoc

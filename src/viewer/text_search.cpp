@@ -11,32 +11,25 @@ constexpr uint8_t PATTERN_COLUMN = 15;
 uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 0x20) : c; }
 
 // Answers the position of the first match on the line from `position` on,
-// or NOT_FOUND.
+// or NOT_FOUND. At least the pattern's first slot must match, so that an
+// empty pattern finds a NUL byte.
 uint16_t matchPattern(const Viewer& viewer, uint8_t /*label: none*/, uint16_t position) {
     const ProgramImage& image = viewer.image;
     const uint8_t* pattern = viewer.patternField.slots;
     const uint16_t length = viewer.patternLength;
+    // No pattern byte is a CR, so no match runs past the line's end.
     for (;; ++position) {
-        const uint8_t byte = image.byteAt(position);
-        if (byte == CR) return NOT_FOUND;
-        if (upper(byte) != pattern[0]) continue;
-        if (length <= 1) return position;
-        uint16_t k = 1;
-        for (; k < length; ++k) {
-            const uint8_t next = image.byteAt(static_cast<uint16_t>(position + k));
-            if (next == CR) return NOT_FOUND;
-            if (upper(next) != pattern[k]) break;
+        if (image.byteAt(position) == CR) return NOT_FOUND;
+        uint16_t matched = 0;
+        while (upper(image.byteAt(static_cast<uint16_t>(position + matched))) == pattern[matched] &&
+               ++matched < length) {
         }
-        if (k == length) return position;
+        if (matched != 0 && matched >= length) return position;
     }
 }
 
 LoopPoint findFrom(Viewer& viewer, int16_t firstLine, int16_t skip) {
-    const SearchResult result = searchLines(viewer, firstLine, skip, Probe{matchPattern});
-    if (result.found) {
-        viewer.view.topLine = result.line;
-        viewer.view.columnOffset = 0;
-    }
+    if (searchLines(viewer, firstLine, skip, Probe{matchPattern})) viewer.view.columnOffset = 0;
     return LoopPoint::redrawAll;
 }
 

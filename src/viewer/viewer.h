@@ -19,7 +19,8 @@ constexpr uint8_t FILE_NAME_CAPACITY = 64;
 constexpr uint8_t PATTERN_CAPACITY = 63;
 constexpr uint8_t LINE_NUMBER_CAPACITY = 4;
 
-// Where a command handler continues the loop, from the most work to the least.
+// Where a command handler continues the loop, from the most work to the least;
+// the main loop relies on this order.
 enum class LoopPoint : uint8_t {
     restart,       // apply the opening colour code, then redraw everything
     redrawAll,     // clear and redraw the window, header and status line
@@ -51,7 +52,8 @@ struct Viewer : ViewerObjects {
 using CommandHandler = LoopPoint (*)(Viewer&);
 
 // A row of the command-key table: a scan code and the command it starts.
-struct CommandKey {
+// Packed: five bytes a row, not eight, in the DOS program.
+struct [[gnu::packed]] CommandKey {
     uint8_t scanCode;
     CommandHandler handler;
 };
