@@ -35,9 +35,6 @@ public:
     const uint8_t* text() const { return image_ + IMAGE_HEADER_SIZE; }
 
     // The markup readers of document/markup.h on this image.
-    uint16_t parseHexPair(uint16_t position, uint8_t& attribute) const {
-        return selfdoc::parseHexPair(*this, position, attribute);
-    }
     uint8_t nextShown(uint16_t& position, uint8_t& attribute) const {
         return selfdoc::nextShown(*this, position, attribute);
     }

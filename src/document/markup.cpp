@@ -2,10 +2,12 @@
 
 namespace selfdoc {
 
-bool isHexDigit(uint8_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+uint8_t hexDigitValue(uint8_t c) {
+    const uint8_t digit = static_cast<uint8_t>(c - '0');
+    if (digit <= 9) return digit;
+    const uint8_t letter = static_cast<uint8_t>((c | 0x20) - 'a');  // either case
+    if (letter <= 5) return static_cast<uint8_t>(letter + 10);
+    return NOT_HEX_DIGIT;
 }
-
-uint8_t hexValue(uint8_t c) { return static_cast<uint8_t>((c <= '9' ? c : c - 7) & 0x0F); }
 
 }  // namespace selfdoc

@@ -12,21 +12,26 @@ constexpr uint8_t CR = 0x0D;
 constexpr uint8_t LF = 0x0A;
 constexpr uint8_t TILDE = 0x7E;
 
-bool isHexDigit(uint8_t c);
-// The value of a hex digit: c & 0x0F up to "9", (c - 7) & 0x0F above it.
-uint8_t hexValue(uint8_t c);
+// What hexDigitValue answers for a byte that is no hex digit.
+constexpr uint8_t NOT_HEX_DIGIT = 0xFF;
 
-// When the bytes at `position` and after it are both hex digits, sets
-// `attribute` to their value and answers the position after the pair;
-// otherwise leaves `attribute` and answers `position`.
+// The value of the hex digit `c` ("0" to "9", "A" to "F", "a" to "f"), or
+// NOT_HEX_DIGIT.
+uint8_t hexDigitValue(uint8_t c);
+inline bool isHexDigit(uint8_t c) { return hexDigitValue(c) != NOT_HEX_DIGIT; }
+
+// What hexPairValue answers when the two bytes are not both hex digits.
+constexpr uint16_t NOT_HEX_PAIR = 0x100;
+
+// The value of the two hex digits at `position` and after it, or
+// NOT_HEX_PAIR.
 template <class Image>
-uint16_t parseHexPair(const Image& image, uint16_t position, uint8_t& attribute) {
-    const uint8_t high = image.byteAt(position);
-    if (!isHexDigit(high)) return position;
-    const uint8_t low = image.byteAt(static_cast<uint16_t>(position + 1));
-    if (!isHexDigit(low)) return position;
-    attribute = static_cast<uint8_t>(hexValue(high) * 16 + hexValue(low));
-    return static_cast<uint16_t>(position + 2);
+uint16_t hexPairValue(const Image& image, uint16_t position) {
+    const uint8_t high = hexDigitValue(image.byteAt(position));
+    if (high == NOT_HEX_DIGIT) return NOT_HEX_PAIR;
+    const uint8_t low = hexDigitValue(image.byteAt(static_cast<uint16_t>(position + 1)));
+    if (low == NOT_HEX_DIGIT) return NOT_HEX_PAIR;
+    return static_cast<uint16_t>(high << 4 | low);
 }
 
 // Takes the next character a line shows from `position`: markup that takes
@@ -48,12 +53,13 @@ uint8_t nextShown(const Image& image, uint16_t& position, uint8_t& attribute) {
             continue;
         }
         if (!isHexDigit(next)) break;  // any other byte: the tilde itself is shown
-        const uint16_t after = parseHexPair(image, position, attribute);
-        if (after == position) {
+        const uint16_t colour = hexPairValue(image, position);
+        if (colour == NOT_HEX_PAIR) {
             ++position;  // a lone hex digit is shown in the tilde's place
             return next;
         }
-        position = after;  // a colour code
+        attribute = static_cast<uint8_t>(colour);  // a colour code
+        position = static_cast<uint16_t>(position + 2);
         byte = image.byteAt(position++);
     }
     return byte;
@@ -63,8 +69,9 @@ uint8_t nextShown(const Image& image, uint16_t& position, uint8_t& attribute) {
 // first bytes) to `attribute`, if the text has one.
 template <class Image>
 void applyOpeningColour(const Image& image, uint8_t& attribute) {
-    if (image.textLength() >= 3 && image.byteAt(image.origin()) == TILDE)
-        parseHexPair(image, static_cast<uint16_t>(image.origin() + 1), attribute);
+    if (image.textLength() < 3 || image.byteAt(image.origin()) != TILDE) return;
+    const uint16_t colour = hexPairValue(image, static_cast<uint16_t>(image.origin() + 1));
+    if (colour != NOT_HEX_PAIR) attribute = static_cast<uint8_t>(colour);
 }
 
 }  // namespace selfdoc

@@ -36,17 +36,15 @@ void clearField(InputField& field, uint8_t capacity) {
     for (uint8_t i = 0; i < capacity; ++i) field.slots[i] = 0;
 }
 
-// Every key leaves the field drawn as its slots stand (redrawn whenever a
-// slot changed) and the cursor on slot i.
+// Before every key the field is drawn as its slots stand and the cursor
+// put on slot i.
 uint8_t editField(ProgramConsole& console, FieldEditor& editor, InputField& field,
                   uint8_t capacity) {
     const CursorPosition start = console.getCursor();
     uint8_t* const slots = field.slots;
     uint8_t i = 0;
-    bool changed = true;
     for (;;) {
-        if (changed) drawField(console, field, capacity, start);
-        changed = false;
+        drawField(console, field, capacity, start);
         console.setCursor(start.row, static_cast<uint8_t>(start.column + i));
         Key key;
         if (!console.readKey(key)) return INPUT_ENDED;
@@ -58,7 +56,6 @@ uint8_t editField(ProgramConsole& console, FieldEditor& editor, InputField& fiel
         switch (key.scanCode) {
         case SCAN_DEL:
             closeSlot(field, capacity, i);
-            changed = true;
             continue;
         case SCAN_LEFT:
             if (i > 0) {
@@ -80,24 +77,17 @@ uint8_t editField(ProgramConsole& console, FieldEditor& editor, InputField& fiel
         case SCAN_END:
             clearField(field, capacity);
             i = 0;
-            changed = true;
             continue;
         default:
             break;
         }
         if (key.character == KEY_BACKSPACE) {
-            if (i > 0) {
-                --i;
-                closeSlot(field, capacity, i);
-                changed = true;
-            }
+            if (i > 0) closeSlot(field, capacity, --i);
             continue;
         }
         if (i < capacity && key.character >= FIRST_STORED && key.character <= LAST_STORED) {
             if (editor.insertMode) openSlot(field, capacity, i);
-            slots[i] = key.character;
-            ++i;
-            changed = true;
+            slots[i++] = key.character;
         }
     }
 }

@@ -9,6 +9,24 @@ namespace {
 constexpr uint8_t ROW_DIGITS = 67;
 constexpr uint8_t COLUMN_DIGITS = 76;
 constexpr uint8_t LAST_COLUMN = SCREEN_COLUMNS - 1;
+constexpr char FAILURE_PREFIX[] = "Write failed: ";
+
+// The status line: the template with the view's row and column.
+void makeStatusLine(const ViewState& view, uint8_t* line) {
+    for (uint8_t i = 0; i < SCREEN_COLUMNS; ++i) line[i] = STATUS_TEMPLATE[i];
+    writeDecimalDigits(line + ROW_DIGITS, static_cast<uint16_t>(view.topLine + 1), 4);
+    writeDecimalDigits(line + COLUMN_DIGITS, static_cast<uint16_t>(view.columnOffset + 1), 3);
+}
+
+// The notice of a failed write-out: "Write failed: " and the reason, cut at
+// the line's end and filled with spaces.
+void makeFailureLine(const char* reason, uint8_t* line) {
+    uint8_t length = 0;
+    for (const char* p = FAILURE_PREFIX; *p != 0; ++p) line[length++] = static_cast<uint8_t>(*p);
+    for (const char* p = reason; *p != 0 && length < SCREEN_COLUMNS; ++p)
+        line[length++] = static_cast<uint8_t>(*p);
+    while (length < SCREEN_COLUMNS) line[length++] = ' ';
+}
 
 }  // namespace
 
@@ -48,10 +66,12 @@ void drawFrame(Viewer& viewer) {
 
 void drawStatus(Viewer& viewer) {
     uint8_t line[SCREEN_COLUMNS];
-    for (uint8_t i = 0; i < SCREEN_COLUMNS; ++i) line[i] = STATUS_TEMPLATE[i];
-    writeDecimalDigits(line + ROW_DIGITS, static_cast<uint16_t>(viewer.view.topLine + 1), 4);
-    writeDecimalDigits(line + COLUMN_DIGITS, static_cast<uint16_t>(viewer.view.columnOffset + 1),
-                       3);
+    if (viewer.writeFailure != nullptr) {
+        makeFailureLine(viewer.writeFailure, line);
+        viewer.writeFailure = nullptr;
+    } else {
+        makeStatusLine(viewer.view, line);
+    }
     viewer.console.writeCellRun(STATUS_ROW, 0, line, SCREEN_COLUMNS, STATUS_ATTRIBUTE);
 }
 

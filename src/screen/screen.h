@@ -30,8 +30,9 @@ void drawTextRow(Viewer& viewer, int16_t line, uint8_t row);
 void drawPage(Viewer& viewer);
 // Clears the text window in the current attribute and draws the header.
 void drawFrame(Viewer& viewer);
-// Draws the status line with the row and column digits of the view;
-// leaves the cursor on row 24, column 79.
+// Draws the status line with the row and column digits of the view, or
+// in its place the notice of a write-out that failed since the last
+// redraw; leaves the cursor on row 24, column 79.
 void drawStatus(Viewer& viewer);
 // Move the text window's content by one row.
 void scrollTextUp(Viewer& viewer);

@@ -6,27 +6,6 @@
 namespace selfdoc {
 namespace {
 
-constexpr char FAILURE_PREFIX[] = "Write failed: ";
-constexpr uint8_t FAILURE_PREFIX_LENGTH = sizeof FAILURE_PREFIX - 1;
-
-// Shows a pending write failure over the status line, "Write failed: " and
-// its reason cut at column 79, keeping the cursor where drawStatus leaves it.
-void drawNotice(Viewer& viewer) {
-    const char* reason = viewer.writeFailure;
-    if (reason == nullptr) return;
-    ProgramConsole& console = viewer.console;
-    console.setCursor(STATUS_ROW, 0);
-    console.writeCell(' ', STATUS_ATTRIBUTE, SCREEN_COLUMNS);
-    console.writeCellRun(STATUS_ROW, 0, reinterpret_cast<const uint8_t*>(FAILURE_PREFIX),
-                         FAILURE_PREFIX_LENGTH, STATUS_ATTRIBUTE);
-    uint8_t length = 0;
-    while (length < SCREEN_COLUMNS - FAILURE_PREFIX_LENGTH && reason[length] != 0) ++length;
-    console.writeCellRun(STATUS_ROW, FAILURE_PREFIX_LENGTH,
-                         reinterpret_cast<const uint8_t*>(reason), length, STATUS_ATTRIBUTE);
-    console.setCursor(STATUS_ROW, SCREEN_COLUMNS - 1);
-    viewer.writeFailure = nullptr;
-}
-
 // F1 to F9 name the labels "1" to "9", F10 the label "0".
 uint8_t labelOfFunctionKey(uint8_t scanCode) {
     if (scanCode == SCAN_F10) return '0';
@@ -70,7 +49,6 @@ void runViewer(Viewer& viewer) {
         }
         if (point <= LoopPoint::redrawStatus) {
             drawStatus(viewer);
-            drawNotice(viewer);
         }
         uint8_t label = 0;
         const uint8_t command = readCommand(viewer, label);

@@ -43,8 +43,8 @@ struct Viewer : ViewerObjects {
     InputField patternField{};
     InputField lineNumberField{};
     uint8_t patternLength = 0;
-    // Why the last write-out failed, shown after "Write failed: " over the
-    // status line after the next redraw (owned by the console); nullptr
+    // Why the last write-out failed, shown after "Write failed: " in place
+    // of the status line at the next redraw (owned by the console); nullptr
     // when there is nothing to show.
     const char* writeFailure = nullptr;
 };
