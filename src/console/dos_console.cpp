@@ -12,22 +12,22 @@ uint16_t offsetOf(const void* pointer) {
     return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
-// INT 21h file service: answers false with the error code in `result`
-// when DOS sets the carry flag.
-bool dosFile(uint16_t ax, uint16_t bx, uint16_t cx, const void* data, uint16_t& result) {
+}  // namespace
+
+uint16_t DosConsole::lastError_ = 0;
+char DosConsole::errorText_[ERROR_PREFIX_LENGTH + 6] = "DOS error ";
+
+bool DosConsole::fileService(uint16_t ax, uint16_t bx, uint16_t cx, const void* data,
+                             uint16_t& result) {
     bool failed;
     asm volatile("int $0x21"
                  : "+a"(ax), "+b"(bx), "+c"(cx), "=@ccc"(failed)
                  : "d"(offsetOf(data))
                  : "memory");
     result = ax;
+    if (failed) lastError_ = ax;
     return !failed;
 }
-
-}  // namespace
-
-uint16_t DosConsole::lastError_ = 0;
-char DosConsole::errorText_[ERROR_PREFIX_LENGTH + 6] = "DOS error ";
 
 bool DosConsole::readKey(Key& key) {
     uint16_t ax = 0x0000;
@@ -48,45 +48,28 @@ void DosConsole::terminate() {
 }
 
 FileHandle DosConsole::createFile(const char* name) {
-    uint16_t result;
+    uint16_t handle;
     // Attribute 0: a normal file.
-    if (!dosFile(0x3C00, 0, 0, name, result)) {
-        lastError_ = result;
-        return NO_FILE;
-    }
-    return static_cast<FileHandle>(result);
+    return fileService(0x3C00, 0, 0, name, handle) ? static_cast<FileHandle>(handle) : NO_FILE;
 }
 
 FileHandle DosConsole::openFile(const char* name) {
-    uint16_t result;
+    uint16_t handle;
     // Access code 02h: reading and writing, from the first byte.
-    if (!dosFile(0x3D02, 0, 0, name, result)) {
-        lastError_ = result;
-        return NO_FILE;
-    }
-    return static_cast<FileHandle>(result);
+    return fileService(0x3D02, 0, 0, name, handle) ? static_cast<FileHandle>(handle) : NO_FILE;
 }
 
 bool DosConsole::writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) {
-    uint16_t result;
-    if (!dosFile(0x4000, static_cast<uint16_t>(handle), length, bytes, result)) {
-        lastError_ = result;
-        return false;
-    }
-    if (result != length) {
-        lastError_ = DOS_ERROR_DISK_FULL;
-        return false;
-    }
-    return true;
+    uint16_t written;
+    if (!fileService(0x4000, static_cast<uint16_t>(handle), length, bytes, written)) return false;
+    if (written == length) return true;
+    lastError_ = DOS_ERROR_DISK_FULL;
+    return false;
 }
 
 bool DosConsole::closeFile(FileHandle handle) {
-    uint16_t result;
-    if (!dosFile(0x3E00, static_cast<uint16_t>(handle), 0, nullptr, result)) {
-        lastError_ = result;
-        return false;
-    }
-    return true;
+    uint16_t unused;
+    return fileService(0x3E00, static_cast<uint16_t>(handle), 0, nullptr, unused);
 }
 
 const char* DosConsole::lastFileError() {

@@ -65,6 +65,11 @@ public:
     static const char* lastFileError();
 
 private:
+    // INT 21h file service AX with BX, CX and DX = `data`: answers true
+    // with AX in `result`, or false with the error code in lastError_
+    // when DOS sets the carry flag.
+    static bool fileService(uint16_t ax, uint16_t bx, uint16_t cx, const void* data,
+                            uint16_t& result);
     // Two bytes as the high and low half of a register.
     static constexpr uint16_t corners(uint8_t high, uint8_t low) {
         return static_cast<uint16_t>(high << 8 | low);

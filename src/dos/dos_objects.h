@@ -1,13 +1,15 @@
 // The objects of the DOS program's one viewer: its console, the document
-// image in its own segment and the header line before it. They are fixed
-// storage, so the core reaches them directly rather than through references
-// kept in the viewer, and calls the console's services without a virtual
-// call.
+// image in its own segment, the header line before it and the viewer's
+// state. They are the program's fixed storage, static members here, so
+// that the core reaches each of them at its own address rather than
+// through the viewer it was handed, and calls the console's services
+// without a virtual call.
 #pragma once
 
 #include "console/dos_console.h"
 #include "document/header_text.h"
 #include "dos/segment_image.h"
+#include "viewer/viewer_state.h"
 
 // The header line, placed by the startup and the linker script right
 // before the document image; selfdoc build fills it in.
@@ -22,6 +24,8 @@ struct ViewerObjects {
     inline static DosConsole console;
     static constexpr SegmentImage image{};
     static constexpr const HeaderText& header = dosHeaderText;
+    // Zeroed storage: it lies over the space lines (dos.ld).
+    inline static constinit ViewerState state;
 };
 
 }  // namespace selfdoc

@@ -3,29 +3,16 @@
 
 #include <stdint.h>
 
+#include "field/field_slots.h"
 #include "program/program_objects.h"
 
 namespace selfdoc {
 
 constexpr uint8_t FIELD_ATTRIBUTE = 0x70;
-constexpr uint8_t MAX_FIELD_CAPACITY = 64;
 constexpr uint8_t KEY_ESC = 0x1B;
 constexpr uint8_t KEY_ENTER = 0x0D;
 // What editField answers when the console has no more keys to give.
 constexpr uint8_t INPUT_ENDED = 0;
-
-// The character slots of a field of up to MAX_FIELD_CAPACITY slots, and a
-// NUL after them. A field of capacity n uses slots 0 to n - 1 and keeps
-// slot n NUL, its terminator; its text is the slots up to the first NUL.
-// Every field starts empty, all zeros.
-struct InputField {
-    uint8_t slots[MAX_FIELD_CAPACITY + 1];
-};
-
-// The editor's mode, shared by every field: 0 overwrite, 1 insert.
-struct FieldEditor {
-    uint8_t insertMode = 0;
-};
 
 // Draws the field's bar of `capacity` cells with its text from `start`.
 void drawField(ProgramConsole& console, const InputField& field, uint8_t capacity,

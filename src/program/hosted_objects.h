@@ -1,11 +1,13 @@
 // The objects of a viewer in a hosted program (the tool, the terminal stub,
 // the web program, the tests): any console behind the Console interface and
-// any document image, given to each viewer when it is made.
+// any document image, given to each viewer when it is made, and the
+// viewer's own state.
 #pragma once
 
 #include "console/console.h"
 #include "document/document_image.h"
 #include "document/header_text.h"
+#include "viewer/viewer_state.h"
 
 namespace selfdoc {
 
@@ -21,6 +23,7 @@ struct ViewerObjects {
     Console& console;
     const DocumentImage& image;
     const HeaderText& header;
+    ViewerState state;
 };
 
 }  // namespace selfdoc

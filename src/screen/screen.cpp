@@ -32,7 +32,7 @@ void makeFailureLine(const char* reason, uint8_t* line) {
 
 void drawLine(Viewer& viewer, uint16_t position, uint8_t row) {
     ProgramConsole& console = viewer.console;
-    uint8_t& attribute = viewer.view.attribute;
+    uint8_t& attribute = viewer.state.view.attribute;
     for (uint8_t column = 0; column < SCREEN_COLUMNS; ++column) {
         console.setCursor(row, column);
         const uint8_t byte = nextShown(viewer.image, position, attribute);
@@ -44,7 +44,7 @@ void drawLine(Viewer& viewer, uint16_t position, uint8_t row) {
 void drawTextRow(Viewer& viewer, int16_t line, uint8_t row) {
     const ProgramImage& image = viewer.image;
     uint16_t position = image.lineStart(line);
-    for (int16_t skipped = 0; skipped < viewer.view.columnOffset; ++skipped) {
+    for (int16_t skipped = 0; skipped < viewer.state.view.columnOffset; ++skipped) {
         const uint8_t byte = image.byteAt(position++);
         if (byte == CR || byte == LF) return;
     }
@@ -52,7 +52,7 @@ void drawTextRow(Viewer& viewer, int16_t line, uint8_t row) {
 }
 
 void drawPage(Viewer& viewer) {
-    int16_t line = viewer.view.topLine;
+    int16_t line = viewer.state.view.topLine;
     for (uint8_t row = 1; row <= WINDOW_ROWS; ++row, ++line) {
         if (line + 1 >= viewer.image.lineCount()) return;
         drawTextRow(viewer, line, row);
@@ -60,27 +60,27 @@ void drawPage(Viewer& viewer) {
 }
 
 void drawFrame(Viewer& viewer) {
-    viewer.console.scrollDown(0, 1, 0, WINDOW_ROWS, LAST_COLUMN, viewer.view.attribute);
+    viewer.console.scrollDown(0, 1, 0, WINDOW_ROWS, LAST_COLUMN, viewer.state.view.attribute);
     viewer.console.writeCellRun(0, 0, viewer.header.bytes, HEADER_LENGTH, HEADER_ATTRIBUTE);
 }
 
 void drawStatus(Viewer& viewer) {
     uint8_t line[SCREEN_COLUMNS];
-    if (viewer.writeFailure != nullptr) {
-        makeFailureLine(viewer.writeFailure, line);
-        viewer.writeFailure = nullptr;
+    if (viewer.state.writeFailure != nullptr) {
+        makeFailureLine(viewer.state.writeFailure, line);
+        viewer.state.writeFailure = nullptr;
     } else {
-        makeStatusLine(viewer.view, line);
+        makeStatusLine(viewer.state.view, line);
     }
     viewer.console.writeCellRun(STATUS_ROW, 0, line, SCREEN_COLUMNS, STATUS_ATTRIBUTE);
 }
 
 void scrollTextUp(Viewer& viewer) {
-    viewer.console.scrollUp(1, 1, 0, WINDOW_ROWS, LAST_COLUMN, viewer.view.attribute);
+    viewer.console.scrollUp(1, 1, 0, WINDOW_ROWS, LAST_COLUMN, viewer.state.view.attribute);
 }
 
 void scrollTextDown(Viewer& viewer) {
-    viewer.console.scrollDown(1, 1, 0, WINDOW_ROWS, LAST_COLUMN, viewer.view.attribute);
+    viewer.console.scrollDown(1, 1, 0, WINDOW_ROWS, LAST_COLUMN, viewer.state.view.attribute);
 }
 
 }  // namespace selfdoc

@@ -33,17 +33,19 @@ bool readLineNumber(const InputField& field, uint16_t& value) {
 // lies past the end line changes nothing.
 LoopPoint goToEnteredLine(Viewer& viewer) {
     uint16_t value = 0;
-    if (!readLineNumber(viewer.lineNumberField, value)) return LoopPoint::redrawAll;
+    if (!readLineNumber(viewer.state.lineNumberField, value)) return LoopPoint::redrawAll;
     if (value > static_cast<uint16_t>(viewer.image.lineCount())) return LoopPoint::redrawAll;
-    viewer.view.topLine = value == 0 ? 0 : static_cast<int16_t>(value - 1);
+    viewer.state.view.topLine = value == 0 ? 0 : static_cast<int16_t>(value - 1);
     return LoopPoint::redrawAll;
 }
 
 }  // namespace
 
 LoopPoint cmdGotoLine(Viewer& viewer) {
-    return askOnStatusLine(viewer, "Enter line number:", LINE_NUMBER_COLUMN, viewer.lineNumberField,
-                           LINE_NUMBER_CAPACITY, goToEnteredLine);
+    static constexpr Prompt GO_TO_LINE{"Enter line number:", LINE_NUMBER_COLUMN,
+                                       LINE_NUMBER_CAPACITY, &ViewerState::lineNumberField,
+                                       goToEnteredLine};
+    return askOnStatusLine(viewer, GO_TO_LINE);
 }
 
 }  // namespace selfdoc

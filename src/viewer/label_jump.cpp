@@ -34,7 +34,7 @@ uint16_t scanLabel(const Viewer& viewer, uint8_t label, uint16_t position) {
 }  // namespace
 
 LoopPoint cmdJumpLabel(Viewer& viewer, uint8_t label) {
-    const ViewState& view = viewer.view;
+    const ViewState& view = viewer.state.view;
     searchLines(viewer, view.topLine, static_cast<int16_t>(view.columnOffset + 1),
                 Probe{scanLabel, label});
     return LoopPoint::redrawAll;

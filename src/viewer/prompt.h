@@ -10,13 +10,22 @@ namespace selfdoc {
 // What a prompt does with the text that Enter left in its field.
 using PromptAction = LoopPoint (*)(Viewer& viewer);
 
-// Asks for the text of `field` (of `capacity` slots) on row 24: writes CR, then `prompt` followed
-// by spaces up to 79 characters, with teletype output from the cursor (on
-// row 24, where the status line left it), and edits the field from column
-// `fieldColumn`. Enter with text in the field runs `action`, and the loop
-// continues where it says; Esc or Enter on an empty field continue at
-// redrawAll, the keys running out at inputEnded.
-LoopPoint askOnStatusLine(Viewer& viewer, const char* prompt, uint8_t fieldColumn,
-                          InputField& field, uint8_t capacity, PromptAction action);
+// A prompt: its text, the column and the viewer's field it edits, and its
+// action.
+struct Prompt {
+    const char* text;
+    uint8_t fieldColumn;
+    uint8_t capacity;
+    InputField ViewerState::*field;
+    PromptAction action;
+};
+
+// Asks for the text of the prompt's field on row 24: writes CR, then the
+// prompt's text followed by spaces up to 79 characters, with teletype
+// output from the cursor (on row 24, where the status line left it), and
+// edits the field from its column. Enter with text in the field runs the
+// action, and the loop continues where it says; Esc or Enter on an empty
+// field continue at redrawAll, the keys running out at inputEnded.
+LoopPoint askOnStatusLine(Viewer& viewer, const Prompt& prompt);
 
 }  // namespace selfdoc

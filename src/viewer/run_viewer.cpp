@@ -37,12 +37,13 @@ uint8_t readCommand(Viewer& viewer, uint8_t& label) {
 }
 
 void runViewer(Viewer& viewer) {
-    viewer.view.topLine = 0;
-    viewer.view.attribute = DEFAULT_ATTRIBUTE;
+    viewer.state.view.topLine = 0;
+    viewer.state.view.attribute = DEFAULT_ATTRIBUTE;
     // Each loop point does its own work and that of every point after it.
     LoopPoint point = LoopPoint::restart;
     while (point < LoopPoint::quit) {
-        if (point == LoopPoint::restart) applyOpeningColour(viewer.image, viewer.view.attribute);
+        if (point == LoopPoint::restart)
+            applyOpeningColour(viewer.image, viewer.state.view.attribute);
         if (point <= LoopPoint::redrawAll) {
             drawFrame(viewer);
             drawPage(viewer);

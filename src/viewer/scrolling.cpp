@@ -13,7 +13,7 @@ constexpr int16_t lastFullWindowTop(int16_t lineCount) {
 }  // namespace
 
 void clampTop(Viewer& viewer) {
-    int16_t& top = viewer.view.topLine;
+    int16_t& top = viewer.state.view.topLine;
     const int16_t lineCount = viewer.image.lineCount();
     if (top < 0) {
         top = 0;
@@ -27,14 +27,14 @@ void clampTop(Viewer& viewer) {
 }
 
 LoopPoint cmdLeft(Viewer& viewer) {
-    int16_t& offset = viewer.view.columnOffset;
+    int16_t& offset = viewer.state.view.columnOffset;
     offset = static_cast<int16_t>(offset - COLUMN_STEP);
     if (offset < 0) offset = 0;
     return LoopPoint::redrawAll;
 }
 
 LoopPoint cmdRight(Viewer& viewer) {
-    int16_t& offset = viewer.view.columnOffset;
+    int16_t& offset = viewer.state.view.columnOffset;
     // A label jump may leave a shift so large that 20 more would wrap the
     // 16-bit value; that too is past the limit.
     offset = static_cast<int16_t>(offset + COLUMN_STEP);
@@ -43,34 +43,34 @@ LoopPoint cmdRight(Viewer& viewer) {
 }
 
 LoopPoint cmdHome(Viewer& viewer) {
-    viewer.view.columnOffset = 0;
-    viewer.view.topLine = 0;
+    viewer.state.view.columnOffset = 0;
+    viewer.state.view.topLine = 0;
     return LoopPoint::restart;
 }
 
 LoopPoint cmdEnd(Viewer& viewer) {
-    viewer.view.columnOffset = 0;
-    viewer.view.topLine = lastFullWindowTop(viewer.image.lineCount());
+    viewer.state.view.columnOffset = 0;
+    viewer.state.view.topLine = lastFullWindowTop(viewer.image.lineCount());
     clampTop(viewer);
     return LoopPoint::redrawAll;
 }
 
 LoopPoint cmdPageUp(Viewer& viewer) {
-    if (viewer.view.topLine == 0) return LoopPoint::awaitKey;
-    viewer.view.topLine = static_cast<int16_t>(viewer.view.topLine - PAGE_STEP);
+    if (viewer.state.view.topLine == 0) return LoopPoint::awaitKey;
+    viewer.state.view.topLine = static_cast<int16_t>(viewer.state.view.topLine - PAGE_STEP);
     clampTop(viewer);
     return LoopPoint::redrawAll;
 }
 
 LoopPoint cmdPageDown(Viewer& viewer) {
-    viewer.view.topLine = static_cast<int16_t>(viewer.view.topLine + PAGE_STEP);
+    viewer.state.view.topLine = static_cast<int16_t>(viewer.state.view.topLine + PAGE_STEP);
     clampTop(viewer);
     return LoopPoint::redrawAll;
 }
 
 LoopPoint cmdLineDown(Viewer& viewer) {
     const int16_t lineCount = viewer.image.lineCount();
-    int16_t& top = viewer.view.topLine;
+    int16_t& top = viewer.state.view.topLine;
     if (lineCount <= WINDOW_ROWS || top >= lastFullWindowTop(lineCount))
         return LoopPoint::redrawStatus;
     ++top;
@@ -80,7 +80,7 @@ LoopPoint cmdLineDown(Viewer& viewer) {
 }
 
 LoopPoint cmdLineUp(Viewer& viewer) {
-    int16_t& top = viewer.view.topLine;
+    int16_t& top = viewer.state.view.topLine;
     if (top == 0) return LoopPoint::awaitKey;
     --top;
     scrollTextDown(viewer);

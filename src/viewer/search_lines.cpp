@@ -20,8 +20,8 @@ bool searchLines(Viewer& viewer, int16_t firstLine, int16_t skip, Probe probe) {
         skip = 0;
         const uint16_t found = probe.run(viewer, probe.label, position);
         if (found != NOT_FOUND) {
-            viewer.view.topLine = line;
-            viewer.view.columnOffset = static_cast<int16_t>(found - image.lineStart(line));
+            viewer.state.view.topLine = line;
+            viewer.state.view.columnOffset = static_cast<int16_t>(found - image.lineStart(line));
             return true;
         }
         line = line == last ? 0 : static_cast<int16_t>(line + 1);

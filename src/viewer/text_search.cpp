@@ -15,8 +15,8 @@ uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(
 // empty pattern finds a NUL byte.
 uint16_t matchPattern(const Viewer& viewer, uint8_t /*label: none*/, uint16_t position) {
     const ProgramImage& image = viewer.image;
-    const uint8_t* pattern = viewer.patternField.slots;
-    const uint16_t length = viewer.patternLength;
+    const uint8_t* pattern = viewer.state.patternField.slots;
+    const uint16_t length = viewer.state.patternLength;
     // No pattern byte is a CR, so no match runs past the line's end.
     for (;; ++position) {
         if (image.byteAt(position) == CR) return NOT_FOUND;
@@ -29,7 +29,8 @@ uint16_t matchPattern(const Viewer& viewer, uint8_t /*label: none*/, uint16_t po
 }
 
 LoopPoint findFrom(Viewer& viewer, int16_t firstLine, int16_t skip) {
-    if (searchLines(viewer, firstLine, skip, Probe{matchPattern})) viewer.view.columnOffset = 0;
+    if (searchLines(viewer, firstLine, skip, Probe{matchPattern}))
+        viewer.state.view.columnOffset = 0;
     return LoopPoint::redrawAll;
 }
 
@@ -37,25 +38,26 @@ LoopPoint findFrom(Viewer& viewer, int16_t firstLine, int16_t skip) {
 // the byte after the first one the top row shows; a full field is not
 // searched.
 LoopPoint findEnteredText(Viewer& viewer) {
-    InputField& field = viewer.patternField;
+    InputField& field = viewer.state.patternField;
     uint8_t length = 0;
     while (length < PATTERN_CAPACITY && field.slots[length] != 0) ++length;
     if (length == PATTERN_CAPACITY) return LoopPoint::redrawAll;
-    viewer.patternLength = length;
+    viewer.state.patternLength = length;
     for (uint8_t i = 0; i < length; ++i) field.slots[i] = upper(field.slots[i]);
-    const ViewState& view = viewer.view;
+    const ViewState& view = viewer.state.view;
     return findFrom(viewer, view.topLine, static_cast<int16_t>(view.columnOffset + 1));
 }
 
 }  // namespace
 
 LoopPoint cmdFind(Viewer& viewer) {
-    return askOnStatusLine(viewer, "Enter string:", PATTERN_COLUMN, viewer.patternField,
-                           PATTERN_CAPACITY, findEnteredText);
+    static constexpr Prompt FIND{"Enter string:", PATTERN_COLUMN, PATTERN_CAPACITY,
+                                 &ViewerState::patternField, findEnteredText};
+    return askOnStatusLine(viewer, FIND);
 }
 
 LoopPoint cmdContinue(Viewer& viewer) {
-    const int16_t next = static_cast<int16_t>(viewer.view.topLine + 1);
+    const int16_t next = static_cast<int16_t>(viewer.state.view.topLine + 1);
     return findFrom(viewer, next, 0);
 }
 

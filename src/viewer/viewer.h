@@ -6,7 +6,6 @@
 #include "field/input_field.h"
 #include "program/program_objects.h"
 #include "screen/screen.h"
-#include "screen/view_state.h"
 
 namespace selfdoc {
 
@@ -30,23 +29,10 @@ enum class LoopPoint : uint8_t {
     inputEnded,    // no more keys will come: leave as the screen stands
 };
 
-// All state of one run. The console, image and header come from
-// ViewerObjects (program/program_objects.h); everything here starts as
-// zeros, so that the DOS program can keep it in storage that start-up
-// clears.
+// One run of the viewer: the console, image, header and state of
+// ViewerObjects (program/program_objects.h).
 struct Viewer : ViewerObjects {
     using ViewerObjects::ViewerObjects;
-
-    ViewState view{};
-    FieldEditor editor{};
-    InputField fileNameField{};
-    InputField patternField{};
-    InputField lineNumberField{};
-    uint8_t patternLength = 0;
-    // Why the last write-out failed, shown after "Write failed: " in place
-    // of the status line at the next redraw (owned by the console); nullptr
-    // when there is nothing to show.
-    const char* writeFailure = nullptr;
 };
 
 using CommandHandler = LoopPoint (*)(Viewer&);

@@ -10,7 +10,7 @@ constexpr char WRITE_OUT_PROMPT[] =
     "  ENTER: $";
 // Keeps the failure's reason for the notice shown after the redraw.
 LoopPoint reportFailure(Viewer& viewer) {
-    viewer.writeFailure = viewer.console.lastFileError();
+    viewer.state.writeFailure = viewer.console.lastFileError();
     return LoopPoint::redrawAll;
 }
 
@@ -22,11 +22,11 @@ LoopPoint cmdWriteOut(Viewer& viewer) {
     console.setCursor(2, 0);
     console.printString(WRITE_OUT_PROMPT);
     const uint8_t answer =
-        editField(console, viewer.editor, viewer.fileNameField, FILE_NAME_CAPACITY);
+        editField(console, viewer.state.editor, viewer.state.fileNameField, FILE_NAME_CAPACITY);
     if (answer == INPUT_ENDED) return LoopPoint::inputEnded;
     if (answer == KEY_ESC) return LoopPoint::redrawAll;
 
-    const char* name = reinterpret_cast<const char*>(viewer.fileNameField.slots);
+    const char* name = reinterpret_cast<const char*>(viewer.state.fileNameField.slots);
     FileHandle handle = console.createFile(name);
     if (handle == NO_FILE) handle = console.openFile(name);
     if (handle == NO_FILE) return reportFailure(viewer);

@@ -38,7 +38,8 @@ TEST(DosReplayTest, RefusesExecutablesThatBreakTheLayout) {
         {"signature", 0, 'X', "does not start with \"MZ\""},
         {"last page bytes", 0x02, 0x01, "bytes in the last page"},
         {"relocations", 0x06, 1, "relocation count"},
-        {"minimum allocation", 0x0A, 0x00, "minimum extra allocation"},
+        // The high byte: the low one depends on the program's size.
+        {"minimum allocation", 0x0B, 0x00, "minimum extra allocation"},
         {"initial SS", 0x0E, 0x00, "initial SS"},
         {"initial SP", 0x10, 0x00, "initial SP"},
         {"initial IP", 0x15, 0x02, "initial IP"},

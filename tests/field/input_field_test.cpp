@@ -18,7 +18,8 @@ struct Edit {
     MemoryConsole console;
     uint8_t answer = 0;
 
-    explicit Edit(uint8_t fieldCapacity, const std::string& initial = "") : capacity(fieldCapacity) {
+    explicit Edit(uint8_t fieldCapacity, const std::string& initial = "")
+        : capacity(fieldCapacity) {
         for (size_t i = 0; i < initial.size(); ++i) field.slots[i] = static_cast<uint8_t>(initial[i]);
     }
     Edit& run(const std::string& script, bool insert = false) {

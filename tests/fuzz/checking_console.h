@@ -230,7 +230,8 @@ private:
 
     static void checkField(const InputField& field, uint8_t capacity) {
         for (uint8_t i = capacity; i <= MAX_FIELD_CAPACITY; ++i)
-            if (field.slots[i] != 0) fail("slot %ld of a field of %ld slots is not NUL", i, capacity);
+            if (field.slots[i] != 0)
+                fail("slot %ld of a field of %ld slots is not NUL", i, capacity);
         bool ended = false;
         for (uint8_t i = 0; i < capacity; ++i) {
             const uint8_t slot = field.slots[i];
@@ -244,7 +245,8 @@ private:
     }
 
     void checkViewer(const Viewer& viewer) const {
-        const ViewState& view = viewer.view;
+        const ViewerState& state = viewer.state;
+        const ViewState& view = state.view;
         const int16_t lineCount = viewer.image.lineCount();
         if (view.topLine < 0 || view.topLine > lineCount - 1)
             fail("topLine %ld lies outside 0..%ld", view.topLine, lineCount - 1);
@@ -254,11 +256,11 @@ private:
         if (view.columnOffset < 0 ? longestLine_ <= 0x7FFF
                                   : view.columnOffset > (longestLine_ > 1020 ? longestLine_ : 1020))
             fail("columnOffset %ld lies outside 0..max(1020, %ld)", view.columnOffset, longestLine_);
-        checkField(viewer.fileNameField, FILE_NAME_CAPACITY);
-        checkField(viewer.patternField, PATTERN_CAPACITY);
-        checkField(viewer.lineNumberField, LINE_NUMBER_CAPACITY);
-        if (viewer.editor.insertMode > 1) fail("insertMode is %ld", viewer.editor.insertMode);
-        if (viewer.patternLength > 62) fail("patternLength is %ld", viewer.patternLength);
+        checkField(state.fileNameField, FILE_NAME_CAPACITY);
+        checkField(state.patternField, PATTERN_CAPACITY);
+        checkField(state.lineNumberField, LINE_NUMBER_CAPACITY);
+        if (state.editor.insertMode > 1) fail("insertMode is %ld", state.editor.insertMode);
+        if (state.patternLength > 62) fail("patternLength is %ld", state.patternLength);
 
         // Whenever row 24 shows the status line, its digits are the view's.
         static constexpr char STATUS_START[] = "Esc=Quit";

@@ -113,7 +113,7 @@ public:
     }
     CursorPosition cursor() const { return console_.screen().getCursor(); }
 
-    const ViewState& view() const { return viewer_.view; }
+    const ViewState& view() const { return viewer_.state.view; }
     Viewer& viewer() { return viewer_; }
     RecordingConsole& console() { return console_; }
     const DocumentImage& document() const { return document_; }

@@ -103,12 +103,12 @@ TEST(SearchTest, SixtyTwoCharactersAreSearchedSixtyThreeAreNot) {
     Session searched(testing::lines(lines));
     searched.run("F \"" + text62 + "\" Enter");
     EXPECT_EQ(searched.view().topLine, 2);
-    EXPECT_EQ(searched.viewer().patternLength, 62);
+    EXPECT_EQ(searched.viewer().state.patternLength, 62);
 
     Session full(testing::lines(lines));
     full.run("F \"" + text62 + "q\" Enter");
     EXPECT_EQ(full.view().topLine, 0);
-    EXPECT_EQ(full.viewer().patternLength, 0);
+    EXPECT_EQ(full.viewer().state.patternLength, 0);
     // Not searched, so not folded either: C then compares lower case and fails.
     Session folded(testing::lines({"top", "QQ", "qq"}));
     folded.run("F \"" + std::string(63, 'q') + "\" Enter C");
@@ -118,8 +118,8 @@ TEST(SearchTest, SixtyTwoCharactersAreSearchedSixtyThreeAreNot) {
 TEST(SearchTest, EscKeepsThePatternLength) {
     Session session(searchDocument());
     session.run("F \"press\" Enter F Esc");
-    EXPECT_EQ(session.viewer().patternLength, 5);
-    EXPECT_EQ(session.viewer().patternField.slots[0], 0);
+    EXPECT_EQ(session.viewer().state.patternLength, 5);
+    EXPECT_EQ(session.viewer().state.patternField.slots[0], 0);
 }
 
 TEST(SearchTest, OnlyLettersFold) {
