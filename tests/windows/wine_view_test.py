@@ -19,6 +19,7 @@ so once a run); --remove-prefix removes it.
 
 import argparse
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -129,11 +130,49 @@ class WineTerminal:
 
     def show(self, screen):
         """The viewer brings the console up to date with `screen`: it
-        writes the rows that changed since its last update, top to bottom."""
+        writes the rows that changed since its last update, top to bottom.
+        Answers those rows."""
+        rows = set()
         for row in range(ROWS):
             if self.written is None or screen[row] != self.written[row]:
                 self.write_row(row, screen[row])
+                rows.add(row)
         self.written = [list(cells) for cells in screen]
+        return rows
+
+
+def rows_written(output, row):
+    """The rows of the terminal that wine's `output` writes to (characters
+    or an erase), the terminal's cursor starting on `row`."""
+    rows = set()
+    i = 0
+    while i < len(output):
+        byte = output[i]
+        if byte == 0x1B:
+            control = re.match(rb"\x1b\[([0-9;?]*)([A-Za-z])", output[i:])
+            title = re.match(rb"\x1b\][^\x07]*\x07", output[i:])
+            if control:
+                parameters, final = control.group(1), control.group(2)
+                if final == b"H":
+                    row = int(parameters.split(b";")[0] or b"1") - 1
+                elif final == b"A":
+                    row -= int(parameters or b"1")
+                elif final == b"B":
+                    row += int(parameters or b"1")
+                elif final == b"K":
+                    rows.add(row)
+                i += len(control.group(0))
+            elif title:
+                i += len(title.group(0))
+            else:
+                i += 1
+            continue
+        if byte == 0x0A:
+            row += 1
+        elif byte >= 0x20:
+            rows.add(row)
+        i += 1
+    return rows
 
 
 def same_cell(want, got):
@@ -195,6 +234,9 @@ class WineSession(terminal.Session):
         super().__init__(ctx.selfdoc, name)
         self.ctx = ctx
         self.model = WineTerminal()
+        self.output = os.path.join(self.dir, "output")  # all that wine writes to the terminal
+        self.output_read = None  # how much of it the last screen accounted for
+        self.cursor_shown = None  # the cursor of the last screen
 
     def start_wine(self, command):
         """Runs `command` (wine and its arguments, already quoted) in the
@@ -204,6 +246,7 @@ class WineSession(terminal.Session):
         # It runs in the session's folder, where its write-outs land.
         self.start("trap true INT QUIT; cd %s; %s%s 2>stderr; echo $? > status; sleep 60" % (
             shlex.quote(self.dir), self.ctx.shell_environment(), command))
+        self.tmux("pipe-pane", "-o", "cat >> %s" % shlex.quote(self.output))
 
     def send_key(self, key):
         if key in LITERAL_KEYS:
@@ -213,9 +256,21 @@ class WineSession(terminal.Session):
         else:
             self.tmux("send-keys", TMUX_KEYS.get(key, key))
 
+    def settled_output(self):
+        """What wine has written to the terminal, once it has stopped."""
+        size = -1
+        while True:
+            time.sleep(0.05)
+            now = os.path.getsize(self.output) if os.path.exists(self.output) else 0
+            if now == size:
+                return open(self.output, "rb").read()
+            size = now
+
     def expect(self, screen, cursor, what):
-        """Waits until the pane shows `screen` as wine draws it, and the cursor."""
-        self.model.show(screen)
+        """Waits until the pane shows `screen` as wine draws it, and the
+        cursor; then checks that the update wrote the rows that changed
+        and no others (after the first screen, which writes every row)."""
+        changed = self.model.show(screen)
         want = self.model.cells
 
         def check():
@@ -226,6 +281,14 @@ class WineSession(terminal.Session):
                 return "%s: cursor at %r, want %r" % (what, self.cursor(), cursor)
             return None
         self.wait_for(check, "the screen " + what)
+        output = self.settled_output()
+        if self.output_read is not None:
+            written = rows_written(output[self.output_read:], self.cursor_shown[0])
+            if written != changed:
+                raise Failure("%s: the update wrote rows %s; the rows that changed are %s"
+                              % (what, sorted(written), sorted(changed)))
+        self.output_read = len(output)
+        self.cursor_shown = cursor
 
     def wait_for(self, predicate, what):
         end = time.monotonic() + DEADLINE
