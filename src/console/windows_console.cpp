@@ -20,16 +20,16 @@ LPTOP_LEVEL_EXCEPTION_FILTER previousCrashFilter = nullptr;
 
 BOOL WINAPI onControlEvent(DWORD event) {
     switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-        if (activeConsole != nullptr) activeConsole->restore(true);
-        // As Windows ends a console program on Ctrl+C by default.
-        ExitProcess(STATUS_CONTROL_C_EXIT);
-    default:
-        return FALSE;
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            if (activeConsole != nullptr) activeConsole->restore(true);
+            // As Windows ends a console program on Ctrl+C by default.
+            ExitProcess(STATUS_CONTROL_C_EXIT);
+        default:
+            return FALSE;
     }
 }
 
@@ -93,16 +93,16 @@ bool WindowsConsole::open(char* error, int capacity) {
     GetConsoleMode(input_, &inputMode);
     CONSOLE_CURSOR_INFO cursor;
     if (!GetConsoleCursorInfo(output_, &cursor)) cursor = CONSOLE_CURSOR_INFO{25, TRUE};
-    saved_ = SavedConsole{inputMode,
-                          info.dwSize.X,
-                          info.dwSize.Y,
-                          info.srWindow.Left,
-                          info.srWindow.Top,
-                          info.srWindow.Right,
-                          info.srWindow.Bottom,
-                          info.wAttributes,
-                          cursor.dwSize,
-                          cursor.bVisible != 0};
+    saved_.inputMode = inputMode;
+    saved_.bufferWidth = info.dwSize.X;
+    saved_.bufferHeight = info.dwSize.Y;
+    saved_.windowLeft = info.srWindow.Left;
+    saved_.windowTop = info.srWindow.Top;
+    saved_.windowRight = info.srWindow.Right;
+    saved_.windowBottom = info.srWindow.Bottom;
+    saved_.attributes = info.wAttributes;
+    saved_.cursorSize = cursor.dwSize;
+    saved_.cursorVisible = cursor.bVisible != 0;
 
     InitializeCriticalSection(&consoleLock);
     activeConsole = this;
@@ -181,7 +181,8 @@ void WindowsConsole::refresh() {
     shownValid_ = true;
     const CursorPosition cursor = screen_.getCursor();
     const int16_t cursorRow = cursor.row < SCREEN_ROWS ? cursor.row : SCREEN_ROWS - 1;
-    const int16_t cursorColumn = cursor.column < SCREEN_COLUMNS ? cursor.column : SCREEN_COLUMNS - 1;
+    const int16_t cursorColumn =
+        cursor.column < SCREEN_COLUMNS ? cursor.column : SCREEN_COLUMNS - 1;
     SetConsoleCursorPosition(output_, COORD{static_cast<int16_t>(originColumn_ + cursorColumn),
                                             static_cast<int16_t>(originRow_ + cursorRow)});
     LeaveCriticalSection(&consoleLock);
@@ -263,19 +264,17 @@ void WindowsConsole::restore(bool forGood) {
     SetConsoleMode(input_, saved_.inputMode);
     // The old size, with its window moved to the top so that the document,
     // in the first 25 rows, stays in view.
-    const SMALL_RECT window{saved_.windowLeft, 0,
-                            saved_.windowRight,
+    const SMALL_RECT window{saved_.windowLeft, 0, saved_.windowRight,
                             static_cast<int16_t>(saved_.windowBottom - saved_.windowTop)};
     if (originRow_ == 0 && originColumn_ == 0)
         resizeBuffer(output_, COORD{saved_.bufferWidth, saved_.bufferHeight}, window);
     SetConsoleTextAttribute(output_, saved_.attributes);
     const CONSOLE_CURSOR_INFO cursor{saved_.cursorSize, saved_.cursorVisible ? TRUE : FALSE};
     SetConsoleCursorInfo(output_, &cursor);
-    const int16_t lastRow = static_cast<int16_t>(originRow_ + SCREEN_ROWS - 1);
-    SetConsoleCursorPosition(
-        output_, COORD{originColumn_, originRow_ == 0 ? smaller(lastRow, static_cast<int16_t>(
-                                                                             saved_.bufferHeight - 1))
-                                                      : lastRow});
+    // The cursor on the document's last row (or the buffer's, if shorter).
+    int16_t cursorRow = static_cast<int16_t>(originRow_ + SCREEN_ROWS - 1);
+    if (cursorRow >= saved_.bufferHeight) cursorRow = static_cast<int16_t>(saved_.bufferHeight - 1);
+    SetConsoleCursorPosition(output_, COORD{originColumn_, cursorRow});
     if (forGood) return;  // the lock stays taken: the process is ending
     SetConsoleCtrlHandler(onControlEvent, FALSE);
     SetUnhandledExceptionFilter(previousCrashFilter);

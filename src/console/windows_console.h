@@ -91,7 +91,7 @@ private:
     void* input_ = nullptr;   // HANDLE of the console input
     void* output_ = nullptr;  // HANDLE of the screen buffer
     bool open_ = false;
-    bool closed_ = false;     // the input is gone
+    bool closed_ = false;  // the input is gone
     SavedConsole saved_{};
     // Where screen row 0, column 0 stands in the console's buffer.
     int16_t originRow_ = 0;

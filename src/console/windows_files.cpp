@@ -160,11 +160,10 @@ FileHandle WindowsFiles::createFile(const char* name) {
         fail(ERROR_FILENAME_EXCED_RANGE);
         return NO_FILE;
     }
-    HANDLE handle = printer != 0
-                        ? CreateFileW(wide, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr)
-                        : CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = printer != 0 ? CreateFileW(wide, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                               FILE_ATTRIBUTE_NORMAL, nullptr)
+                                 : CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         fail(GetLastError(), printer);
         return NO_FILE;

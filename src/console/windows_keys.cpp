@@ -95,8 +95,10 @@ bool pcKeyOf(const ConsoleKeyEvent& event, Key& key) {
     if (character == 0) {
         const NamedKey* named = namedKey(event.virtualKey);
         if (named == nullptr) return false;
-        const uint8_t code = ctrl ? named->ctrl : alt ? named->alt : shift ? named->shift
-                                                                         : named->plain;
+        const uint8_t code = ctrl    ? named->ctrl
+                             : alt   ? named->alt
+                             : shift ? named->shift
+                                     : named->plain;
         if (code == 0) return false;
         key = Key{code, 0};
         return true;

@@ -17,10 +17,9 @@
 // any control event, with a thread of the program's own that runs
 // CtrlRoutine (the one of KERNELBASE, loaded at the same address in every
 // process).
-#include <windows.h>
-
 #include <stdio.h>
 #include <string.h>
+#include <windows.h>
 
 namespace {
 
@@ -33,7 +32,8 @@ void describe(FILE* out, const char* label, HANDLE input, HANDLE output) {
     GetConsoleScreenBufferInfo(output, &info);
     GetConsoleCursorInfo(output, &cursor);
     GetConsoleMode(input, &inputMode);
-    fprintf(out, "%s: buffer %dx%d window %d,%d-%d,%d attributes %02x cursor %lu %s input mode %lx\n",
+    fprintf(out,
+            "%s: buffer %dx%d window %d,%d-%d,%d attributes %02x cursor %lu %s input mode %lx\n",
             label, info.dwSize.X, info.dwSize.Y, info.srWindow.Left, info.srWindow.Top,
             info.srWindow.Right, info.srWindow.Bottom, info.wAttributes, cursor.dwSize,
             cursor.bVisible ? "shown" : "hidden", inputMode);
@@ -87,13 +87,14 @@ int wmain(int argc, wchar_t** argv) {
             continue;
         }
         const DWORD event = strncmp(name, "close", 5) == 0 ? CTRL_CLOSE_EVENT : CTRL_BREAK_EVENT;
-        auto* routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
-        HANDLE thread = routine == nullptr
-                            ? nullptr
-                            : CreateRemoteThread(process.hProcess, nullptr, 0, routine,
-                                                 reinterpret_cast<void*>(static_cast<ULONG_PTR>(event)),
-                                                 0, nullptr);
+        auto* routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
+        HANDLE thread =
+            routine == nullptr
+                ? nullptr
+                : CreateRemoteThread(process.hProcess, nullptr, 0, routine,
+                                     reinterpret_cast<void*>(static_cast<ULONG_PTR>(event)), 0,
+                                     nullptr);
         if (thread == nullptr)
             fprintf(report, "cannot raise event %lu: error %lu\n", event, GetLastError());
         else
