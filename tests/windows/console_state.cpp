@@ -16,7 +16,8 @@
 // "ctrl-break" and "close" (the window's close button) as Windows delivers
 // any control event, with a thread of the program's own that runs
 // CtrlRoutine (the one of KERNELBASE, loaded at the same address in every
-// process).
+// process); "crash" with a thread of the program's that jumps to an
+// address where nothing is, a fault nothing in the program handles.
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
@@ -89,6 +90,8 @@ int wmain(int argc, wchar_t** argv) {
         const DWORD event = strncmp(name, "close", 5) == 0 ? CTRL_CLOSE_EVENT : CTRL_BREAK_EVENT;
         auto* routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
             GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
+        if (strncmp(name, "crash", 5) == 0)
+            routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<ULONG_PTR>(0x10));
         HANDLE thread =
             routine == nullptr
                 ? nullptr

@@ -34,6 +34,10 @@ Failure = terminal.Failure
 DEADLINE = 20.0  # seconds any expected state may take to show under wine
 ROWS, COLUMNS = 25, 80
 STATUS_CONTROL_C_EXIT = 0xC000013A
+STATUS_ACCESS_VIOLATION = 0xC0000005
+# No Mono or Gecko for the prefix, and no debugger to draw its report of a
+# crash over the console.
+DLL_OVERRIDES = "mscoree,mshtml=;winedbg.exe=d"
 
 # replay key names -> what tmux sends for them. Wine takes Home and End
 # only in these forms, not as tmux's own ("\e[1~", "\e[4~").
@@ -61,14 +65,14 @@ class Context:
 
     def environment(self):
         env = dict(os.environ)
-        env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+        env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES=DLL_OVERRIDES,
                    LANG="C.UTF-8", LC_ALL="C.UTF-8")
         env.pop("DISPLAY", None)
         return env
 
     def shell_environment(self):
-        return "export WINEPREFIX=%s WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='; unset DISPLAY; " % (
-            shlex.quote(self.prefix))
+        return "export WINEPREFIX=%s WINEDEBUG=-all WINEDLLOVERRIDES=%s; unset DISPLAY; " % (
+            shlex.quote(self.prefix), shlex.quote(DLL_OVERRIDES))
 
     def build(self, document, output, banner=None):
         """The Windows program of `document`, made as selfdoc build makes one."""
@@ -329,7 +333,7 @@ def run_keys(ctx, name, document, keys, program=None, session=None, screens=None
             screen, cursor = replay(ctx, document, done)
             if screens and len(done) in screens:
                 screen = screens[len(done)](screen)
-            session.expect(screen, cursor, "after keys %r" % done)
+            session.expect(screen, cursor, "of %s after keys %r" % (name, done))
         return session
     finally:
         if own:
@@ -414,9 +418,9 @@ def raise_event(event):
 
 
 def case_console_restored(ctx):
-    """Quit, Ctrl+C, Ctrl+Break and closing the window each give the
-    console back with its buffer size, window, colours, cursor and input
-    mode as they were. The events come as Windows delivers them (see
+    """Quit, Ctrl+C, Ctrl+Break, closing the window and a crash each give
+    the console back with its buffer size, window, colours, cursor and
+    input mode as they were. The events come as Windows delivers them (see
     console_state.cpp); Ctrl+C also as typed in the terminal, which wine
     turns into the same event."""
     document = ctx.fixture("long.txt")
@@ -425,6 +429,7 @@ def case_console_restored(ctx):
     console_state_run(ctx, "restore-ctrl-break", document, raise_event("ctrl-break"),
                       STATUS_CONTROL_C_EXIT)
     console_state_run(ctx, "restore-close", document, raise_event("close"), STATUS_CONTROL_C_EXIT)
+    console_state_run(ctx, "restore-crash", document, raise_event("crash"), STATUS_ACCESS_VIOLATION)
     console_state_run(ctx, "restore-typed-ctrl-c", document, lambda s: s.tmux("send-keys", "C-c"),
                       STATUS_CONTROL_C_EXIT)
 
