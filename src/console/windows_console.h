@@ -4,7 +4,7 @@
 // only the rows that changed. While the viewer runs the console's screen
 // buffer is 80 x 25; its old size, input mode, colours and cursor come back
 // on every way out: Quit, Ctrl+C, Ctrl+Break, closing the window, a crash.
-// It needs no library beyond KERNEL32.
+// Freestanding: it calls Windows (KERNEL32) and no C or C++ library.
 #pragma once
 
 #include <stdint.h>
