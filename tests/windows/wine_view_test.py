@@ -32,6 +32,7 @@ import terminal_view_test as terminal  # noqa: E402  (the tmux harness of the te
 
 Failure = terminal.Failure
 DEADLINE = 20.0  # seconds any expected state may take to show under wine
+terminal.DEADLINE = DEADLINE  # the harness's waits, too
 ROWS, COLUMNS = 25, 80
 STATUS_CONTROL_C_EXIT = 0xC000013A
 STATUS_ACCESS_VIOLATION = 0xC0000005
@@ -295,23 +296,12 @@ class WineSession(terminal.Session):
         self.cursor_shown = cursor
 
     def wait_for(self, predicate, what):
-        end = time.monotonic() + DEADLINE
-        last = None
-        while time.monotonic() < end:
-            last = predicate()
-            if last is None:
-                return
-            time.sleep(0.03)
-        stderr = open(os.path.join(self.dir, "stderr"), errors="replace").read() if os.path.exists(
-            os.path.join(self.dir, "stderr")) else ""
-        raise Failure("%s did not come within %.0f s:\n%s\n(wine's standard error: %r)"
-                      % (what, DEADLINE, last, stderr[-500:]))
-
-    def wait_file(self, name):
-        path = os.path.join(self.dir, name)
-        self.wait_for(lambda: None if os.path.exists(path) and open(path).read().endswith("\n")
-                      else "no %s yet" % name, name)
-        return open(path).read().strip()
+        try:
+            super().wait_for(predicate, what)
+        except Failure as failure:
+            stderr = os.path.join(self.dir, "stderr")
+            tail = open(stderr, errors="replace").read()[-500:] if os.path.exists(stderr) else ""
+            raise Failure("%s\n(wine's standard error: %r)" % (failure, tail))
 
 
 def run_keys(ctx, name, document, keys, program=None, session=None, screens=None):
