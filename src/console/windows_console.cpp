@@ -14,7 +14,9 @@ namespace {
 // the console back while the main thread writes to it, and once it has the
 // lock it keeps it: nothing is drawn again before the process ends.
 
+// Made once and never deleted: a handler that comes late may still take it.
 CRITICAL_SECTION consoleLock;
+bool consoleLockMade = false;
 WindowsConsole* activeConsole = nullptr;
 LPTOP_LEVEL_EXCEPTION_FILTER previousCrashFilter = nullptr;
 
@@ -104,7 +106,8 @@ bool WindowsConsole::open(char* error, int capacity) {
     saved_.cursorSize = cursor.dwSize;
     saved_.cursorVisible = cursor.bVisible != 0;
 
-    InitializeCriticalSection(&consoleLock);
+    if (!consoleLockMade) InitializeCriticalSection(&consoleLock);
+    consoleLockMade = true;
     activeConsole = this;
     open_ = true;
     SetConsoleCtrlHandler(onControlEvent, TRUE);
@@ -203,8 +206,8 @@ void WindowsConsole::takeEvents(bool wait) {
         const INPUT_RECORD& record = records[i];
         if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
             // Someone else resized the buffer (the user, another program):
-            // take it back and draw it all again.
-            // The control handler may have given the console back meanwhile.
+            // take it back and draw it all again, unless the control
+            // handler has given the console back meanwhile.
             const COORD size = record.Event.WindowBufferSizeEvent.dwSize;
             EnterCriticalSection(&consoleLock);
             if (open_ && (size.X != SCREEN_COLUMNS || size.Y != SCREEN_ROWS)) takeScreenBuffer();
@@ -282,7 +285,6 @@ void WindowsConsole::restore(bool forGood) {
     input_ = nullptr;
     activeConsole = nullptr;
     LeaveCriticalSection(&consoleLock);
-    DeleteCriticalSection(&consoleLock);
 }
 
 void WindowsConsole::terminate() {

@@ -304,16 +304,16 @@ class WineSession(terminal.Session):
             raise Failure("%s\n(wine's standard error: %r)" % (failure, tail))
 
 
-def run_keys(ctx, name, document, keys, program=None, session=None, screens=None):
-    """Runs the Windows program of `document` under wine and compares the
-    pane with replay after the first screen and after every key. `screens`
-    may change what replay shows after a number of keys (a notice in
-    Windows's words, say)."""
+def run_keys(ctx, name, document, keys, session=None, screens=None):
+    """Runs the Windows program of `document` under wine (or takes the
+    `session` that runs it) and compares the pane with replay after the
+    first screen and after every key. `screens` may change what replay
+    shows after a number of keys (a notice in Windows's words, say)."""
     own = session is None
     session = session or WineSession(ctx, name)
     try:
         if own:
-            program = program or ctx.build(document, os.path.join(session.dir, "viewer.exe"))
+            program = ctx.build(document, os.path.join(session.dir, "viewer.exe"))
             session.start_wine("wine %s" % shlex.quote(program))
         done = []
         for step in [None] + list(keys):
@@ -324,7 +324,6 @@ def run_keys(ctx, name, document, keys, program=None, session=None, screens=None
             if screens and len(done) in screens:
                 screen = screens[len(done)](screen)
             session.expect(screen, cursor, "of %s after keys %r" % (name, done))
-        return session
     finally:
         if own:
             session.stop()
