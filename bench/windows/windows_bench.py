@@ -4,7 +4,7 @@
     python3 bench/windows/windows_bench.py --build BUILD
 
 BUILD is a build folder of selfdoc made with mingw-w64 installed (its bin/
-holds selfdoc-stub-windows-x86_64.exe). Prints the file's size against the
+holds stub-windows-x86_64.exe). Prints the file's size against the
 goal of 128 KiB with the document slot included, the slot's share, the
 sections of the PE file and the functions it imports.
 """
@@ -25,7 +25,7 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--objdump", default=shutil.which("x86_64-w64-mingw32-objdump"))
     arguments = parser.parse_args()
-    stub = os.path.join(arguments.build, "bin", "selfdoc-stub-windows-x86_64.exe")
+    stub = os.path.join(arguments.build, "bin", "stub-windows-x86_64.exe")
     data = open(stub, "rb").read()
     at = data.find(SLOT_MARKER)
     if at < 0:

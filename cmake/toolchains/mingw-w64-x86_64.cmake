@@ -1,7 +1,7 @@
-# Cross-compiles for 64-bit Windows with Debian's mingw-w64
-# (g++-mingw-w64-x86-64):
-#   cmake -S src/stub/windows -B build/windows \
-#         --toolchain cmake/toolchains/mingw-w64-x86_64.cmake
+# 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64), for the
+# Windows viewer stub alone:
+#   cmake --preset stub-windows (or -DSELFDOC_STUB_ONLY=ON
+#         -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "posix/write_all.h"
+
 namespace selfdoc {
 namespace {
 
@@ -28,21 +30,6 @@ mode_t currentUmask() {
     return mask;
 }
 
-bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = EIO;
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -61,7 +48,7 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, boo
         return false;
     }
     const mode_t mode = (executable ? 0777 : 0666) & ~currentUmask();
-    bool ok = writeAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    bool ok = writeAll(fd, bytes.data(), bytes.size()) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
     if (!ok) error = "cannot write " + path + ": " + strerror(errno);
     if (close(fd) != 0 && ok) {
         ok = false;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/screen.h"
+#include "document/header_text.h"
 
 namespace selfdoc {
 

@@ -1,9 +1,11 @@
-// The part every console on a hosted system shares: the screen kept in
-// memory and the POSIX file services. Backends add the key source.
+// The part every console with the screen kept in memory shares: the screen
+// and the file services it was paired with (POSIX files, or another
+// system's). Backends add the key source. Freestanding like the screen: no
+// hosted header.
 #pragma once
 
 #include "console/console.h"
-#include "console/posix_files.h"
+#include "console/file_services.h"
 #include "console/screen_buffer.h"
 
 namespace selfdoc {
@@ -37,10 +39,15 @@ public:
     const ScreenBuffer& screen() const { return screen_; }
 
 protected:
+    // The file services must outlive the console; the console only uses
+    // them, from its first file service on.
+    explicit HostedConsole(FileServices& files) : files_(files) {}
+    HostedConsole(const HostedConsole&) = delete;
+    HostedConsole& operator=(const HostedConsole&) = delete;
     ~HostedConsole() = default;
 
     ScreenBuffer screen_;
-    PosixFiles files_;
+    FileServices& files_;
 };
 
 }  // namespace selfdoc

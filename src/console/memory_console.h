@@ -1,26 +1,36 @@
-// The in-memory console: the screen in memory and a scripted key source.
+// The in-memory console: the screen in memory and a scripted key source,
+// with the POSIX file services unless it is given others.
 #pragma once
 
 #include <vector>
 
 #include "console/hosted_console.h"
+#include "console/posix_files.h"
 
 namespace selfdoc {
 
 class MemoryConsole : public HostedConsole {
 public:
-    explicit MemoryConsole(std::vector<Key> keys = {}) : keys_(std::move(keys)) {}
+    explicit MemoryConsole(std::vector<Key> keys = {})
+        : HostedConsole(posixFiles_), keys_(std::move(keys)) {}
+    // `files` must outlive the console.
+    MemoryConsole(FileServices& files, std::vector<Key> keys)
+        : HostedConsole(files), keys_(std::move(keys)) {}
     virtual ~MemoryConsole() = default;
 
     // Hands out the scripted keys in order; false once they have run out.
     bool readKey(Key& key) override;
     void terminate() override { terminated_ = true; }
 
-    void addKeys(const std::vector<Key>& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+    void addKeys(const std::vector<Key>& keys) {
+        keys_.insert(keys_.end(), keys.begin(), keys.end());
+    }
     size_t keysRead() const { return next_; }
     bool terminated() const { return terminated_; }
 
 private:
+    // Bound by the base before it is made; used only once the console is.
+    PosixFiles posixFiles_;
     std::vector<Key> keys_;
     size_t next_ = 0;
     bool terminated_ = false;

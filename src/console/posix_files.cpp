@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "posix/write_all.h"
+
 extern char** environ;
 
 namespace selfdoc {
@@ -169,19 +171,8 @@ bool PosixFiles::writeFile(FileHandle handle, const uint8_t* bytes, uint16_t len
     struct sigaction ignore{}, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
-    size_t done = 0;
-    bool ok = true;
-    while (done < length) {
-        const ssize_t n = write(handle, bytes + done, length - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        fail(n < 0 ? errno : EIO);
-        ok = false;
-        break;
-    }
+    const bool ok = writeAll(handle, bytes, length);
+    if (!ok) fail(errno);
     sigaction(SIGPIPE, &previous, nullptr);
     return ok;
 }

@@ -6,22 +6,22 @@
 
 #include <string>
 
-#include "console/console.h"
+#include "console/file_services.h"
 
 namespace selfdoc {
 
-class PosixFiles {
+class PosixFiles : public FileServices {
 public:
     PosixFiles() = default;
     PosixFiles(const PosixFiles&) = delete;
     PosixFiles& operator=(const PosixFiles&) = delete;
-    ~PosixFiles();
+    virtual ~PosixFiles();
 
-    FileHandle createFile(const char* name);
-    FileHandle openFile(const char* name);
-    bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length);
-    bool closeFile(FileHandle handle);
-    const char* lastFileError() const { return lastError_.c_str(); }
+    FileHandle createFile(const char* name) override;
+    FileHandle openFile(const char* name) override;
+    bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) override;
+    bool closeFile(FileHandle handle) override;
+    const char* lastFileError() override { return lastError_.c_str(); }
 
 private:
     FileHandle openPrinter(int printer);

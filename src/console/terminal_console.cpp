@@ -6,127 +6,18 @@
 #include <locale.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
-#include "console/plain_text.h"
 #include "console/terminal_keys.h"
-#include "viewer/viewer.h"
+#include "console/terminal_signals.h"
+#include "posix/write_all.h"
 
 namespace selfdoc {
 namespace {
-
-// ---- Signals ----------------------------------------------------------
-// The handlers only note what came; readKey acts on it. The signals stay
-// blocked inside readKey except while it waits, so no update is cut in two.
-
-constexpr int TERMINATION_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
-volatile sig_atomic_t terminationSignal = 0;
-volatile sig_atomic_t suspendRequested = 0;
-volatile sig_atomic_t repaintRequested = 0;
-
-// What a crash handler writes and sets, prepared beforehand so that it
-// needs only async-signal-safe calls.
-char crashRestore[256];
-volatile sig_atomic_t crashRestoreLength = 0;
-int crashInput = -1;
-int crashOutput = -1;
-termios crashInputModes;
-termios crashOutputModes;
-volatile sig_atomic_t crashSeparateOutput = 0;
-volatile sig_atomic_t crashArmed = 0;
-struct sigaction previousCrashActions[sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]];
-struct sigaction previousActions[7];
-
-void noteSignal(int signal) {
-    switch (signal) {
-    case SIGTSTP: suspendRequested = 1; break;
-    case SIGWINCH:
-    case SIGCONT: repaintRequested = 1; break;
-    default: terminationSignal = signal; break;
-    }
-}
-
-void crashHandler(int signal) {
-    if (crashArmed) {
-        crashArmed = 0;
-        if (crashOutput >= 0 && crashRestoreLength > 0) {
-            const ssize_t written = write(crashOutput, crashRestore, static_cast<size_t>(crashRestoreLength));
-            (void)written;
-        }
-        if (crashSeparateOutput) tcsetattr(crashOutput, TCSADRAIN, &crashOutputModes);
-        if (crashInput >= 0) tcsetattr(crashInput, TCSADRAIN, &crashInputModes);
-    }
-    // Hand the signal on to whatever handled it before (the default action,
-    // or a sanitizer's report): a fault happens again on return, a sent
-    // signal is raised again.
-    for (size_t i = 0; i < sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]; ++i)
-        if (CRASH_SIGNALS[i] == signal) sigaction(signal, &previousCrashActions[i], nullptr);
-    raise(signal);
-}
-
-sigset_t handledSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : TERMINATION_SIGNALS) sigaddset(&set, signal);
-    sigaddset(&set, SIGTSTP);
-    sigaddset(&set, SIGWINCH);
-    sigaddset(&set, SIGCONT);
-    return set;
-}
-
-constexpr int NOTED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH, SIGCONT};
-static_assert(sizeof NOTED_SIGNALS / sizeof NOTED_SIGNALS[0] == sizeof previousActions / sizeof previousActions[0]);
-
-struct sigaction notingAction() {
-    struct sigaction action {};
-    action.sa_handler = noteSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a signal ends the wait
-    return action;
-}
-
-void installHandlers() {
-    const struct sigaction action = notingAction();
-    for (size_t i = 0; i < sizeof NOTED_SIGNALS / sizeof NOTED_SIGNALS[0]; ++i)
-        sigaction(NOTED_SIGNALS[i], &action, &previousActions[i]);
-    struct sigaction crash {};
-    crash.sa_handler = crashHandler;
-    sigemptyset(&crash.sa_mask);
-    crash.sa_flags = 0;
-    for (size_t i = 0; i < sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]; ++i)
-        sigaction(CRASH_SIGNALS[i], &crash, &previousCrashActions[i]);
-}
-
-void removeHandlers() {
-    for (size_t i = 0; i < sizeof NOTED_SIGNALS / sizeof NOTED_SIGNALS[0]; ++i)
-        sigaction(NOTED_SIGNALS[i], &previousActions[i], nullptr);
-    for (size_t i = 0; i < sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0]; ++i)
-        sigaction(CRASH_SIGNALS[i], &previousCrashActions[i], nullptr);
-}
-
-// Blocks the noted signals for the life of the guard.
-class SignalBlock {
-public:
-    SignalBlock() {
-        const sigset_t set = handledSignals();
-        sigprocmask(SIG_BLOCK, &set, &previous_);
-    }
-    ~SignalBlock() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalBlock(const SignalBlock&) = delete;
-    SignalBlock& operator=(const SignalBlock&) = delete;
-    // The mask to wait with: the one from before the block.
-    const sigset_t* waitMask() const { return &previous_; }
-
-private:
-    sigset_t previous_;
-};
 
 bool localeIsUtf8() {
     setlocale(LC_CTYPE, "");
@@ -149,6 +40,12 @@ constexpr char MARGINS_OFF[] = "\x1b[?7l";
 constexpr char MARGINS_ON[] = "\x1b[?7h";
 
 }  // namespace
+
+TerminalConsole::TerminalConsole(FileServices& files, const TerminalLayout& layout)
+    : HostedConsole(files), layout_(layout) {
+    if (layout_.fewestRows < 1) layout_.fewestRows = 1;
+    if (layout_.fewestRows > SCREEN_ROWS) layout_.fewestRows = SCREEN_ROWS;
+}
 
 TerminalConsole::~TerminalConsole() {
     if (open_) terminate();
@@ -187,30 +84,23 @@ bool TerminalConsole::open(std::string& error) {
         loadTerminalDescription(term ? term : "", terminfoDirectories());
     keypadTransmit_ = description.keypadTransmit;
     keypadLocal_ = description.keypadLocal;
-    renderer_ = TerminalRenderer(RendererOptions{utf8_, description.backColourErase});
+    renderer_ = TerminalRenderer(RendererOptions{utf8_, description.backColourErase,
+                                                 layout_.scrollTop, layout_.scrollBottom});
     decoder_ = KeyDecoder(description.keys, utf8_);
 
-    installHandlers();
+    installTerminalSignals();
     open_ = true;
     enterRawMode();
     resize();
     return true;
 }
 
-void TerminalConsole::buildCrashRestore() {
-    crashArmed = 0;
+void TerminalConsole::armCrashRestore() {
     std::string bytes = renderer_.leavingBytes();
     bytes += MARGINS_ON;
     bytes += keypadLocal_;
-    const size_t length = bytes.size() < sizeof crashRestore ? bytes.size() : 0;
-    memcpy(crashRestore, bytes.data(), length);
-    crashRestoreLength = static_cast<sig_atomic_t>(length);
-    crashInput = input_;
-    crashOutput = output_;
-    crashInputModes = savedInput_;
-    crashOutputModes = savedOutput_;
-    crashSeparateOutput = separateOutput_;
-    crashArmed = 1;
+    selfdoc::armCrashRestore(CrashRestore{bytes.data(), bytes.size(), input_, savedInput_, output_,
+                                          separateOutput_, savedOutput_});
 }
 
 void TerminalConsole::enterRawMode() {
@@ -231,36 +121,28 @@ void TerminalConsole::enterRawMode() {
     }
     tcsetattr(input_, TCSADRAIN, &raw);
     raw_ = true;
-    writeAll(keypadTransmit_ + MARGINS_OFF);
+    send(keypadTransmit_ + MARGINS_OFF);
     renderer_.invalidate();
-    buildCrashRestore();
+    armCrashRestore();
 }
 
 void TerminalConsole::restoreTerminal() {
     if (!raw_) return;
-    crashArmed = 0;
+    disarmCrashRestore();
     std::string bytes;
     renderer_.leave(bytes);
     bytes += MARGINS_ON;
     bytes += keypadLocal_;
-    writeAll(bytes);
+    send(bytes);
     if (separateOutput_) tcsetattr(output_, TCSADRAIN, &savedOutput_);
     tcsetattr(input_, TCSADRAIN, &savedInput_);
     raw_ = false;
 }
 
-bool TerminalConsole::writeAll(const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(output_, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            closed_ = true;  // the terminal is gone
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    return true;
+bool TerminalConsole::send(const std::string& bytes) {
+    if (writeAll(output_, bytes.data(), bytes.size())) return true;
+    closed_ = true;  // the terminal is gone
+    return false;
 }
 
 // Reads the terminal's size; answers true when it changed.
@@ -273,18 +155,19 @@ bool TerminalConsole::resize() {
         rows = size.ws_row;
     }
     if (columns == 0 || rows == 0) {  // a terminal that does not say: the common 80 x 24
-        columns = MIN_TERMINAL_COLUMNS;
-        rows = MIN_TERMINAL_ROWS;
+        columns = UNKNOWN_TERMINAL_COLUMNS;
+        rows = UNKNOWN_TERMINAL_ROWS;
     }
     const bool changed = columns != columns_ || rows != rows_;
     columns_ = columns;
     rows_ = rows;
-    tooSmall_ = columns < MIN_TERMINAL_COLUMNS || rows < MIN_TERMINAL_ROWS;
+    tooSmall_ = columns < MIN_TERMINAL_COLUMNS || rows < layout_.fewestRows;
     if (!tooSmall_) {
-        const uint8_t shown = rows >= SCREEN_ROWS ? SCREEN_ROWS : SCREEN_ROWS - 1;
+        // A terminal shorter than the screen shows its bottom rows.
+        const uint8_t shown = rows >= SCREEN_ROWS ? SCREEN_ROWS : static_cast<uint8_t>(rows);
         if (shown != renderer_.shownRows()) {
             renderer_.setShownRows(shown);
-            buildCrashRestore();
+            armCrashRestore();
         }
     }
     return changed;
@@ -294,11 +177,11 @@ void TerminalConsole::showNotice() {
     const char* times = utf8_ ? "\xc3\x97" : "x";
     std::string notice = "\x1b[0m\x1b[H\x1b[J";
     notice += MARGINS_ON;  // the notice wraps on a narrow terminal
-    notice += "needs a terminal of at least 80 ";
-    notice += times;
-    notice += " 24; this one is " + std::to_string(columns_) + " " + times + " " + std::to_string(rows_);
+    notice += "needs a terminal of at least " + std::to_string(MIN_TERMINAL_COLUMNS) + " " + times +
+              " " + std::to_string(layout_.fewestRows) + "; this one is " +
+              std::to_string(columns_) + " " + times + " " + std::to_string(rows_);
     notice += MARGINS_OFF;
-    writeAll(notice);
+    send(notice);
     renderer_.invalidate();
     noticeShown_ = true;
 }
@@ -318,25 +201,12 @@ void TerminalConsole::refresh() {
     // small one goes out in one write that the terminal takes in one read,
     // so it is sent bare: the 16 bytes would be a sizeable part of it.
     if (update.size() >= SYNCHRONIZE_FROM) update = BEGIN_UPDATE + update + END_UPDATE;
-    writeAll(update);
+    send(update);
 }
 
 void TerminalConsole::suspend() {
     restoreTerminal();
-    signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
-    // Stopped until SIGCONT; the pending SIGTSTP is taken when the mask
-    // opens, so open it for a moment.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    sigprocmask(SIG_BLOCK, &stop, nullptr);
-    // Only SIGTSTP's handler was given up. The others stay, and so do the
-    // actions saved when the viewer began, which removeHandlers and the
-    // crash handler hand back to.
-    const struct sigaction action = notingAction();
-    sigaction(SIGTSTP, &action, nullptr);
+    stopUntilContinued();
     enterRawMode();
     resize();
     noticeShown_ = false;
@@ -344,27 +214,12 @@ void TerminalConsole::suspend() {
 }
 
 void TerminalConsole::handleSignals() {
-    if (terminationSignal != 0) {
-        const int signal = terminationSignal;
+    if (const int signal = pendingTerminationSignal()) {
         restoreTerminal();
-        removeHandlers();
-        struct sigaction action {};
-        action.sa_handler = SIG_DFL;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, nullptr);
-        raise(signal);
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, signal);
-        sigprocmask(SIG_UNBLOCK, &only, nullptr);
-        _exit(128 + signal);  // not reached: the signal ends the program
+        endBySignal(signal);
     }
-    if (suspendRequested) {
-        suspendRequested = 0;
-        suspend();
-    }
-    if (repaintRequested) {
-        repaintRequested = 0;
+    if (takeSuspendRequest()) suspend();
+    if (takeRepaintRequest()) {
         resize();
         // Repainted whole from the screen in memory.
         renderer_.invalidate();
@@ -427,43 +282,8 @@ void TerminalConsole::terminate() {
         if (!closed_ && !tooSmall_) refresh();
         restoreTerminal();
     }
-    removeHandlers();
+    removeTerminalSignals();
     open_ = false;
-}
-
-int showInTerminal(const DocumentImage& image, const HeaderText& header, const char* program) {
-    if (!isatty(STDOUT_FILENO)) {
-        // As pagers do: no viewer, the text itself.
-        const std::string text = plainText(image);
-        size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t written = write(STDOUT_FILENO, text.data() + done, text.size() - done);
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                fprintf(stderr, "%s: cannot write to standard output: %s\n", program, strerror(errno));
-                return 1;
-            }
-            done += static_cast<size_t>(written);
-        }
-        return 0;
-    }
-    static TerminalConsole* active = nullptr;
-    if (active != nullptr) {
-        fprintf(stderr, "%s: the terminal is in use by another viewer\n", program);
-        return 1;
-    }
-    TerminalConsole console;
-    std::string error;
-    if (!console.open(error)) {
-        fprintf(stderr, "%s: %s\n", program, error.c_str());
-        return 1;
-    }
-    active = &console;
-    Viewer viewer(console, image, header);
-    runViewer(viewer);
-    console.terminate();
-    active = nullptr;
-    return 0;
 }
 
 }  // namespace selfdoc

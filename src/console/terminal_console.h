@@ -2,7 +2,10 @@
 // terminal, keys read from the terminal. Before it waits for a key it
 // brings the terminal up to date, writing only what changed. It keeps the
 // terminal usable whatever happens: restored after Quit, on SIGINT, SIGTERM,
-// SIGHUP and SIGQUIT, on a crash signal and around Ctrl+Z.
+// SIGHUP and SIGQUIT, on a crash signal and around Ctrl+Z (the handlers are
+// in terminal_signals.h). The program that draws on it says which rows
+// scroll and how short a terminal may be; the console knows nothing else of
+// what it shows.
 #pragma once
 
 #include <termios.h>
@@ -10,22 +13,37 @@
 #include <string>
 #include <vector>
 
+#include "console/file_services.h"
 #include "console/hosted_console.h"
 #include "console/key_decoder.h"
 #include "console/terminal_renderer.h"
-#include "document/document_image.h"
-#include "screen/screen.h"
 
 namespace selfdoc {
 
 // How long a lone ESC waits for the rest of a sequence.
 constexpr int ESC_TIMEOUT_MS = 25;
 constexpr int MIN_TERMINAL_COLUMNS = SCREEN_COLUMNS;
-constexpr int MIN_TERMINAL_ROWS = SCREEN_ROWS - 1;
+// The size taken for a terminal that does not tell its own.
+constexpr int UNKNOWN_TERMINAL_COLUMNS = 80;
+constexpr int UNKNOWN_TERMINAL_ROWS = 24;
+
+// What the console needs to know of the screen's layout, from the program
+// that draws it.
+struct TerminalLayout {
+    // The rows that move as one when the program scrolls its text; the
+    // terminal moves them in a scroll region of its own.
+    uint8_t scrollTop = 0;
+    uint8_t scrollBottom = SCREEN_ROWS - 1;
+    // The fewest rows a terminal may have. One shorter than the screen
+    // shows the screen's bottom rows, the top ones left out; one with fewer
+    // rows than this gets a notice until it is made larger.
+    uint8_t fewestRows = SCREEN_ROWS;
+};
 
 class TerminalConsole : public HostedConsole {
 public:
-    TerminalConsole() = default;
+    // `files` must outlive the console.
+    TerminalConsole(FileServices& files, const TerminalLayout& layout);
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
     virtual ~TerminalConsole();
@@ -50,8 +68,12 @@ private:
     void restoreTerminal();
     void handleSignals();
     void suspend();
-    bool writeAll(const std::string& bytes);
-    void buildCrashRestore();
+    // Writes all of `bytes` to the terminal; false (and closed) when it is gone.
+    bool send(const std::string& bytes);
+    // Prepares what a crash handler writes to give the terminal back.
+    void armCrashRestore();
+
+    TerminalLayout layout_;
 
     int input_ = -1;
     int output_ = -1;
@@ -74,12 +96,5 @@ private:
     std::vector<Key> keys_;
     size_t nextKey_ = 0;
 };
-
-// Shows the document in the terminal viewer until Quit, or, when standard
-// output is not a terminal, writes it there as plain text. Answers the
-// exit status: 0, or 1 after printing why to standard error (prefixed by
-// `program`).
-int showInTerminal(const DocumentImage& image, const HeaderText& header,
-                   const char* program = "selfdoc");
 
 }  // namespace selfdoc

@@ -6,8 +6,6 @@
 namespace selfdoc {
 namespace {
 
-constexpr int WINDOW_TOP = 1;
-constexpr int WINDOW_BOTTOM = 23;
 constexpr int LAST_COLUMN = SCREEN_COLUMNS - 1;
 // Erasing to the end of the line (CSI K) pays off from this many changed
 // cells on.
@@ -68,10 +66,13 @@ char asciiStandIn(uint8_t byte) {
     return HIGH_STAND_INS[byte - 0x7F];
 }
 
-TerminalRenderer::TerminalRenderer(RendererOptions options) : options_(options) { invalidate(); }
+TerminalRenderer::TerminalRenderer(RendererOptions options) : options_(options) {
+    if (options_.scrollBottom >= SCREEN_ROWS) options_.scrollBottom = SCREEN_ROWS - 1;
+    invalidate();
+}
 
 void TerminalRenderer::setShownRows(uint8_t rows) {
-    shownRows_ = rows < SCREEN_ROWS ? SCREEN_ROWS - 1 : SCREEN_ROWS;
+    shownRows_ = rows < 1 ? 1 : rows > SCREEN_ROWS ? SCREEN_ROWS : rows;
     invalidate();
 }
 
@@ -194,20 +195,22 @@ void TerminalRenderer::moveTo(const ScreenBuffer& screen, int screenRow, int row
     cursorColumn_ = column;
 }
 
-// Finds the shift of the text window's rows that leaves the fewest cells to
-// write and, when that beats writing them in place, scrolls the terminal's
-// window by it.
+// Finds the shift of the scrolling rows that leaves the fewest cells to
+// write and, when that beats writing them in place, scrolls them by it in
+// the terminal's scroll region.
 void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, std::string& out) {
-    if (terminalRow(WINDOW_TOP) < 0) return;
+    const int regionTop = options_.scrollTop;
+    const int regionBottom = options_.scrollBottom;
+    if (regionTop >= regionBottom || terminalRow(regionTop) < 0) return;
     const auto fillFor = [&](int shift) {
-        const int row = shift > 0 ? WINDOW_BOTTOM : WINDOW_TOP;
+        const int row = shift > 0 ? regionBottom : regionTop;
         return screen.cell(static_cast<uint8_t>(row), LAST_COLUMN).attribute;
     };
     // Rows that moved whole are found by comparing row keys; only the best
     // shift is then counted cell by cell.
     uint64_t target[SCREEN_ROWS];
     uint64_t shown[SCREEN_ROWS];
-    for (int row = WINDOW_TOP; row <= WINDOW_BOTTOM; ++row) {
+    for (int row = regionTop; row <= regionBottom; ++row) {
         uint64_t targetKey = 14695981039346656037ull;
         uint64_t shownKey = 14695981039346656037ull;
         for (int column = 0; column < SCREEN_COLUMNS; ++column) {
@@ -224,9 +227,9 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, std::string& out
     }
     const auto equalRows = [&](int shift) {
         int equal = 0;
-        for (int row = WINDOW_TOP; row <= WINDOW_BOTTOM; ++row) {
+        for (int row = regionTop; row <= regionBottom; ++row) {
             const int from = row + shift;
-            if (from >= WINDOW_TOP && from <= WINDOW_BOTTOM && target[row] == shown[from]) ++equal;
+            if (from >= regionTop && from <= regionBottom && target[row] == shown[from]) ++equal;
         }
         return equal;
     };
@@ -234,9 +237,9 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, std::string& out
     const auto cost = [&](int shift) {
         const Known fill{' ', options_.backColourErase ? static_cast<uint16_t>(fillFor(shift)) : UNKNOWN_CELL};
         int cells = 0;
-        for (int row = WINDOW_TOP; row <= WINDOW_BOTTOM; ++row) {
+        for (int row = regionTop; row <= regionBottom; ++row) {
             const int from = row + shift;
-            const bool inside = from >= WINDOW_TOP && from <= WINDOW_BOTTOM;
+            const bool inside = from >= regionTop && from <= regionBottom;
             if (inside && target[row] == shown[from]) continue;
             for (int column = 0; column < SCREEN_COLUMNS; ++column) {
                 const Known& known = inside ? known_[from][column] : fill;
@@ -248,7 +251,7 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, std::string& out
     };
     int bestShift = 0;
     int bestEqual = equalRows(0);
-    for (int distance = 1; distance <= WINDOW_BOTTOM - WINDOW_TOP; ++distance) {
+    for (int distance = 1; distance <= regionBottom - regionTop; ++distance) {
         for (const int shift : {distance, -distance}) {
             const int equal = equalRows(shift);
             if (equal > bestEqual) {
@@ -262,8 +265,8 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, std::string& out
     const int shifted = cost(bestShift) + SCROLL_COST + (bestShift > 0 ? bestShift : -bestShift) * 2;
     if (shifted >= unshifted) return;
 
-    const int top = terminalRow(WINDOW_TOP);
-    const int bottom = terminalRow(WINDOW_BOTTOM);
+    const int top = terminalRow(regionTop);
+    const int bottom = terminalRow(regionBottom);
     // Erased rows take the current background on a terminal with
     // back-colour erase: only the background needs to be right.
     uint8_t fill = fillFor(bestShift);
@@ -275,7 +278,9 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, std::string& out
     appendNumber(out, top + 1);
     out += ';';
     appendNumber(out, bottom + 1);
-    out += 'r';  // the scroll region; the cursor goes home
+    out += 'r';  // the scroll region
+    // Where the cursor stands after a change of the scroll region differs
+    // between terminals: it is placed explicitly, here and after the reset.
     out += "\x1b[";
     appendNumber(out, (bestShift > 0 ? bottom : top) + 1);
     out += 'H';
@@ -283,18 +288,18 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, std::string& out
     // its top moves it down; every terminal has both.
     for (int i = 0; i < (bestShift > 0 ? bestShift : -bestShift); ++i) out += bestShift > 0 ? "\n" : "\x1bM";
     out += "\x1b[r";
-    cursorRow_ = 0;
-    cursorColumn_ = 0;
+    cursorRow_ = -1;  // the next move is an absolute one
+    cursorColumn_ = -1;
 
     const Known blankRow{' ', options_.backColourErase ? static_cast<uint16_t>(fill) : UNKNOWN_CELL};
     Known moved[SCREEN_ROWS][SCREEN_COLUMNS];
-    for (int row = WINDOW_TOP; row <= WINDOW_BOTTOM; ++row) {
+    for (int row = regionTop; row <= regionBottom; ++row) {
         const int from = row + bestShift;
-        const bool inside = from >= WINDOW_TOP && from <= WINDOW_BOTTOM;
+        const bool inside = from >= regionTop && from <= regionBottom;
         for (int column = 0; column < SCREEN_COLUMNS; ++column)
             moved[row][column] = inside ? known_[from][column] : blankRow;
     }
-    for (int row = WINDOW_TOP; row <= WINDOW_BOTTOM; ++row)
+    for (int row = regionTop; row <= regionBottom; ++row)
         for (int column = 0; column < SCREEN_COLUMNS; ++column) known_[row][column] = moved[row][column];
 }
 
@@ -349,7 +354,7 @@ void TerminalRenderer::update(const ScreenBuffer& screen, std::string& out) {
     scrollWindow(screen, out);
     for (int row = firstRow(); row < SCREEN_ROWS; ++row) drawRow(screen, row, out);
     const CursorPosition cursor = screen.getCursor();
-    // A cursor on the header row of a 24-row terminal goes to its top row.
+    // A cursor on a row the terminal leaves out goes to its top row.
     const int screenRow = cursor.row < firstRow() ? firstRow() : cursor.row;
     const int column = cursor.column < SCREEN_COLUMNS ? cursor.column : LAST_COLUMN;
     moveTo(screen, screenRow, terminalRow(screenRow), column, out);

@@ -1,7 +1,7 @@
 // Brings a terminal up to date with a screen in memory, writing only what
 // changed since the terminal last matched it: the changed cells, the
 // cheapest cursor moves and colour changes, and a terminal scroll of the
-// text window where its rows moved by whole lines. A pure unit: it keeps
+// scrolling rows where they moved by whole lines. A pure unit: it keeps
 // its own copy of what the terminal shows and answers bytes.
 #pragma once
 
@@ -17,6 +17,11 @@ namespace selfdoc {
 struct RendererOptions {
     bool utf8 = true;              // glyphs in UTF-8, else an ASCII stand-in per byte
     bool backColourErase = false;  // erased cells take the current background
+    // The screen rows that move as one when the program scrolls (a text
+    // window between a header and a status line, say). Where their content
+    // moved by whole rows, the terminal moves them in its scroll region.
+    uint8_t scrollTop = 0;
+    uint8_t scrollBottom = SCREEN_ROWS - 1;
 };
 
 // The glyph a terminal without UTF-8 shows for a byte: the byte itself
@@ -27,9 +32,9 @@ class TerminalRenderer {
 public:
     explicit TerminalRenderer(RendererOptions options = {});
 
-    // How many screen rows the terminal shows from its top-left corner: 25
-    // (rows 0 to 24), or 24 (rows 1 to 24, the header left out). Forgets
-    // what the terminal shows.
+    // How many screen rows the terminal shows from its top-left corner, the
+    // screen's bottom ones: 25 shows them all, 24 leaves out row 0, and so
+    // on (1 to 25). Forgets what the terminal shows.
     void setShownRows(uint8_t rows);
     uint8_t shownRows() const { return shownRows_; }
     // The terminal's content is unknown (after a resize, a suspend, a
@@ -42,8 +47,8 @@ public:
     // output post-processing off.
     void update(const ScreenBuffer& screen, std::string& out);
     // Appends the bytes that leave the document on the terminal: default
-    // colours, cursor at column 0 of the terminal row showing screen row
-    // 24, the row below the document's text.
+    // colours, cursor at column 0 of the terminal row showing the screen's
+    // last row, the row below the document's text.
     void leave(std::string& out);
     // The bytes `leave` appends, without counting them as written.
     std::string leavingBytes() const;

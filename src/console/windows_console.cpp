@@ -249,8 +249,8 @@ bool WindowsConsole::readKey(Key& key) {
 }
 
 bool WindowsConsole::writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) {
-    const bool written = files_.writeFile(handle, bytes, length);
-    if (files_.isDevice(handle)) shownValid_ = false;
+    const bool written = HostedConsole::writeFile(handle, bytes, length);
+    if (windowsFiles_.isDevice(handle)) shownValid_ = false;
     return written;
 }
 

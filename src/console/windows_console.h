@@ -9,8 +9,7 @@
 
 #include <stdint.h>
 
-#include "console/console.h"
-#include "console/screen_buffer.h"
+#include "console/hosted_console.h"
 #include "console/windows_files.h"
 
 namespace selfdoc {
@@ -25,33 +24,16 @@ struct SavedConsole {
     bool cursorVisible;
 };
 
-class WindowsConsole final : public Console {
+class WindowsConsole final : public HostedConsole {
 public:
-    WindowsConsole() = default;
-    WindowsConsole(const WindowsConsole&) = delete;
-    WindowsConsole& operator=(const WindowsConsole&) = delete;
+    // The file services must outlive the console.
+    explicit WindowsConsole(WindowsFiles& files) : HostedConsole(files), windowsFiles_(files) {}
     ~WindowsConsole() { terminate(); }
 
     // Takes over the console that standard output writes to, with keys
     // from the console's input even when standard input is redirected.
     // False, with `error` set to a NUL-terminated reason, when it cannot.
     bool open(char* error, int capacity);
-
-    void setCursor(uint8_t row, uint8_t column) override { screen_.setCursor(row, column); }
-    CursorPosition getCursor() override { return screen_.getCursor(); }
-    void writeCell(uint8_t character, uint8_t attribute, uint16_t count) override {
-        screen_.writeCell(character, attribute, count);
-    }
-    void teletype(uint8_t character) override { screen_.teletype(character); }
-    void scrollUp(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
-                  uint8_t fill) override {
-        screen_.scrollUp(lines, top, left, bottom, right, fill);
-    }
-    void scrollDown(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
-                    uint8_t fill) override {
-        screen_.scrollDown(lines, top, left, bottom, right, fill);
-    }
-    void printString(const char* text) override { screen_.printString(text); }
 
     // Brings the console up to date, then waits for a key. False once the
     // console's input is gone.
@@ -60,13 +42,9 @@ public:
     // the document left in it and the cursor on the row below its text.
     void terminate() override;
 
-    FileHandle createFile(const char* name) override { return files_.createFile(name); }
-    FileHandle openFile(const char* name) override { return files_.openFile(name); }
     // A device such as CON may have drawn over the console: the next
     // update then repaints every row.
     bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) override;
-    bool closeFile(FileHandle handle) override { return files_.closeFile(handle); }
-    const char* lastFileError() override { return files_.lastFileError(); }
 
     // Gives the console back; safe to call from the control handler's
     // thread, and more than once. With `forGood`, nothing is drawn after
@@ -86,10 +64,9 @@ private:
     void takeScreenBuffer();
     void takeEvents(bool wait);
 
-    ScreenBuffer screen_;
-    WindowsFiles files_;
-    void* input_ = nullptr;   // HANDLE of the console input
-    void* output_ = nullptr;  // HANDLE of the screen buffer
+    WindowsFiles& windowsFiles_;  // files_, with its Windows-only questions
+    void* input_ = nullptr;       // HANDLE of the console input
+    void* output_ = nullptr;      // HANDLE of the screen buffer
     bool open_ = false;
     bool closed_ = false;  // the input is gone
     SavedConsole saved_{};

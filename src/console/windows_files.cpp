@@ -36,8 +36,6 @@ constexpr ErrorWords ERROR_WORDS[] = {
     {ERROR_BUSY, "The device is busy"},
 };
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 // The name's bytes, taken as code page 437, in UTF-16 after `prefix`;
 // false when it does not fit.
 bool wideName(const wchar_t* prefix, const char* name, wchar_t (&out)[MAX_NAME + 1]) {
@@ -101,18 +99,6 @@ void appendNumber(char* out, int& length, int capacity, DWORD value) {
 
 }  // namespace
 
-int windowsPrinterNumber(const char* name) {
-    const char* letters = "LPT";
-    int i = 0;
-    for (; i < 3; ++i)
-        if (upper(name[i]) != letters[i]) return 0;
-    const char digit = name[3];
-    if (digit != '1' && digit != '2') return 0;
-    const char* rest = name + 4;
-    if (*rest == ':') ++rest;
-    return *rest == 0 ? digit - '0' : 0;
-}
-
 void windowsErrorWords(uint32_t error, char* out, int capacity) {
     int length = 0;
     out[0] = 0;
@@ -153,7 +139,7 @@ void* WindowsFiles::handleOf(FileHandle handle) const {
 
 FileHandle WindowsFiles::createFile(const char* name) {
     wchar_t wide[MAX_NAME + 1];
-    const int printer = windowsPrinterNumber(name);
+    const int printer = printerPortNumber(name);
     // The device namespace reaches the printer port whatever the folder.
     const wchar_t* device = printer == 1 ? L"\\\\.\\LPT1" : L"\\\\.\\LPT2";
     if (!wideName(printer != 0 ? device : L"", printer != 0 ? "" : name, wide)) {
@@ -174,7 +160,7 @@ FileHandle WindowsFiles::createFile(const char* name) {
 FileHandle WindowsFiles::openFile(const char* name) {
     // A printer that create could not reach cannot be opened either; the
     // reason create gave stands.
-    if (windowsPrinterNumber(name) != 0) return NO_FILE;
+    if (printerPortNumber(name) != 0) return NO_FILE;
     wchar_t wide[MAX_NAME + 1];
     if (!wideName(L"", name, wide)) {
         fail(ERROR_FILENAME_EXCED_RANGE);

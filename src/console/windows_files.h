@@ -6,24 +6,24 @@
 
 #include <stdint.h>
 
-#include "console/console.h"
+#include "console/file_services.h"
 
 namespace selfdoc {
 
-class WindowsFiles {
+class WindowsFiles final : public FileServices {
 public:
     constexpr WindowsFiles() = default;
     WindowsFiles(const WindowsFiles&) = delete;
     WindowsFiles& operator=(const WindowsFiles&) = delete;
 
-    FileHandle createFile(const char* name);
-    FileHandle openFile(const char* name);
-    bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length);
-    bool closeFile(FileHandle handle);
+    FileHandle createFile(const char* name) override;
+    FileHandle openFile(const char* name) override;
+    bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) override;
+    bool closeFile(FileHandle handle) override;
     // Why the last file service failed, in words: the common Windows
     // errors in words of this program's own, others as Windows words them
     // (in English where it can), else "Windows error N".
-    const char* lastFileError() const { return lastError_; }
+    const char* lastFileError() override { return lastError_; }
     // Whether the handle is a device (a printer, the console, NUL) rather
     // than a file on a disk.
     bool isDevice(FileHandle handle) const;
@@ -41,9 +41,6 @@ private:
     void* handles_[MAX_FILES] = {};
     char lastError_[MAX_ERROR_LENGTH + 1] = {};
 };
-
-// 1 for "LPT1", 2 for "LPT2" (any case, optional trailing colon), else 0.
-int windowsPrinterNumber(const char* name);
 
 // The words lastFileError gives for the Windows error code `error`, in
 // `out` (NUL-terminated, at most `capacity` characters before the NUL).

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "document/document_image.h"
+#include "document/header_text.h"
 #include "screen/view_state.h"
 
 namespace selfdoc {
@@ -13,17 +14,9 @@ namespace selfdoc {
 constexpr uint8_t WINDOW_ROWS = 23;
 constexpr uint8_t HEADER_ATTRIBUTE = 0x0F;
 constexpr uint8_t STATUS_ATTRIBUTE = 0x0F;
-constexpr uint8_t BANNER_LENGTH = 78;
 constexpr uint8_t STATUS_ROW = 24;
 
-// The header line: NUL, the 78-byte banner, NUL.
-struct HeaderText {
-    uint8_t bytes[SCREEN_COLUMNS];
-};
-
-// Builds the header line from a banner of up to 78 bytes, centred and padded
-// with spaces.
-HeaderText makeHeaderText(const uint8_t* banner, uint16_t length);
+static_assert(HEADER_LENGTH == SCREEN_COLUMNS, "the header line fills the top row");
 
 // The status line as it stands at load: its digits are rewritten in place.
 inline constexpr uint8_t STATUS_TEMPLATE[SCREEN_COLUMNS + 1] =
@@ -38,8 +31,8 @@ public:
         for (uint8_t i = 0; i < SCREEN_COLUMNS; ++i) statusText_[i] = STATUS_TEMPLATE[i];
     }
 
-    // Draws the text at `position` on row `drawRow` from column 0.
-    void drawLine(uint16_t position);
+    // Draws the text at `position` on row `row` from column 0.
+    void drawLine(uint16_t position, uint8_t row);
     // Draws document line `line` on screen row `row` with the sideways shift.
     void drawTextRow(int16_t line, uint8_t row);
     // Draws the text window from `topLine`.

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "console/console.h"
+#include "document/header_text.h"
 
 namespace selfdoc {
 
@@ -18,7 +18,7 @@ struct DocumentSlot {
     char marker[16];
     uint32_t capacity;     // little-endian; SLOT_CAPACITY
     uint32_t imageLength;  // little-endian; 0 while the slot is empty
-    uint8_t header[SCREEN_COLUMNS];
+    uint8_t header[HEADER_LENGTH];
     uint8_t image[SLOT_CAPACITY];
 };
 
@@ -27,7 +27,7 @@ struct DocumentSlot {
 constexpr uint32_t SLOT_CAPACITY_OFFSET = 16;
 constexpr uint32_t SLOT_LENGTH_OFFSET = 20;
 constexpr uint32_t SLOT_HEADER_OFFSET = 24;
-constexpr uint32_t SLOT_IMAGE_OFFSET = SLOT_HEADER_OFFSET + SCREEN_COLUMNS;
+constexpr uint32_t SLOT_IMAGE_OFFSET = SLOT_HEADER_OFFSET + HEADER_LENGTH;
 
 static_assert(sizeof(DocumentSlot) == SLOT_IMAGE_OFFSET + SLOT_CAPACITY);
 

@@ -8,13 +8,15 @@
 #include "authoring/output_file.h"
 #include "authoring/stub_writer.h"
 #include "tool/build_dos.h"
+#include "tool/build_web.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
 
 namespace selfdoc::tool {
 
 const char BUILD_HELP[] =
-    "usage: selfdoc build DOCUMENT -o OUTPUT [--dos] [--banner TEXT] [--encoding utf-8|cp437]\n"
+    "usage: selfdoc build DOCUMENT -o OUTPUT [--dos | --target web] [--banner TEXT]\n"
+    "                     [--encoding utf-8|cp437]\n"
     "\n"
     "Writes OUTPUT, a standalone program that shows DOCUMENT full-screen in the\n"
     "terminal. Run without arguments it needs nothing else: no files, no settings.\n"
@@ -23,6 +25,8 @@ const char BUILD_HELP[] =
     "  -o, --output OUTPUT  the program to write; it is replaced only when complete\n"
     "  --dos                write a DOS executable (NAME.EXE) instead, for DOSBox,\n"
     "                       FreeDOS or any DOS on a 386 or later\n"
+    "  --target web         write one self-contained web page (NAME.html) instead,\n"
+    "                       for any browser, from a file or a web server, offline\n"
     "  --banner TEXT        the header's banner line (default: the document's file name)\n"
     "  --encoding ENC       utf-8 (default) or cp437: how DOCUMENT is written\n"
     "\n"
@@ -53,6 +57,7 @@ std::vector<std::string> stubCandidates() {
 int runBuild(Arguments& arguments) {
     std::optional<std::string> output;
     bool dos = false;
+    std::optional<std::string> targetName;
     DocumentOptions options;
     const std::optional<std::string> document =
         readCommandLine(arguments, BUILD_HELP, [&](const std::string& option) {
@@ -60,6 +65,10 @@ int runBuild(Arguments& arguments) {
                 output = arguments.value(option);
             } else if (option == "--dos") {
                 dos = true;
+            } else if (option == "--target") {
+                targetName = arguments.value(option);
+                if (*targetName != WEB_TARGET)
+                    throw UsageError{"build: unknown target '" + *targetName + "' (known: web)"};
             } else {
                 return takeDocumentOption(option, arguments, options);
             }
@@ -67,6 +76,7 @@ int runBuild(Arguments& arguments) {
         });
     if (!document) return EXIT_OK;
     if (!output) throw UsageError{"build: no OUTPUT given (use -o OUTPUT)"};
+    if (dos && targetName) throw UsageError{"build: --dos and --target exclude each other"};
     if (*output == *document || sameFile(*output, *document))
         throw UsageError{"build: OUTPUT is the DOCUMENT itself; choose another name"};
 
@@ -78,9 +88,13 @@ int runBuild(Arguments& arguments) {
         return EXIT_DOCUMENT;
     }
 
-    std::optional<LoadedDocument> loaded = loadDocument(*document, options);
+    // Read once: DOCUMENT may be a pipe, which a second read finds empty.
+    std::optional<ReadDocument> converted = readDocument(*document, options);
+    if (!converted) return EXIT_DOCUMENT;
+    if (dos) return buildDosExecutable(*document, *output, *converted);
+    std::optional<LoadedDocument> loaded = layoutDocument(*document, *converted);
     if (!loaded) return EXIT_DOCUMENT;
-    if (dos) return buildDosExecutable(*document, *output, options, *loaded);
+    if (targetName) return buildWebPage(*output, *loaded);
 
     std::string stub;
     std::string stubPath;

@@ -1,7 +1,7 @@
 // selfdoc view: shows a document in the terminal viewer at once.
 #include <iostream>
 
-#include "console/terminal_console.h"
+#include "host/show_document.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
 
@@ -34,7 +34,7 @@ int runView(Arguments& arguments) {
     if (!loaded) return EXIT_DOCUMENT;
     std::cout.flush();
     const DocumentImage image(loaded->image.data());
-    return showInTerminal(image, loaded->header) == 0 ? EXIT_OK : EXIT_DOCUMENT;
+    return showDocument(image, loaded->header) == 0 ? EXIT_OK : EXIT_DOCUMENT;
 }
 
 }  // namespace selfdoc::tool

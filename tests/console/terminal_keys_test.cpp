@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "support/temp_folder.h"
 
 namespace selfdoc {
 namespace {
@@ -80,8 +81,8 @@ TEST(Terminfo, RefusesWhatIsNoEntry) {
 }
 
 TEST(Terminfo, FindsAnEntryByItsFirstLetterOrItsHexCode) {
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("selfdoc-terminfo-" + std::to_string(getpid()));
+    const testing::TempFolder folder("terminfo");
+    const std::filesystem::path& root = folder.path();
     std::filesystem::create_directories(root / "z");
     std::filesystem::create_directories(root / "79");  // 'y', as macOS lays it out
     std::ofstream(root / "z" / "zterm", std::ios::binary) << compiledEntry(2, "zterm", withBce(true), {});
@@ -91,7 +92,6 @@ TEST(Terminfo, FindsAnEntryByItsFirstLetterOrItsHexCode) {
     EXPECT_TRUE(loadTerminalDescription("yterm", directories).found);
     EXPECT_FALSE(loadTerminalDescription("xterm-nothing", directories).found);
     EXPECT_FALSE(loadTerminalDescription("../z/zterm", directories).found);
-    std::filesystem::remove_all(root);
 }
 
 TEST(Terminfo, LooksWhereNcursesLooks) {

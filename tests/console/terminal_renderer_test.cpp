@@ -69,10 +69,18 @@ ScreenBuffer viewerScreen(int firstLine, uint8_t window = 0x1F) {
     return screen;
 }
 
+// The options the viewer's layout gives: rows 1 to 23 scroll.
+RendererOptions viewerOptions(bool utf8, bool backColourErase) {
+    return RendererOptions{utf8, backColourErase, 1, 23};
+}
+
+using RegionCursor = VtModel::RegionCursor;
+
 struct TerminalSetup {
     const char* name;
     RendererOptions options;
     uint8_t rows;
+    RegionCursor regionCursor = RegionCursor::home;
 };
 
 class RendererTest : public ::testing::TestWithParam<TerminalSetup> {};
@@ -82,7 +90,7 @@ TEST_P(RendererTest, RandomUpdatesAlwaysLeaveTheTerminalShowingTheScreen) {
     TerminalRenderer renderer(setup.options);
     renderer.setShownRows(setup.rows);
     const int firstRow = SCREEN_ROWS - setup.rows;
-    VtModel terminal(setup.rows, SCREEN_COLUMNS, setup.options.backColourErase);
+    VtModel terminal(setup.rows, SCREEN_COLUMNS, setup.options.backColourErase, setup.regionCursor);
     ScreenBuffer screen = viewerScreen(0);
     std::mt19937 random(7);
     const auto pick = [&random](int low, int high) {
@@ -128,10 +136,21 @@ TEST_P(RendererTest, RandomUpdatesAlwaysLeaveTheTerminalShowingTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, RendererTest,
-    ::testing::Values(TerminalSetup{"utf8_bce_25", {true, true}, 25}, TerminalSetup{"utf8_nobce_25", {true, false}, 25},
-                      TerminalSetup{"utf8_bce_24", {true, true}, 24}, TerminalSetup{"ascii_nobce_24", {false, false}, 24},
-                      TerminalSetup{"ascii_bce_25", {false, true}, 25}),
-    [](const ::testing::TestParamInfo<TerminalSetup>& param) { return std::string(param.param.name); });
+    ::testing::Values(TerminalSetup{"utf8_bce_25", viewerOptions(true, true), 25},
+                      TerminalSetup{"utf8_nobce_25", viewerOptions(true, false), 25},
+                      TerminalSetup{"utf8_bce_24", viewerOptions(true, true), 24},
+                      TerminalSetup{"ascii_nobce_24", viewerOptions(false, false), 24},
+                      TerminalSetup{"ascii_bce_25", viewerOptions(false, true), 25},
+                      TerminalSetup{"utf8_bce_25_cursor_stays", viewerOptions(true, true), 25,
+                                    RegionCursor::stays},
+                      TerminalSetup{"utf8_nobce_24_cursor_stays", viewerOptions(true, false), 24,
+                                    RegionCursor::stays},
+                      TerminalSetup{"utf8_bce_20", viewerOptions(true, true), 20},
+                      TerminalSetup{"whole_screen_scrolls", RendererOptions{true, true}, 25,
+                                    RegionCursor::stays}),
+    [](const ::testing::TestParamInfo<TerminalSetup>& param) {
+        return std::string(param.param.name);
+    });
 
 // Bytes written for the step from `before` to `after`, with the terminal
 // shown to match `before` first.
@@ -147,14 +166,14 @@ std::string step(TerminalRenderer& renderer, VtModel& terminal, const ScreenBuff
 }
 
 TEST(Renderer, WritesNothingWhenNothingChanged) {
-    TerminalRenderer renderer({true, true});
+    TerminalRenderer renderer(viewerOptions(true, true));
     VtModel terminal(25, 80, true);
     const ScreenBuffer screen = viewerScreen(0);
     EXPECT_EQ(step(renderer, terminal, screen, screen), "");
 }
 
 TEST(Renderer, WritesOnlyTheChangedCells) {
-    TerminalRenderer renderer({true, true});
+    TerminalRenderer renderer(viewerOptions(true, true));
     VtModel terminal(25, 80, true);
     const ScreenBuffer before = viewerScreen(0);
     ScreenBuffer after = before;
@@ -167,7 +186,7 @@ TEST(Renderer, WritesOnlyTheChangedCells) {
 }
 
 TEST(Renderer, ChangesOnlyTheColourPartsThatDiffer) {
-    TerminalRenderer renderer({true, true});
+    TerminalRenderer renderer(viewerOptions(true, true));
     VtModel terminal(25, 80, true);
     const ScreenBuffer before = viewerScreen(0);
     ScreenBuffer after = before;
@@ -188,7 +207,7 @@ TEST(Renderer, MovesTheTextWindowByATerminalScroll) {
                           Case{"one line up", -1, "\x1b[2;24r\x1b[2H\x1bM\x1b[r"},
                           Case{"three lines down", 3, "\x1b[2;24r\x1b[24H\n\n\n\x1b[r"}}) {
         SCOPED_TRACE(c.name);
-        TerminalRenderer renderer({true, true});
+        TerminalRenderer renderer(viewerOptions(true, true));
         VtModel terminal(25, 80, true);
         const ScreenBuffer before = viewerScreen(10);
         const ScreenBuffer after = viewerScreen(10 + c.shift);
@@ -205,8 +224,80 @@ TEST(Renderer, MovesTheTextWindowByATerminalScroll) {
     }
 }
 
+// Whether the bytes set a scroll region (DECSTBM: CSI top;bottom r).
+bool setsScrollRegion(const std::string& out) {
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+        size_t end = at + 2;
+        while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
+        if (end < out.size() && out[end] == 'r' && end > at + 2) return true;
+    }
+    return false;
+}
+
+// A terminal may leave the cursor anywhere when the scroll region changes:
+// the renderer must not count on it going home.
+TEST(Renderer, PlacesTheCursorItselfAfterChangingTheScrollRegion) {
+    for (const int shift : {1, -1, 3, -3}) {
+        SCOPED_TRACE(shift);
+        for (const uint8_t rows : {uint8_t{25}, uint8_t{24}}) {
+            SCOPED_TRACE(static_cast<int>(rows));
+            TerminalRenderer renderer(viewerOptions(true, true));
+            renderer.setShownRows(rows);
+            VtModel terminal(rows, 80, true, RegionCursor::stays);
+            const ScreenBuffer before = viewerScreen(10);
+            const ScreenBuffer after = viewerScreen(10 + shift);
+            const std::string out = step(renderer, terminal, before, after);
+            ASSERT_TRUE(setsScrollRegion(out)) << ::testing::PrintToString(out);
+            expectShows(terminal, after, SCREEN_ROWS - rows);
+        }
+    }
+}
+
+// A screen whose rows `top` to `bottom` show lines from `firstLine` on and
+// whose other rows stay as they are.
+ScreenBuffer regionScreen(int firstLine, uint8_t top, uint8_t bottom) {
+    ScreenBuffer screen;
+    screen.scrollDown(0, 0, 0, 24, 79, 0x1F);
+    for (uint8_t row = 0; row < SCREEN_ROWS; ++row) {
+        const bool moving = row >= top && row <= bottom;
+        writeText(screen, row, 0,
+                  moving ? textOfLine(firstLine + row) : "fixed row " + std::to_string(row),
+                  moving ? 0x1F : 0x0F);
+    }
+    screen.setCursor(24, 79);
+    return screen;
+}
+
+TEST(Renderer, ScrollsTheRowsItIsToldMoveAsOne) {
+    struct Case {
+        const char* name;
+        uint8_t top;
+        uint8_t bottom;
+        const char* region;  // nullptr: no terminal scroll
+    };
+    for (const Case& c :
+         {Case{"the viewer's window", 1, 23, "\x1b[2;24r"},
+          Case{"a window in the middle", 3, 20, "\x1b[4;21r"},
+          Case{"the whole screen", 0, 24, "\x1b[1;25r"}, Case{"a single row", 5, 5, nullptr}}) {
+        for (const int shift : {1, -2}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", shift " << shift);
+            TerminalRenderer renderer(RendererOptions{true, true, c.top, c.bottom});
+            VtModel terminal(25, 80, true);
+            const ScreenBuffer before = regionScreen(10, c.top, c.bottom);
+            const ScreenBuffer after = regionScreen(10 + shift, c.top, c.bottom);
+            const std::string out = step(renderer, terminal, before, after);
+            expectShows(terminal, after, 0);
+            if (c.region == nullptr) {
+                EXPECT_FALSE(setsScrollRegion(out)) << ::testing::PrintToString(out);
+            } else {
+                EXPECT_NE(out.find(c.region), std::string::npos) << ::testing::PrintToString(out);
+            }
+        }
+    }
+}
+
 TEST(Renderer, Shows24RowsWithoutTheHeaderOnA24RowTerminal) {
-    TerminalRenderer renderer({true, true});
+    TerminalRenderer renderer(viewerOptions(true, true));
     renderer.setShownRows(24);
     VtModel terminal(24, 80, true);
     const ScreenBuffer before = viewerScreen(0);
@@ -228,7 +319,7 @@ TEST(Renderer, Shows24RowsWithoutTheHeaderOnA24RowTerminal) {
 }
 
 TEST(Renderer, LeavesTheCursorBelowTheDocumentText) {
-    TerminalRenderer renderer({true, true});
+    TerminalRenderer renderer(viewerOptions(true, true));
     VtModel terminal(25, 80, true);
     std::string out;
     renderer.update(viewerScreen(0), out);
@@ -240,7 +331,7 @@ TEST(Renderer, LeavesTheCursorBelowTheDocumentText) {
 }
 
 TEST(Renderer, WritesOnlyAsciiWhereTheLocaleIsNotUtf8) {
-    TerminalRenderer renderer({false, false});
+    TerminalRenderer renderer(viewerOptions(false, false));
     ScreenBuffer screen = viewerScreen(0);
     for (int byte = 0; byte < 256; ++byte) {
         screen.setCursor(static_cast<uint8_t>(2 + byte / 80), static_cast<uint8_t>(byte % 80));

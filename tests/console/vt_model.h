@@ -21,8 +21,17 @@ public:
         bool blink = false;
     };
 
-    VtModel(int rows, int columns, bool backColourErase)
-        : rows_(rows), columns_(columns), bce_(backColourErase), bottom_(rows - 1),
+    // Where the cursor goes when the scroll region changes (DECSTBM): home,
+    // as xterm does, or nowhere, which terminfo allows as well.
+    enum class RegionCursor { home, stays };
+
+    VtModel(int rows, int columns, bool backColourErase,
+            RegionCursor regionCursor = RegionCursor::home)
+        : rows_(rows),
+          columns_(columns),
+          bce_(backColourErase),
+          regionCursor_(regionCursor),
+          bottom_(rows - 1),
           cells_(static_cast<size_t>(rows * columns)) {}
 
     void feed(const std::string& bytes) {
@@ -104,7 +113,7 @@ private:
         case 'r':
             top_ = parameter(0, 1) - 1;
             bottom_ = parameter(1, rows_) - 1;
-            row_ = column_ = 0;
+            if (regionCursor_ == RegionCursor::home) row_ = column_ = 0;
             break;
         case 'm': {
             std::vector<int> values;
@@ -162,6 +171,7 @@ private:
     int rows_;
     int columns_;
     bool bce_;
+    RegionCursor regionCursor_;
     int row_ = 0;
     int column_ = 0;
     int top_ = 0;

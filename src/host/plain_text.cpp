@@ -1,4 +1,4 @@
-#include "console/plain_text.h"
+#include "host/plain_text.h"
 
 #include "text/cp437.h"
 

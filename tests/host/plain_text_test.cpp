@@ -1,5 +1,5 @@
 // The plain text written when standard output is not a terminal.
-#include "console/plain_text.h"
+#include "host/plain_text.h"
 
 #include <gtest/gtest.h>
 
