@@ -35,7 +35,10 @@ const std::string LONE_CR_MESSAGE =
 
 struct Decoded {
     char32_t cp = 0;
-    size_t length = 0;          // bytes used
+    // Bytes used; on an error, the bytes the error takes (the lead byte and
+    // the continuation bytes that follow it), so that decoding can go on
+    // after them.
+    size_t length = 0;
     std::optional<std::string> error;
 };
 
@@ -44,7 +47,8 @@ Decoded decodeUtf8(std::string_view bytes) {
     const uint8_t lead = static_cast<uint8_t>(bytes[0]);
     if (lead < 0x80) return {lead, 1, std::nullopt};
     if (lead < 0xC0)
-        return {0, 0, "invalid UTF-8 byte " + hexByte(lead) + ": a continuation byte with no lead byte"};
+        return {0, 1,
+                "invalid UTF-8 byte " + hexByte(lead) + ": a continuation byte with no lead byte"};
     size_t length = 0;
     char32_t cp = 0;
     char32_t minimum = 0;
@@ -55,21 +59,23 @@ Decoded decodeUtf8(std::string_view bytes) {
     } else if (lead < 0xF8) {
         length = 4, cp = lead & 0x07u, minimum = 0x10000;
     } else {
-        return {0, 0, "invalid UTF-8 byte " + hexByte(lead) + ": no UTF-8 sequence starts with it"};
+        return {0, 1, "invalid UTF-8 byte " + hexByte(lead) + ": no UTF-8 sequence starts with it"};
     }
     for (size_t i = 1; i < length; ++i) {
         if (i >= bytes.size() || (static_cast<uint8_t>(bytes[i]) & 0xC0) != 0x80)
-            return {0, 0,
+            return {0, i,
                     "invalid UTF-8 byte " + hexByte(lead) + ": its " + std::to_string(length) +
                         "-byte sequence is cut short"};
         cp = (cp << 6) | (static_cast<uint8_t>(bytes[i]) & 0x3Fu);
     }
     if (cp < minimum)
-        return {0, 0, "invalid UTF-8: overlong " + std::to_string(length) + "-byte form of " + codePoint(cp)};
+        return {0, length,
+                "invalid UTF-8: overlong " + std::to_string(length) + "-byte form of " +
+                    codePoint(cp)};
     if (cp >= 0xD800 && cp <= 0xDFFF)
-        return {0, 0, "invalid UTF-8: " + codePoint(cp) + " is a surrogate, not a character"};
+        return {0, length, "invalid UTF-8: " + codePoint(cp) + " is a surrogate, not a character"};
     if (cp > 0x10FFFF)
-        return {0, 0, "invalid UTF-8: " + codePoint(cp) + " lies beyond U+10FFFF"};
+        return {0, length, "invalid UTF-8: " + codePoint(cp) + " lies beyond U+10FFFF"};
     return {cp, length, std::nullopt};
 }
 
@@ -77,40 +83,107 @@ ImageError errorAt(std::string message, size_t line, size_t column) {
     return ImageError{std::move(message), static_cast<int>(line), static_cast<int>(column)};
 }
 
+// The neighbour in code page 437 to write instead of a character that
+// would be stored as a line-end byte: the glyph of the byte after CR (♫ for
+// ♪) and of the byte before LF (◘ for ◙), which look most alike.
+uint8_t neighbourOfLineEndByte(uint8_t stored) { return stored == CR_BYTE ? 0x0E : 0x08; }
 
-}  // namespace
+// Why `cp`, which code page 437 stores as the line-end byte `stored`,
+// cannot be part of a line, and what to write instead.
+std::string lineEndGlyphMessage(char32_t cp, uint8_t stored) {
+    const uint8_t neighbour = neighbourOfLineEndByte(stored);
+    return "character " + describeCharacter(cp) + " would be stored as byte " + hexByte(stored) +
+           (stored == CR_BYTE ? " (CR)" : " (LF)") +
+           ", which would end the line on screen but not in the line table; write " +
+           std::string(cp437GlyphUtf8(neighbour)) + " (" + codePoint(cp437ToUnicode(neighbour)) +
+           ", stored as " + hexByte(neighbour) + ") instead";
+}
 
-// Converts one source line (line end removed) into `out`; answers the error
-// if there is one. `lineNumber` is 1-based.
-std::optional<ImageError> convertLine(std::string_view source, Encoding encoding,
-                                      size_t lineNumber, std::vector<uint8_t>& out) {
+// Converts `source` character by character into `out`. Each character that
+// cannot be stored goes to `problem` (its message and 1-based column) and
+// stores nothing; conversion goes on after it while `problem` answers true.
+template <typename Problem>
+void convertCharacters(std::string_view source, Encoding encoding, std::vector<uint8_t>& out,
+                       Problem&& problem) {
     out.reserve(source.size());
     size_t column = 1;
     for (size_t i = 0; i < source.size(); ++column) {
         const uint8_t byte = static_cast<uint8_t>(source[i]);
-        if (byte == CR_BYTE) return errorAt(LONE_CR_MESSAGE, lineNumber, column);
+        if (byte == CR_BYTE) {
+            if (!problem(LONE_CR_MESSAGE, column)) return;
+            ++i;
+            continue;
+        }
         if (encoding == Encoding::cp437) {
             out.push_back(byte);
             ++i;
             continue;
         }
         const Decoded decoded = decodeUtf8(source.substr(i));
-        if (decoded.error) return errorAt(*decoded.error, lineNumber, column);
+        i += decoded.length;
+        if (decoded.error) {
+            if (!problem(*decoded.error, column)) return;
+            continue;
+        }
         const std::optional<uint8_t> stored = unicodeToCp437(decoded.cp);
-        if (!stored)
-            return errorAt("character " + describeCharacter(decoded.cp) + " has no code page 437 form",
-                           lineNumber, column);
+        if (!stored) {
+            if (!problem("character " + describeCharacter(decoded.cp) + " has no code page 437 form",
+                         column))
+                return;
+            continue;
+        }
         // The glyphs of CR and LF would come out as the bytes themselves,
         // which end the line on screen without a line-table entry.
-        if (*stored == CR_BYTE || *stored == LF_BYTE)
-            return errorAt("character " + describeCharacter(decoded.cp) + " would be stored as byte " +
-                               hexByte(*stored) + (*stored == CR_BYTE ? " (CR)" : " (LF)") +
-                               ", which would end the line on screen but not in the line table",
-                           lineNumber, column);
+        if (*stored == CR_BYTE || *stored == LF_BYTE) {
+            if (!problem(lineEndGlyphMessage(decoded.cp, *stored), column)) return;
+            continue;
+        }
         out.push_back(*stored);
-        i += decoded.length;
     }
-    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ImageError> convertLine(std::string_view source, Encoding encoding,
+                                      size_t lineNumber, std::vector<uint8_t>& out) {
+    std::optional<ImageError> first;
+    convertCharacters(source, encoding, out, [&](const std::string& message, size_t column) {
+        first = errorAt(message, lineNumber, column);
+        return false;
+    });
+    return first;
+}
+
+std::vector<ImageError> lineErrors(std::string_view source, Encoding encoding,
+                                   size_t lineNumber) {
+    std::vector<ImageError> errors;
+    std::vector<uint8_t> ignored;
+    convertCharacters(source, encoding, ignored, [&](const std::string& message, size_t column) {
+        errors.push_back(errorAt(message, lineNumber, column));
+        return true;
+    });
+    return errors;
+}
+
+std::vector<ImageError> convertBanner(std::string_view text, std::vector<uint8_t>& out) {
+    std::vector<ImageError> errors;
+    size_t column = 1;
+    for (size_t i = 0; i < text.size(); ++column) {
+        const Decoded decoded = decodeUtf8(text.substr(i));
+        i += decoded.length;
+        std::optional<uint8_t> stored;
+        if (decoded.error) {
+            errors.push_back(errorAt(*decoded.error, 0, column));
+        } else if (decoded.cp == CR_BYTE || decoded.cp == LF_BYTE) {
+            stored = ' ';  // a banner is one line
+        } else if (!(stored = unicodeToCp437(decoded.cp))) {
+            errors.push_back(errorAt(
+                "character " + describeCharacter(decoded.cp) + " has no code page 437 form", 0,
+                column));
+        }
+        out.push_back(stored ? *stored : '?');
+    }
+    return errors;
 }
 
 std::vector<std::string_view> splitSourceLines(std::string_view input) {
