@@ -30,6 +30,9 @@ std::string describeCharacter(char32_t cp) {
     return text;
 }
 
+// What a document too large for an image can do.
+const std::string SPLIT_ADVICE = "split it into two documents";
+
 const std::string LONE_CR_MESSAGE =
     "a lone CR (0x0D) is not a line end; lines end with LF or CR LF";
 
@@ -99,18 +102,25 @@ std::string lineEndGlyphMessage(char32_t cp, uint8_t stored) {
            ", stored as " + hexByte(neighbour) + ") instead";
 }
 
+// How a character could not be stored.
+enum class Problem {
+    invalidUtf8,  // bytes that are not UTF-8
+    character,    // a character that cannot be stored
+};
+
 // Converts `source` character by character into `out`. Each character that
-// cannot be stored goes to `problem` (its message and 1-based column) and
-// stores nothing; conversion goes on after it while `problem` answers true.
-template <typename Problem>
+// cannot be stored goes to `problem` (its kind, message and 1-based column)
+// and stores nothing; conversion goes on after it while `problem` answers
+// true.
+template <typename OnProblem>
 void convertCharacters(std::string_view source, Encoding encoding, std::vector<uint8_t>& out,
-                       Problem&& problem) {
+                       OnProblem&& problem) {
     out.reserve(source.size());
     size_t column = 1;
     for (size_t i = 0; i < source.size(); ++column) {
         const uint8_t byte = static_cast<uint8_t>(source[i]);
         if (byte == CR_BYTE) {
-            if (!problem(LONE_CR_MESSAGE, column)) return;
+            if (!problem(Problem::character, LONE_CR_MESSAGE, column)) return;
             ++i;
             continue;
         }
@@ -122,12 +132,13 @@ void convertCharacters(std::string_view source, Encoding encoding, std::vector<u
         const Decoded decoded = decodeUtf8(source.substr(i));
         i += decoded.length;
         if (decoded.error) {
-            if (!problem(*decoded.error, column)) return;
+            if (!problem(Problem::invalidUtf8, *decoded.error, column)) return;
             continue;
         }
         const std::optional<uint8_t> stored = unicodeToCp437(decoded.cp);
         if (!stored) {
-            if (!problem("character " + describeCharacter(decoded.cp) + " has no code page 437 form",
+            if (!problem(Problem::character,
+                         "character " + describeCharacter(decoded.cp) + " has no code page 437 form",
                          column))
                 return;
             continue;
@@ -135,7 +146,8 @@ void convertCharacters(std::string_view source, Encoding encoding, std::vector<u
         // The glyphs of CR and LF would come out as the bytes themselves,
         // which end the line on screen without a line-table entry.
         if (*stored == CR_BYTE || *stored == LF_BYTE) {
-            if (!problem(lineEndGlyphMessage(decoded.cp, *stored), column)) return;
+            if (!problem(Problem::character, lineEndGlyphMessage(decoded.cp, *stored), column))
+                return;
             continue;
         }
         out.push_back(*stored);
@@ -147,10 +159,11 @@ void convertCharacters(std::string_view source, Encoding encoding, std::vector<u
 std::optional<ImageError> convertLine(std::string_view source, Encoding encoding,
                                       size_t lineNumber, std::vector<uint8_t>& out) {
     std::optional<ImageError> first;
-    convertCharacters(source, encoding, out, [&](const std::string& message, size_t column) {
-        first = errorAt(message, lineNumber, column);
-        return false;
-    });
+    convertCharacters(source, encoding, out,
+                      [&](Problem, const std::string& message, size_t column) {
+                          first = errorAt(message, lineNumber, column);
+                          return false;
+                      });
     return first;
 }
 
@@ -158,10 +171,32 @@ std::vector<ImageError> lineErrors(std::string_view source, Encoding encoding,
                                    size_t lineNumber) {
     std::vector<ImageError> errors;
     std::vector<uint8_t> ignored;
-    convertCharacters(source, encoding, ignored, [&](const std::string& message, size_t column) {
-        errors.push_back(errorAt(message, lineNumber, column));
-        return true;
-    });
+    // A run of characters that are not UTF-8, one after the other, is one
+    // error from its first column to its last: a file in another encoding
+    // would otherwise give an error for nearly every character.
+    size_t runStart = 0;
+    size_t runEnd = 0;
+    auto closeRun = [&] {
+        if (runEnd > runStart)
+            errors.back().message += "; columns " + std::to_string(runStart) + " to " +
+                                     std::to_string(runEnd) +
+                                     " are all invalid UTF-8 (if the file is in code page 437, "
+                                     "read it with --encoding cp437)";
+        runStart = runEnd = 0;
+    };
+    convertCharacters(source, encoding, ignored,
+                      [&](Problem kind, const std::string& message, size_t column) {
+                          if (kind == Problem::invalidUtf8 && runStart != 0 &&
+                              column == runEnd + 1) {
+                              runEnd = column;
+                              return true;
+                          }
+                          closeRun();
+                          errors.push_back(errorAt(message, lineNumber, column));
+                          if (kind == Problem::invalidUtf8) runStart = runEnd = column;
+                          return true;
+                      });
+    closeRun();
     return errors;
 }
 
@@ -245,27 +280,33 @@ ImageResult layoutImage(const std::vector<std::vector<uint8_t>>& lines, uint16_t
     const uint64_t textLength = size.textLength;
     const uint64_t end = uint64_t{origin} + (size.bytes() - IMAGE_HEADER_SIZE);
 
+    // The image of every target lives in one 64 KiB segment, as the viewer
+    // addresses it with 16-bit offsets; the refusal says so and what to do.
     if (lineCount > MAX_LINE_COUNT) {
-        result.error = ImageError{"the document has " + withSeparators(lines.size()) +
-                                      " lines; an image holds at most " +
-                                      withSeparators(MAX_LINE_COUNT - 1) +
-                                      " (its line table has one more entry, for the end line, "
-                                      "and at most " + withSeparators(MAX_LINE_COUNT) + " entries)",
-                                  0, 0};
+        result.error = ImageError{
+            "the document is too large: it has " + withSeparators(lines.size()) +
+                " lines, but a document image, which lives in one 64 KiB segment on every "
+                "target, holds at most " + withSeparators(MAX_LINE_COUNT - 1) +
+                " (its line table has one more entry, for the end line, and at most " +
+                withSeparators(MAX_LINE_COUNT) + " entries); " + SPLIT_ADVICE,
+            0, 0};
         return result;
     }
     if (textLength > MAX_TEXT_LENGTH) {
-        result.error = ImageError{"the document needs " + withSeparators(textLength) +
-                                      " text bytes (line ends and end line included); an image "
-                                      "holds at most " + withSeparators(MAX_TEXT_LENGTH),
-                                  0, 0};
+        result.error = ImageError{
+            "the document is too large: it needs " + withSeparators(textLength) +
+                " bytes of text (line ends and end line included), but a document image, which "
+                "lives in one 64 KiB segment on every target, holds at most " +
+                withSeparators(MAX_TEXT_LENGTH) + "; " + SPLIT_ADVICE,
+            0, 0};
         return result;
     }
     if (end > SEGMENT_SIZE) {
         result.error = ImageError{
-            "the document's text and line table need " + withSeparators(end - origin) +
-                " bytes from position " + withSeparators(origin) + ", but at most " +
-                withSeparators(SEGMENT_SIZE - origin) + " fit before the end of the 64 KiB segment",
+            "the document is too large: its text and line table need " +
+                withSeparators(end - origin) + " bytes from position " + withSeparators(origin) +
+                ", but at most " + withSeparators(SEGMENT_SIZE - origin) +
+                " fit before the end of the 64 KiB segment the image lives in; " + SPLIT_ADVICE,
             0, 0};
         return result;
     }
