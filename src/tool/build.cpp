@@ -13,14 +13,15 @@
 #include "authoring/output_file.h"
 #include "authoring/stub_writer.h"
 #include "tool/build_dos.h"
+#include "tool/build_web.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
 
 namespace selfdoc::tool {
 
 const char BUILD_HELP[] =
-    "usage: selfdoc build DOCUMENT -o OUTPUT [--dos] [--quiet] [--strict]\n"
-    "                     [--banner TEXT] [--encoding utf-8|cp437]\n"
+    "usage: selfdoc build DOCUMENT -o OUTPUT [--dos | --target web] [--quiet]\n"
+    "                     [--strict] [--banner TEXT] [--encoding utf-8|cp437]\n"
     "\n"
     "Writes OUTPUT, a standalone program that shows DOCUMENT (- for standard input)\n"
     "full-screen in the terminal. Run without arguments it needs nothing else: no\n"
@@ -30,6 +31,8 @@ const char BUILD_HELP[] =
     "  -o, --output OUTPUT  the program to write; it is replaced only when complete\n"
     "  --dos                write a DOS executable (NAME.EXE) instead, for DOSBox,\n"
     "                       FreeDOS or any DOS on a 386 or later\n"
+    "  --target web         write one self-contained web page (NAME.html) instead,\n"
+    "                       for any browser, from a file or a web server, offline\n"
     "  --quiet              print nothing on success\n"
     "  --strict             fail on any warning: exit 1 and write nothing\n"
     "  --banner TEXT        the header's banner line (default: the document's file\n"
@@ -65,11 +68,15 @@ std::vector<std::string> stubCandidates() {
     return {folder + "/" + STUB_NAME, folder + "/../lib/selfdoc/" + STUB_NAME};
 }
 
-// The name of the target a program is built for: "dos", or the system and
-// processor of this machine as uname names them ("linux-x86_64"), which the
-// viewer stub beside selfdoc was built for.
-std::string targetName(bool dos) {
-    if (dos) return "dos";
+// What a build writes.
+enum class Target { host, dos, web };
+
+// The name of the target a program is built for: "dos", "web", or the
+// system and processor of this machine as uname names them
+// ("linux-x86_64"), which the viewer stub beside selfdoc was built for.
+std::string targetName(Target target) {
+    if (target == Target::dos) return "dos";
+    if (target == Target::web) return WEB_TARGET;
     struct utsname machine{};
     if (uname(&machine) != 0) return "host";
     std::string name = std::string(machine.sysname) + "-" + machine.machine;
@@ -111,7 +118,7 @@ std::string dosProgramNameFor(const std::string& fileName) {
 
 // The warnings of a build, as `selfdoc check` and a compiler print them.
 std::vector<std::string> buildWarnings(const std::string& document, const std::string& output,
-                                       bool dos, const ReadDocument& read,
+                                       Target target, const ReadDocument& read,
                                        const DocumentOptions& options) {
     std::vector<std::string> warnings;
     const CheckReport report = checkDocument(read.source, options.encoding);
@@ -120,7 +127,7 @@ std::vector<std::string> buildWarnings(const std::string& document, const std::s
             warnings.push_back(placeInDocument(document, finding.line, finding.column) +
                                ": warning: " + finding.message);
     const std::string fileName = baseName(output);
-    if (dos && !isDosProgramName(fileName))
+    if (target == Target::dos && !isDosProgramName(fileName))
         warnings.push_back(output + ": warning: not an 8.3 name ending in .EXE, so DOS cannot "
                                     "start it; name it such as " + dosProgramNameFor(fileName));
     return warnings;
@@ -128,11 +135,12 @@ std::vector<std::string> buildWarnings(const std::string& document, const std::s
 
 // Writes the program for `read`, the document at `document`, to `output`;
 // answers the exit status.
-int writeProgram(const std::string& document, const std::string& output, bool dos,
+int writeProgram(const std::string& document, const std::string& output, Target target,
                  const ReadDocument& read) {
-    if (dos) return buildDosExecutable(document, output, read);
+    if (target == Target::dos) return buildDosExecutable(document, output, read);
     std::optional<LoadedDocument> loaded = layoutDocument(document, read);
     if (!loaded) return EXIT_DOCUMENT;
+    if (target == Target::web) return buildWebPage(output, *loaded);
 
     std::string stub;
     std::string stubPath;
@@ -172,6 +180,7 @@ int writeProgram(const std::string& document, const std::string& output, bool do
 int runBuild(Arguments& arguments) {
     std::optional<std::string> output;
     bool dos = false;
+    std::optional<std::string> targetOption;
     bool quiet = false;
     bool strict = false;
     DocumentOptions options;
@@ -181,6 +190,10 @@ int runBuild(Arguments& arguments) {
                 output = arguments.value(option);
             } else if (option == "--dos") {
                 dos = true;
+            } else if (option == "--target") {
+                targetOption = arguments.value(option);
+                if (*targetOption != WEB_TARGET)
+                    throw UsageError{"build: unknown target '" + *targetOption + "' (known: web)"};
             } else if (option == "--quiet") {
                 quiet = true;
             } else if (option == "--strict") {
@@ -195,13 +208,15 @@ int runBuild(Arguments& arguments) {
     if (output->empty()) throw UsageError{"build: OUTPUT is an empty name"};
     if (*output == STANDARD_INPUT)
         throw UsageError{"build: OUTPUT cannot be standard output (-); give a file name"};
+    if (dos && targetOption) throw UsageError{"build: --dos and --target exclude each other"};
+    const Target target = dos ? Target::dos : targetOption ? Target::web : Target::host;
     if (*output == *document || sameFile(*output, *document))
         throw UsageError{"build: OUTPUT is the DOCUMENT itself; choose another name"};
 
     // A program its owner made read-only is not replaced behind their back.
-    struct stat target{};
-    if (stat(output->c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
-        (target.st_mode & 0222) == 0) {
+    struct stat existing{};
+    if (stat(output->c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        (existing.st_mode & 0222) == 0) {
         reportError(*output + " is read-only; make it writable or remove it to build it again");
         return EXIT_DOCUMENT;
     }
@@ -210,7 +225,7 @@ int runBuild(Arguments& arguments) {
     std::optional<ReadDocument> converted = readDocument(*document, options);
     if (!converted) return EXIT_DOCUMENT;
     const std::vector<std::string> warnings =
-        buildWarnings(*document, *output, dos, *converted, options);
+        buildWarnings(*document, *output, target, *converted, options);
     for (const std::string& warning : warnings) std::cerr << warning << "\n";
     if (strict && !warnings.empty()) {
         reportError("build: " + std::to_string(warnings.size()) +
@@ -218,14 +233,14 @@ int runBuild(Arguments& arguments) {
                     *output + " not written");
         return EXIT_DOCUMENT;
     }
-    const int status = writeProgram(*document, *output, dos, *converted);
+    const int status = writeProgram(*document, *output, target, *converted);
     if (status == EXIT_OK && !quiet) {
         struct stat written{};
         const uint64_t bytes =
             stat(output->c_str(), &written) == 0 ? static_cast<uint64_t>(written.st_size) : 0;
         std::cout << "wrote " << *output << " (" << converted->lines.size()
                   << (converted->lines.size() == 1 ? " line, " : " lines, ") << bytes
-                  << " bytes, target " << targetName(dos) << ")\n";
+                  << " bytes, target " << targetName(target) << ")\n";
     }
     return status;
 }

@@ -1,9 +1,11 @@
 # Installs the build in BUILD_DIR into PREFIX (emptied first) and checks the
 # installed files: the command, the guide as text and, when
-# EXPECT_MANUAL_PROGRAM is true, as a program, and the manual page. The
-# installed command must check the installed guide clean, and the guide's
-# program must print it when its output is not a terminal.
-foreach(variable BUILD_DIR PREFIX EXPECT_MANUAL_PROGRAM)
+# EXPECT_MANUAL_PROGRAM is true, as a program, the manual page and, when
+# EXPECT_DOSREPLAY is true, dosreplay. The installed command must check the
+# installed guide clean, the guide's program must print it when its output
+# is not a terminal, and the installed dosreplay must run the guide built
+# for DOS.
+foreach(variable BUILD_DIR PREFIX EXPECT_MANUAL_PROGRAM EXPECT_DOSREPLAY)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "install_test.cmake needs -D${variable}=...")
   endif()
@@ -20,6 +22,9 @@ set(expected bin/selfdoc lib/selfdoc/selfdoc-stub share/doc/selfdoc/manual.txt
   share/man/man1/selfdoc.1)
 if(EXPECT_MANUAL_PROGRAM)
   list(APPEND expected share/doc/selfdoc/manual)
+endif()
+if(EXPECT_DOSREPLAY)
+  list(APPEND expected bin/dosreplay)
 endif()
 foreach(file IN LISTS expected)
   if(NOT EXISTS ${PREFIX}/${file} OR IS_DIRECTORY ${PREFIX}/${file})
@@ -52,6 +57,20 @@ execute_process(COMMAND ${PREFIX}/built-manual
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
 if(NOT status EQUAL 0 OR NOT out MATCHES "Getting started")
   message(FATAL_ERROR "a program built by the installed selfdoc does not show its document (${status}):\n${err}")
+endif()
+
+if(EXPECT_DOSREPLAY)
+  execute_process(COMMAND ${PREFIX}/bin/selfdoc build --dos ${PREFIX}/share/doc/selfdoc/manual.txt
+                          -o ${PREFIX}/MANUAL.EXE
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the installed selfdoc cannot build a DOS document (${status}):\n${err}")
+  endif()
+  execute_process(COMMAND ${PREFIX}/bin/dosreplay ${PREFIX}/MANUAL.EXE --keys Esc --screen text
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "Getting started")
+    message(FATAL_ERROR "the installed dosreplay does not show the DOS guide (${status}):\n${out}${err}")
+  endif()
 endif()
 
 file(REMOVE_RECURSE ${PREFIX})
