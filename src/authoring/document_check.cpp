@@ -332,7 +332,8 @@ CheckReport checkDocument(std::string_view input, Encoding encoding) {
                 Severity::warning, lineNumber, 0,
                 "the document has " + withSeparators(lines.size()) +
                     " lines, but the status line's Row and Go to line (N) have four digits: "
-                    "rows past " + withSeparators(LARGEST_SHOWN_ROW) +
+                    "rows past " +
+                    withSeparators(LARGEST_SHOWN_ROW) +
                     " show as their number modulo 10,000 and N cannot reach them"});
         }
         if (!lines[i].errors.empty()) {

@@ -72,9 +72,9 @@ Decoded decodeUtf8(std::string_view bytes) {
         cp = (cp << 6) | (static_cast<uint8_t>(bytes[i]) & 0x3Fu);
     }
     if (cp < minimum)
-        return {0, length,
-                "invalid UTF-8: overlong " + std::to_string(length) + "-byte form of " +
-                    codePoint(cp)};
+        return {
+            0, length,
+            "invalid UTF-8: overlong " + std::to_string(length) + "-byte form of " + codePoint(cp)};
     if (cp >= 0xD800 && cp <= 0xDFFF)
         return {0, length, "invalid UTF-8: " + codePoint(cp) + " is a surrogate, not a character"};
     if (cp > 0x10FFFF)
@@ -137,9 +137,10 @@ void convertCharacters(std::string_view source, Encoding encoding, std::vector<u
         }
         const std::optional<uint8_t> stored = unicodeToCp437(decoded.cp);
         if (!stored) {
-            if (!problem(Problem::character,
-                         "character " + describeCharacter(decoded.cp) + " has no code page 437 form",
-                         column))
+            if (!problem(
+                    Problem::character,
+                    "character " + describeCharacter(decoded.cp) + " has no code page 437 form",
+                    column))
                 return;
             continue;
         }
@@ -156,8 +157,8 @@ void convertCharacters(std::string_view source, Encoding encoding, std::vector<u
 
 }  // namespace
 
-std::optional<ImageError> convertLine(std::string_view source, Encoding encoding,
-                                      size_t lineNumber, std::vector<uint8_t>& out) {
+std::optional<ImageError> convertLine(std::string_view source, Encoding encoding, size_t lineNumber,
+                                      std::vector<uint8_t>& out) {
     std::optional<ImageError> first;
     convertCharacters(source, encoding, out,
                       [&](Problem, const std::string& message, size_t column) {
@@ -167,8 +168,7 @@ std::optional<ImageError> convertLine(std::string_view source, Encoding encoding
     return first;
 }
 
-std::vector<ImageError> lineErrors(std::string_view source, Encoding encoding,
-                                   size_t lineNumber) {
+std::vector<ImageError> lineErrors(std::string_view source, Encoding encoding, size_t lineNumber) {
     std::vector<ImageError> errors;
     std::vector<uint8_t> ignored;
     // A run of characters that are not UTF-8, one after the other, is one
@@ -184,18 +184,17 @@ std::vector<ImageError> lineErrors(std::string_view source, Encoding encoding,
                                      "read it with --encoding cp437)";
         runStart = runEnd = 0;
     };
-    convertCharacters(source, encoding, ignored,
-                      [&](Problem kind, const std::string& message, size_t column) {
-                          if (kind == Problem::invalidUtf8 && runStart != 0 &&
-                              column == runEnd + 1) {
-                              runEnd = column;
-                              return true;
-                          }
-                          closeRun();
-                          errors.push_back(errorAt(message, lineNumber, column));
-                          if (kind == Problem::invalidUtf8) runStart = runEnd = column;
-                          return true;
-                      });
+    convertCharacters(
+        source, encoding, ignored, [&](Problem kind, const std::string& message, size_t column) {
+            if (kind == Problem::invalidUtf8 && runStart != 0 && column == runEnd + 1) {
+                runEnd = column;
+                return true;
+            }
+            closeRun();
+            errors.push_back(errorAt(message, lineNumber, column));
+            if (kind == Problem::invalidUtf8) runStart = runEnd = column;
+            return true;
+        });
     closeRun();
     return errors;
 }
@@ -212,9 +211,9 @@ std::vector<ImageError> convertBanner(std::string_view text, std::vector<uint8_t
         } else if (decoded.cp == CR_BYTE || decoded.cp == LF_BYTE) {
             stored = ' ';  // a banner is one line
         } else if (!(stored = unicodeToCp437(decoded.cp))) {
-            errors.push_back(errorAt(
-                "character " + describeCharacter(decoded.cp) + " has no code page 437 form", 0,
-                column));
+            errors.push_back(
+                errorAt("character " + describeCharacter(decoded.cp) + " has no code page 437 form",
+                        0, column));
         }
         out.push_back(stored ? *stored : '?');
     }
@@ -286,7 +285,8 @@ ImageResult layoutImage(const std::vector<std::vector<uint8_t>>& lines, uint16_t
         result.error = ImageError{
             "the document is too large: it has " + withSeparators(lines.size()) +
                 " lines, but a document image, which lives in one 64 KiB segment on every "
-                "target, holds at most " + withSeparators(MAX_LINE_COUNT - 1) +
+                "target, holds at most " +
+                withSeparators(MAX_LINE_COUNT - 1) +
                 " (its line table has one more entry, for the end line, and at most " +
                 withSeparators(MAX_LINE_COUNT) + " entries); " + SPLIT_ADVICE,
             0, 0};

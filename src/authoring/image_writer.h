@@ -65,8 +65,7 @@ std::optional<ImageError> convertLine(std::string_view source, Encoding encoding
                                       size_t lineNumber, std::vector<uint8_t>& out);
 // Every problem convertLine would meet in `source`, each at its own column:
 // after a character it cannot store, conversion goes on with the next.
-std::vector<ImageError> lineErrors(std::string_view source, Encoding encoding,
-                                   size_t lineNumber);
+std::vector<ImageError> lineErrors(std::string_view source, Encoding encoding, size_t lineNumber);
 
 // Converts a banner, always UTF-8 (it comes from a command line), to code
 // page 437 character by character into `out`: a line end becomes a space,

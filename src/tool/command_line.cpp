@@ -102,8 +102,7 @@ std::optional<std::vector<std::string>> readCommandOperands(
 std::optional<std::string> readCommandLine(
     Arguments& arguments, const char* help,
     const std::function<bool(const std::string& option)>& option) {
-    std::optional<std::vector<std::string>> operands =
-        readCommandOperands(arguments, help, option);
+    std::optional<std::vector<std::string>> operands = readCommandOperands(arguments, help, option);
     if (!operands) return std::nullopt;
     if (operands->size() > 1)
         throw UsageError{arguments.command() + ": more than one DOCUMENT given"};

@@ -169,8 +169,7 @@ TEST(ImageWriterTest, ReportsBadInputWithLineAndColumn) {
         {"note glyph names its neighbour", "\xE2\x99\xAA", utf8, "write ♫ (U+266B, stored as 0x0E)",
          1, 1},
         {"inverse circle would store LF", "x\n\nx\xE2\x97\x99", utf8, "0x0A", 3, 2},
-        {"inverse circle names its neighbour", "◙", utf8, "write ◘ (U+25D8, stored as 0x08)", 1,
-         1},
+        {"inverse circle names its neighbour", "◙", utf8, "write ◘ (U+25D8, stored as 0x08)", 1, 1},
     };
     for (const ErrorCase& c : cases) {
         const ImageResult result = writeImage(c.input, c.encoding);
@@ -260,9 +259,9 @@ TEST(ImageWriterTest, LineCountLimitExactlyAndOneOver) {
 // says that it holds on every target, and what to do.
 TEST(ImageWriterTest, TooLargeRefusalsSayWhatToDo) {
     const std::string inputs[] = {
-        std::string(70000, 'x'),     // too much text
-        std::string(32767, '\n'),    // too many lines
-        std::string(65522, 'x'),     // text and table past the segment's end
+        std::string(70000, 'x'),   // too much text
+        std::string(32767, '\n'),  // too many lines
+        std::string(65522, 'x'),   // text and table past the segment's end
     };
     for (const std::string& input : inputs) {
         const ImageResult result = writeImage(input);
@@ -299,17 +298,28 @@ TEST(LineErrorsTest, ReportsEachErrorOfALineAtItsColumn) {
          "emoji \xF0\x9F\x90\xA6 and \xE2\x82\xAC and \xE2\x9C\x93",
          utf8,
          {{7, "U+1F426"}, {13, "U+20AC"}, {19, "U+2713"}}},
-        {"bad bytes apart", "\xFF a \xC3", utf8,
+        {"bad bytes apart",
+         "\xFF a \xC3",
+         utf8,
          {{1, "invalid UTF-8 byte 0xFF"}, {5, "invalid UTF-8 byte 0xC3"}}},
         // A cut sequence takes its lead and continuation bytes as one column.
-        {"cut sequence then a character", "\xE2\x82x\xE2\x82\xAC", utf8,
+        {"cut sequence then a character",
+         "\xE2\x82x\xE2\x82\xAC",
+         utf8,
          {{1, "3-byte sequence is cut short"}, {3, "U+20AC"}}},
-        {"run of bad bytes is one error", "ab\xCD\xCD\xCD\xCD c", utf8,
+        {"run of bad bytes is one error",
+         "ab\xCD\xCD\xCD\xCD c",
+         utf8,
          {{3, "columns 3 to 6 are all invalid UTF-8"}}},
         {"run names the encoding to try", "\xB0\xB1\xB2", utf8, {{1, "--encoding cp437"}}},
-        {"lone CR and line-end glyphs", "a\rb \xE2\x99\xAA \xE2\x97\x99", utf8,
+        {"lone CR and line-end glyphs",
+         "a\rb \xE2\x99\xAA \xE2\x97\x99",
+         utf8,
          {{2, "lone CR"}, {5, "\xE2\x99\xAB"}, {7, "\xE2\x97\x98"}}},
-        {"lone CRs in code page 437", "\r\xCD\r", Encoding::cp437, {{1, "lone CR"}, {3, "lone CR"}}},
+        {"lone CRs in code page 437",
+         "\r\xCD\r",
+         Encoding::cp437,
+         {{1, "lone CR"}, {3, "lone CR"}}},
     };
     for (const LineErrorsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,7 +356,11 @@ TEST(BannerTest, ConvertsCharacterByCharacter) {
         {"Latin letter", "caf\xC3\xA9", {'c', 'a', 'f', 0x82}, {}},
         // One character with no form spoils only itself.
         {"euro sign", "caf\xC3\xA9 \xE2\x82\xAC", {'c', 'a', 'f', 0x82, ' ', '?'}, {6}},
-        {"bad byte", "a\xFF" "b", {'a', '?', 'b'}, {2}},
+        {"bad byte",
+         "a\xFF"
+         "b",
+         {'a', '?', 'b'},
+         {2}},
         // The header draws every byte as its glyph: the note is no line end there.
         {"note glyph", "\xE2\x99\xAA", {0x0D}, {}},
         {"line break", "two\nlines", {'t', 'w', 'o', ' ', 'l', 'i', 'n', 'e', 's'}, {}},

@@ -68,10 +68,12 @@ TEST_F(BuildDosCommandTest, WarnsOfANameDosCannotStart) {
         EXPECT_EQ(built.status, 0) << built.err;
         EXPECT_EQ(built.out, "wrote " + exe.string() + " (2 lines, " +
                                  std::to_string(fs::file_size(exe)) + " bytes, target dos)\n");
-        const std::string warning =
-            *c.suggested ? exe.string() + ": warning: not an 8.3 name ending in .EXE, so DOS "
-                                          "cannot start it; name it such as " + c.suggested + "\n"
-                         : "";
+        const std::string warning = *c.suggested
+                                        ? exe.string() +
+                                              ": warning: not an 8.3 name ending in .EXE, so DOS "
+                                              "cannot start it; name it such as " +
+                                              c.suggested + "\n"
+                                        : "";
         EXPECT_EQ(built.err, warning);
         fs::remove(exe);
 

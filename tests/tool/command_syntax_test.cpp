@@ -79,8 +79,9 @@ TEST_F(CommandSyntaxTest, DashReadsStandardInput) {
     // Errors name standard input as a compiler does.
     const ProgramResult refused = selfdoc({"view", "-"}, "ok\nbad \xC3\n");
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "selfdoc: <stdin>:2:5: invalid UTF-8 byte 0xC3: its 2-byte sequence "
-                           "is cut short\n");
+    EXPECT_EQ(refused.err,
+              "selfdoc: <stdin>:2:5: invalid UTF-8 byte 0xC3: its 2-byte sequence "
+              "is cut short\n");
 }
 
 // --- Options and operands ------------------------------------------------
@@ -158,7 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"OutputToStandardOutput",
                   {"build", LONG, "-o", "-"},
                   "selfdoc: build: OUTPUT cannot be standard output (-); give a file name\n"},
-        UsageCase{"OneDocumentToView", {"view", LONG, LONG}, "selfdoc: view: more than one DOCUMENT given\n"},
+        UsageCase{"OneDocumentToView",
+                  {"view", LONG, LONG},
+                  "selfdoc: view: more than one DOCUMENT given\n"},
         UsageCase{"HelpOfNoCommand",
                   {"help", "frobnicate"},
                   "selfdoc: unknown command 'frobnicate' (see selfdoc --help)\n"},
@@ -221,15 +224,17 @@ TEST_F(CommandSyntaxTest, BannerConvertsCharacterByCharacterAndRefusesWhatItCann
         if (command == "build") arguments.insert(arguments.end(), {"-o", (dir_ / "out").string()});
         result = selfdoc(arguments);
         EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(result.err, "selfdoc: --banner: character U+20AC (€) has no code page 437 form\n");
+        EXPECT_EQ(result.err,
+                  "selfdoc: --banner: character U+20AC (€) has no code page 437 form\n");
         EXPECT_EQ(result.out, "");
     }
     EXPECT_FALSE(fs::exists(dir_ / "out"));
 
     result = selfdoc({"replay", LONG, "--banner", "bad \xFF"});
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "selfdoc: --banner: invalid UTF-8 byte 0xFF: no UTF-8 sequence starts "
-                          "with it\n");
+    EXPECT_EQ(result.err,
+              "selfdoc: --banner: invalid UTF-8 byte 0xFF: no UTF-8 sequence starts "
+              "with it\n");
 }
 
 TEST_F(CommandSyntaxTest, FileNameBannerShowsWhatItCan) {
