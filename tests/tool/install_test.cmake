@@ -1,12 +1,13 @@
 # Installs the build in BUILD_DIR into PREFIX (emptied first) and checks the
 # installed files: the command, the guide as text and, when
-# EXPECT_MANUAL_PROGRAM is true, as a program, the manual page and, when
-# EXPECT_DOSREPLAY is true, dosreplay and, when EXPECT_WINDOWS_STUB is true,
-# the Windows viewer stub. The installed command must check the installed
-# guide clean, the guide's program must print it when its output is not a
-# terminal, the installed dosreplay must run the guide built for DOS, and
-# the installed Windows stub must be a console program for x86-64 Windows
-# with an empty document slot.
+# EXPECT_MANUAL_PROGRAM is true, as a program, the compressed manual pages,
+# the copyright file and changelog, when EXPECT_DOSREPLAY is true, dosreplay
+# and its page and, when EXPECT_WINDOWS_STUB is true, the Windows viewer
+# stub. The installed command must check the installed guide clean, the
+# guide's program must print it when its output is not a terminal, the
+# installed dosreplay must run the guide built for DOS, and the installed
+# Windows stub must be a console program for x86-64 Windows with an empty
+# document slot.
 foreach(variable BUILD_DIR PREFIX EXPECT_MANUAL_PROGRAM EXPECT_DOSREPLAY EXPECT_WINDOWS_STUB)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "install_test.cmake needs -D${variable}=...")
@@ -21,12 +22,12 @@ if(NOT status EQUAL 0)
 endif()
 
 set(expected bin/selfdoc lib/selfdoc/selfdoc-stub share/doc/selfdoc/manual.txt
-  share/man/man1/selfdoc.1)
+  share/doc/selfdoc/copyright share/doc/selfdoc/changelog.gz share/man/man1/selfdoc.1.gz)
 if(EXPECT_MANUAL_PROGRAM)
-  list(APPEND expected share/doc/selfdoc/manual)
+  list(APPEND expected bin/selfdoc-manual share/man/man1/selfdoc-manual.1.gz)
 endif()
 if(EXPECT_DOSREPLAY)
-  list(APPEND expected bin/dosreplay)
+  list(APPEND expected bin/dosreplay share/man/man1/dosreplay.1.gz)
 endif()
 set(windows_stub lib/selfdoc/stub-windows-x86_64.exe)
 if(EXPECT_WINDOWS_STUB)
@@ -45,7 +46,7 @@ if(NOT status EQUAL 0 OR NOT out MATCHES ": 0 errors, 0 warnings,")
 endif()
 
 if(EXPECT_MANUAL_PROGRAM)
-  execute_process(COMMAND ${PREFIX}/share/doc/selfdoc/manual
+  execute_process(COMMAND ${PREFIX}/bin/selfdoc-manual
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
   if(NOT status EQUAL 0 OR NOT out MATCHES "Getting started")
     message(FATAL_ERROR "the installed guide does not show itself (${status}):\n${err}")
