@@ -52,13 +52,14 @@ uint8_t nextShown(const Image& image, uint16_t& position, uint8_t& attribute) {
             byte = image.byteAt(position++);
             continue;
         }
-        if (!isHexDigit(next)) break;  // any other byte: the tilde itself is shown
-        const uint16_t colour = hexPairValue(image, position);
-        if (colour == NOT_HEX_PAIR) {
+        const uint8_t high = hexDigitValue(next);
+        if (high == NOT_HEX_DIGIT) break;  // any other byte: the tilde itself is shown
+        const uint8_t low = hexDigitValue(image.byteAt(static_cast<uint16_t>(position + 1)));
+        if (low == NOT_HEX_DIGIT) {
             ++position;  // a lone hex digit is shown in the tilde's place
             return next;
         }
-        attribute = static_cast<uint8_t>(colour);  // a colour code
+        attribute = static_cast<uint8_t>(high << 4 | low);  // a colour code
         position = static_cast<uint16_t>(position + 2);
         byte = image.byteAt(position++);
     }

@@ -54,9 +54,6 @@ uint8_t editField(ProgramConsole& console, FieldEditor& editor, InputField& fiel
         }
         if (key.character == KEY_ENTER) return KEY_ENTER;
         switch (key.scanCode) {
-        case SCAN_DEL:
-            closeSlot(field, capacity, i);
-            continue;
         case SCAN_LEFT:
             if (i > 0) {
                 // A filler space that Right left behind is taken back.
@@ -81,8 +78,14 @@ uint8_t editField(ProgramConsole& console, FieldEditor& editor, InputField& fiel
         default:
             break;
         }
-        if (key.character == KEY_BACKSPACE) {
-            if (i > 0) closeSlot(field, capacity, --i);
+        // Del takes out the slot at the cursor, Backspace the one before it.
+        bool close = key.scanCode == SCAN_DEL;
+        if (!close && key.character == KEY_BACKSPACE && i > 0) {
+            --i;
+            close = true;
+        }
+        if (close) {
+            closeSlot(field, capacity, i);
             continue;
         }
         if (i < capacity && key.character >= FIRST_STORED && key.character <= LAST_STORED) {

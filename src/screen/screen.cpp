@@ -44,10 +44,9 @@ void drawLine(Viewer& viewer, uint16_t position, uint8_t row) {
 void drawTextRow(Viewer& viewer, int16_t line, uint8_t row) {
     const ProgramImage& image = viewer.image;
     uint16_t position = image.lineStart(line);
-    for (int16_t skipped = 0; skipped < viewer.state.view.columnOffset; ++skipped) {
-        const uint8_t byte = image.byteAt(position++);
-        if (byte == CR || byte == LF) return;
-    }
+    // The raw bytes of a line hold no CR or LF before its closing CR LF.
+    for (int16_t skipped = 0; skipped < viewer.state.view.columnOffset; ++skipped)
+        if (image.byteAt(position++) == CR) return;
     drawLine(viewer, position, row);
 }
 
