@@ -2,12 +2,13 @@
 # 16-bit code: the compiled code would spend a size prefix on nearly every
 # instruction of these, the most called functions of the program.
 #
-# They follow the compiled code's calling convention (-mregparm=3 -mrtd):
-# the first three arguments in AL/AX, DL/DX and CX/ECX (only their low
-# bytes or words are meant), the rest in 32-bit stack slots above the
-# 32-bit return address, popped by the callee; a 32-bit return (retl).
-# EAX, ECX and EDX are the caller's to lose; EBX, ESI, EDI and EBP are kept.
-# The BIOS keeps every register but AX.
+# They follow the compiled code's calling convention (-mregparm=3 -mrtd,
+# src/dos/CMakeLists.txt): the first three arguments in AL/AX, DL/DX and
+# CX/ECX (only their low bytes or words are meant), the rest in 32-bit
+# stack slots above the 32-bit return address, popped by the callee; a
+# 32-bit return (retl). EAX, ECX and EDX are the caller's to lose (ESI and
+# EDI too, -fcall-used-esi/edi, but these functions keep them anyway); EBX
+# and EBP are kept. The BIOS keeps every register but AX.
 
     .code16
     .section .text.dosvideo, "ax"
