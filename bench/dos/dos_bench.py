@@ -89,6 +89,16 @@ def map_sections(path):
     return sections
 
 
+def zeroed_storage(path):
+    """Bytes of the zeroed storage the startup clears over the space lines
+    (memory only: the file keeps its space lines)."""
+    for line in open(path):
+        match = re.match(r"^\.zeroed\s+0x[0-9a-f]+\s+0x([0-9a-f]+)", line)
+        if match:
+            return int(match.group(1), 16)
+    return None
+
+
 def kind_of(name):
     if name == "*fill*":
         return "padding"
@@ -188,7 +198,7 @@ def main():
     share = f", {100 * (operand + address) / code:.0f} % of the code" if code else ""
     rows = [
         ("code", code, f"{operand:,} operand-size and {address:,} address-size prefixes{share}"),
-        ("fixed storage", totals.get("storage", 0), "data and zeroed storage in the file"),
+        ("fixed storage", totals.get("storage", 0), "initialised data in the file"),
         ("read-only data", totals.get("rodata", 0), "texts and tables"),
         ("start and space lines", totals.get("start", 0), "the opening call, INT 20h, 312 bytes "
                                                             "of space lines, the entry"),
@@ -201,6 +211,10 @@ def main():
         print(f"  {size:6,}  {label}: {note}")
     if sum(size for _, size, _ in rows) != stub:
         print(f"  (the map's sections add up to {sum(size for _, size, _ in rows):,}, not {stub:,})")
+    zeroed = zeroed_storage(os.path.join(args.build, "src/dos/selfdoc-dos.map"))
+    if zeroed is not None:
+        print(f"zeroed storage: {zeroed:,} bytes over the 312 bytes of space lines "
+              f"(memory only, cleared at start-up; not in the file)")
     print(f"stack reserve: {reserve:,} bytes below the top of the segment")
     print(f"largest document image: {largest:,} bytes ({largest / 1024:.1f} KiB; target at least "
           f"{LARGEST_TARGET:,}: {verdict(largest >= LARGEST_TARGET, LARGEST_TARGET - largest)}); "
