@@ -69,6 +69,17 @@ int runBuild(Arguments& arguments) {
     if (!output) throw UsageError{"build: no OUTPUT given (use -o OUTPUT)"};
     if (*output == *document || sameFile(*output, *document))
         throw UsageError{"build: OUTPUT is the DOCUMENT itself; choose another name"};
+    // Every build copies the stub: one written over would break them all.
+    for (const std::string& stub : stubCandidates())
+        if (sameFile(*output, stub))
+            throw UsageError{"build: OUTPUT is selfdoc's viewer stub " + stub +
+                             ", which every build copies; choose another name"};
+    if (sameFile(*output, "/proc/self/exe"))
+        throw UsageError{"build: OUTPUT is selfdoc itself; choose another name"};
+    if (const std::optional<std::string> problem = outputProblem(*output)) {
+        reportError(*problem);
+        return EXIT_DOCUMENT;
+    }
 
     // A program its owner made read-only is not replaced behind their back.
     struct stat target{};
