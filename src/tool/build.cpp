@@ -31,6 +31,8 @@ const char BUILD_HELP[] =
 namespace {
 
 constexpr char STUB_NAME[] = "selfdoc-stub";
+// Far above any stub's size, a sanitized build's included.
+constexpr size_t STUB_SIZE_LIMIT = 256u << 20;
 
 std::string ownFolder() {
     std::string path(4096, '\0');
@@ -109,7 +111,7 @@ int runBuild(Arguments& arguments) {
                     stubCandidates()[0] + " and " + stubCandidates()[1] + "); reinstall selfdoc");
         return EXIT_DOCUMENT;
     }
-    if (!readFile(stubPath, stub, error)) {
+    if (!readFile(stubPath, stub, error, STUB_SIZE_LIMIT, "a viewer stub")) {
         reportError(error);
         return EXIT_DOCUMENT;
     }

@@ -1,13 +1,12 @@
 #include "tool/command_line.h"
 
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include <algorithm>
+
+#include "posix/read_file.h"
+#include "text/number_text.h"
 
 namespace selfdoc::tool {
 
@@ -87,25 +86,29 @@ void reportDocumentError(const std::string& path, const ImageError& error) {
     reportError(placeInDocument(path, error.line, error.column) + ": " + error.message);
 }
 
-bool readFile(const std::string& path, std::string& contents, std::string& error) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        // A directory opens as a stream that reads as empty.
+bool readFile(const std::string& path, std::string& contents, std::string& error, size_t limit,
+              const char* what) {
+    std::string read;
+    const ReadOutcome outcome = readFileInPieces(
+        path.c_str(), limit,
+        [](void* into, const char* bytes, size_t length) {
+            static_cast<std::string*>(into)->append(bytes, length);
+        },
+        &read);
+    if (outcome.directory) {
         error = path + ": cannot read: it is a directory";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read: " + std::strerror(errno);
+    if (outcome.tooLarge) {
+        error = path + ": more than " + withSeparators(limit) + " bytes, too large for " + what;
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": read failed: " + std::strerror(errno);
+    if (outcome.error != 0) {
+        error = path + (outcome.length == 0 ? ": cannot read: " : ": read failed: ") +
+                std::strerror(outcome.error);
         return false;
     }
-    contents = buffer.str();
+    contents = std::move(read);
     return true;
 }
 

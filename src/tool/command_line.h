@@ -94,7 +94,17 @@ void reportError(const std::string& message);
 // Prints "selfdoc: FILE:LINE:COL: message" for a problem of the document at `path`.
 void reportDocumentError(const std::string& path, const ImageError& error);
 
-// Reads a whole file; false with `error` set when it cannot.
-bool readFile(const std::string& path, std::string& contents, std::string& error);
+// The most bytes selfdoc reads as a DOCUMENT: far more than an image can
+// store (65,535 bytes of text, a UTF-8 character taking up to 4 bytes), so
+// that no document that fits is refused, and few enough that an endless
+// source (/dev/zero) is refused at once.
+constexpr size_t DOCUMENT_SIZE_LIMIT = 1 << 20;
+
+// Reads a whole file, once (it may be a pipe), and at most `limit` bytes of
+// it; false with `error` set when it cannot, naming `what` the file is
+// when it holds more.
+bool readFile(const std::string& path, std::string& contents, std::string& error,
+              size_t limit = DOCUMENT_SIZE_LIMIT,
+              const char* what = "a document, whose image holds at most 65,535 bytes of text");
 
 }  // namespace selfdoc::tool
