@@ -1,5 +1,7 @@
 #include "tool/command_line.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <iostream>
 
@@ -84,6 +86,12 @@ void reportError(const std::string& message) { std::cerr << "selfdoc: " << messa
 
 void reportDocumentError(const std::string& path, const ImageError& error) {
     reportError(placeInDocument(path, error.line, error.column) + ": " + error.message);
+}
+
+std::optional<FileIdentity> sourceFile(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
 }
 
 bool readFile(const std::string& path, std::string& contents, std::string& error, size_t limit,

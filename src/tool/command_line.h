@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "authoring/image_writer.h"
+#include "console/posix_files.h"
 #include "document/header_text.h"
 
 namespace selfdoc::tool {
@@ -99,6 +100,10 @@ void reportDocumentError(const std::string& path, const ImageError& error);
 // that no document that fits is refused, and few enough that an endless
 // source (/dev/zero) is refused at once.
 constexpr size_t DOCUMENT_SIZE_LIMIT = 1 << 20;
+
+// The regular file at `path`, for the write-out to keep away from; nothing
+// for a pipe, a device or a name that reaches no file.
+std::optional<FileIdentity> sourceFile(const std::string& path);
 
 // Reads a whole file, once (it may be a pipe), and at most `limit` bytes of
 // it; false with `error` set when it cannot, naming `what` the file is

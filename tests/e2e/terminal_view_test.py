@@ -213,20 +213,20 @@ class Session:
         raise Failure("%s was not written within %.0f s" % (name, DEADLINE))
 
 
-def replay(selfdoc, document, keys):
+def replay(selfdoc, document, keys, cwd=None):
     script = " ".join("Space" if key == " " else key for key in keys)
     run = lambda form: subprocess.run(
         [selfdoc, "replay", document, "--keys", script, "--screen", form, "--cursor"],
-        capture_output=True, text=True, check=True, timeout=DEADLINE).stdout
+        capture_output=True, text=True, check=True, timeout=DEADLINE, cwd=cwd).stdout
     text = run("text")
     cursor = text.rstrip("\n").split("\n")[-1].split()
     return expected_cells(run("attr"), text), (int(cursor[1]), int(cursor[2]))
 
 
-def expect_screen(session, selfdoc, document, keys, first_row=0):
+def expect_screen(session, selfdoc, document, keys, first_row=0, cwd=None):
     """Waits until the pane shows what replay shows after `keys` (screen
-    rows from `first_row` on the pane's rows from 0)."""
-    cells, cursor = replay(selfdoc, document, keys)
+    rows from `first_row` on the pane's rows from 0; replay runs in `cwd`)."""
+    cells, cursor = replay(selfdoc, document, keys, cwd)
     want = cells[first_row:]
     want_cursor = (cursor[0] - first_row, cursor[1])
 
@@ -525,6 +525,35 @@ def case_suspend_resume(selfdoc, fixtures):
                 os.kill(pid, 9)  # a viewer that hangs must not outlive the test
 
 
+def case_write_out_source(selfdoc, fixtures):
+    """T with the name of the document being viewed: the UTF-8 source must
+    not become the stored code page 437 text. The viewer says so, and the
+    file is as it was."""
+    session = Session(selfdoc, "source")
+    source = os.path.join(session.dir, "victim.txt")
+    original = open(os.path.join(fixtures, "long.txt"), "rb").read() + "caf\u00e9 \u2500\n".encode()
+    with open(source, "wb") as out:
+        out.write(original)
+    try:
+        session.start("%s view victim.txt; sleep 30" % shlex.quote(selfdoc))
+        keys = ["PgDn"]
+        expect_screen(session, selfdoc, source, [])
+        session.send(keys)
+        for step in (["T"], list("victim.txt"), ["Enter"]):
+            session.send(step)
+            keys += step
+        notice = "Write failed: that is the document's source file"
+        session.wait_for(lambda: None if notice in session.tmux("capture-pane", "-p") else "no notice",
+                         "the notice")
+        if open(source, "rb").read() != original:
+            raise Failure("the write-out changed the document's source")
+        expect_screen(session, selfdoc, source, keys, cwd=session.dir)
+        if open(source, "rb").read() != original:
+            raise Failure("replay's write-out changed the document's source")
+    finally:
+        session.stop()
+
+
 def case_small_window(selfdoc, fixtures):
     session = Session(selfdoc, "small", width=60, height=20)
     document = os.path.join(fixtures, "long.txt")
@@ -586,6 +615,7 @@ CASES = {
     "crash": make_signal_case("SEGV", 11, False),
     **{"sig" + name.lower(): make_signal_case(name, signal_number(name), False) for name in ENDING_SIGNALS},
     "sigusr1_built_program": make_signal_case("USR1", signal_number("USR1"), False, built=True),
+    "write_out_source": case_write_out_source,
     "suspend_resume": case_suspend_resume,
     "small_window": case_small_window,
     "signals_during_keys": case_signals_during_keys,
