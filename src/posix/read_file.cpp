@@ -10,18 +10,26 @@ namespace selfdoc {
 ReadOutcome readFileInPieces(const char* path, size_t limit,
                              void (*take)(void* context, const char* bytes, size_t length),
                              void* context) {
-    ReadOutcome outcome;
     int fd = -1;
     while ((fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR) {
     }
     if (fd < 0) {
+        ReadOutcome outcome;
         outcome.error = errno;
         return outcome;
     }
+    const ReadOutcome outcome = readDescriptorInPieces(fd, limit, take, context);
+    close(fd);
+    return outcome;
+}
+
+ReadOutcome readDescriptorInPieces(int fd, size_t limit,
+                                   void (*take)(void* context, const char* bytes, size_t length),
+                                   void* context) {
+    ReadOutcome outcome;
     struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         outcome.directory = true;
-        close(fd);
         return outcome;
     }
     char buffer[16384];
@@ -45,7 +53,6 @@ ReadOutcome readFileInPieces(const char* path, size_t limit,
         outcome.length += count;
         if (outcome.tooLarge) break;
     }
-    close(fd);
     return outcome;
 }
 

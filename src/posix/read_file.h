@@ -24,5 +24,10 @@ struct ReadOutcome {
 ReadOutcome readFileInPieces(const char* path, size_t limit,
                              void (*take)(void* context, const char* bytes, size_t length),
                              void* context);
+// The same from the open descriptor `fd` (standard input, say), from where
+// it stands; the descriptor stays open.
+ReadOutcome readDescriptorInPieces(int fd, size_t limit,
+                                   void (*take)(void* context, const char* bytes, size_t length),
+                                   void* context);
 
 }  // namespace selfdoc

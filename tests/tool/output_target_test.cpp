@@ -240,7 +240,7 @@ TEST_F(OutputTargetTest, ReplacedFileKeepsItsOwnerAsRoot) {
         "mount -t tmpfs selfdoc-owner \"$folder\" || exit 97\n"
         "echo old > \"$folder/out\" && chown 65534:65534 \"$folder/out\" &&\n"
         "  chmod 640 \"$folder/out\" || exit 97\n"
-        "\"$binary\" build \"$doc\" -o \"$folder/out\" \"$@\" || exit 98\n"
+        "\"$binary\" build --quiet \"$doc\" -o \"$folder/out\" \"$@\" || exit 98\n"
         "stat -c '%u:%g %a' \"$folder/out\"\n";
     for (const Kind& kind : kinds()) {
         SCOPED_TRACE(kind.name);
