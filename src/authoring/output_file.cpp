@@ -120,9 +120,9 @@ std::optional<std::string> outputProblem(const std::string& path) {
                    (folder == "/" ? "" : folder) + "/NAME";
         }
         const char* kind = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
-                           : S_ISFIFO(info.st_mode)                      ? "a pipe"
-                           : S_ISSOCK(info.st_mode)                      ? "a socket"
-                                                                         : "no regular file";
+                           : S_ISFIFO(info.st_mode)                       ? "a pipe"
+                           : S_ISSOCK(info.st_mode)                       ? "a socket"
+                                                                          : "no regular file";
         return "OUTPUT " + path + " is " + kind + ", not a file; name a file to write";
     }
     if (!path.empty() && path.back() == '/')
@@ -138,7 +138,7 @@ std::optional<std::string> outputProblem(const std::string& path) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat first {}, second {};
+    struct stat first{}, second{};
     if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return false;
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }

@@ -98,8 +98,9 @@ bool parseKeyScript(std::string_view script, std::vector<Key>& keys, std::string
                 if (c == '\\' && i + 1 < script.size()) {
                     // \" and \\ stand for themselves; any other escape is a mistake.
                     if (script[i + 1] != '"' && script[i + 1] != '\\') {
-                        error = "unknown escape '\\" + std::string(1, script[i + 1]) + "' in the text " +
-                                std::string(script.substr(start)) + " (use \\\" or \\\\)";
+                        error = "unknown escape '\\" + std::string(1, script[i + 1]) +
+                                "' in the text " + std::string(script.substr(start)) +
+                                " (use \\\" or \\\\)";
                         return false;
                     }
                     c = script[++i];

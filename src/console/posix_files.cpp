@@ -189,9 +189,12 @@ FileHandle PosixFiles::createFile(const char* name) {
     if (!exists || S_ISREG(info.st_mode)) {
         int fd = -1;
         switch (startReplacement(name, exists ? &info : nullptr, fd)) {
-            case Replacement::started: return static_cast<FileHandle>(fd);
-            case Replacement::refused: return NO_FILE;
-            case Replacement::inPlace: break;
+            case Replacement::started:
+                return static_cast<FileHandle>(fd);
+            case Replacement::refused:
+                return NO_FILE;
+            case Replacement::inPlace:
+                break;
         }
     }
     return openInPlace(name, O_WRONLY | O_CREAT | O_TRUNC);

@@ -43,8 +43,8 @@ pid_t spawn(const char* const* argv, int input, int output) {
     pid_t pid = -1;
     // posix_spawnp takes the arguments as char* const* for C's sake; it
     // does not change them.
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv),
-                                   environ);
+    const int error =
+        posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         errno = error;
@@ -128,9 +128,12 @@ const char* secondDestination(char* name, size_t size, int& count, long deadline
     if (length > 0) ++count;  // a last line without its LF
     close(pipeEnds[0]);
     switch (waitUntil(pid, deadline)) {
-        case Ending::succeeded: return nullptr;
-        case Ending::timedOut: return NO_ANSWER;
-        case Ending::failed: return NO_SPOOLER;
+        case Ending::succeeded:
+            return nullptr;
+        case Ending::timedOut:
+            return NO_ANSWER;
+        case Ending::failed:
+            return NO_SPOOLER;
     }
     return NO_SPOOLER;
 }

@@ -142,7 +142,8 @@ void reportDocumentError(const std::string& path, const ImageError& error) {
 
 std::optional<FileIdentity> sourceFile(const std::string& path) {
     struct stat info {};
-    const int found = path == STANDARD_INPUT ? fstat(STDIN_FILENO, &info) : stat(path.c_str(), &info);
+    const int found =
+        path == STANDARD_INPUT ? fstat(STDIN_FILENO, &info) : stat(path.c_str(), &info);
     if (found != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     return FileIdentity{info.st_dev, info.st_ino};
 }

@@ -49,9 +49,9 @@ TEST_F(DosReplayInputTest, UnreadableExecutablesAreRefused) {
         {big.string(), "dosreplay: cannot read " + big.string() +
                            ": more than 1,048,576 bytes, far larger than any DOS executable "
                            "selfdoc makes\n"},
-        {(dir_ / "MISSING.EXE").string(),
-         "dosreplay: cannot read " + (dir_ / "MISSING.EXE").string() +
-             ": No such file or directory\n"},
+        {(dir_ / "MISSING.EXE").string(), "dosreplay: cannot read " +
+                                              (dir_ / "MISSING.EXE").string() +
+                                              ": No such file or directory\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -82,20 +82,13 @@ TEST_F(DosReplayInputTest, NumbersOutOfRangeAreUsageErrors) {
         const char* value;
         bool accepted;
     } cases[] = {
-        {"--disk-free", "0", true},
-        {"--disk-free", "100", true},
-        {"--disk-free", "0x10", true},
-        {"--disk-free", "18446744073709551615", true},
-        {"--disk-free", "-1", false},
-        {"--disk-free", "18446744073709551616", false},
-        {"--disk-free", "+5", false},
-        {"--disk-free", " 5", false},
-        {"--disk-free", "5k", false},
-        {"--disk-free", "", false},
-        {"--fill", "255", true},
-        {"--fill", "0xF6", true},
-        {"--fill", "256", false},
-        {"--fill", "-1", false},
+        {"--disk-free", "0", true},    {"--disk-free", "100", true},
+        {"--disk-free", "0x10", true}, {"--disk-free", "18446744073709551615", true},
+        {"--disk-free", "-1", false},  {"--disk-free", "18446744073709551616", false},
+        {"--disk-free", "+5", false},  {"--disk-free", " 5", false},
+        {"--disk-free", "5k", false},  {"--disk-free", "", false},
+        {"--fill", "255", true},       {"--fill", "0xF6", true},
+        {"--fill", "256", false},      {"--fill", "-1", false},
         {"--fill", "-0", false},
     };
     for (const auto& c : cases) {
@@ -106,9 +99,8 @@ TEST_F(DosReplayInputTest, NumbersOutOfRangeAreUsageErrors) {
             continue;
         }
         EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(result.err.rfind(std::string("dosreplay: ") + c.option + ": '" + c.value +
-                                       "' is not a ",
-                                   0),
+        EXPECT_EQ(result.err.rfind(
+                      std::string("dosreplay: ") + c.option + ": '" + c.value + "' is not a ", 0),
                   0u)
             << result.err;
         EXPECT_EQ(result.out, "");

@@ -26,8 +26,7 @@ const std::string& privateMountsUnavailable() {
         const ProgramResult probe = runInPrivateMounts(
             "mount -t tmpfs selfdoc-probe /mnt && mknod /mnt/null c 1 3 && echo ok", {}, 30);
         if (probe.status != 0 || probe.out != "ok\n")
-            return "cannot mount in a private mount namespace here (unshare --mount): " +
-                   probe.err;
+            return "cannot mount in a private mount namespace here (unshare --mount): " + probe.err;
         return std::string();
     }();
     return reason;

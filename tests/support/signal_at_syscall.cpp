@@ -88,8 +88,8 @@ SignalledRun runSignalledAtSyscall(const std::vector<std::string>& arguments, lo
             // A system call's entry or exit.
             __ptrace_syscall_info info{};
             if (!run.sent &&
-                ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info),
-                       &info) > 0 &&
+                ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info), &info) >
+                    0 &&
                 info.op == PTRACE_SYSCALL_INFO_ENTRY &&
                 static_cast<long>(info.entry.nr) == syscallNumber) {
                 kill(pid, signal);
@@ -98,7 +98,7 @@ SignalledRun runSignalledAtSyscall(const std::vector<std::string>& arguments, lo
             continue;
         }
         if (stop == SIGTRAP && (status >> 16) != 0) continue;  // the exec event
-        inject = stop;  // a signal on its way to the program
+        inject = stop;                                         // a signal on its way to the program
     }
     run.err = readDescriptor(fileno(errors));
     fclose(errors);

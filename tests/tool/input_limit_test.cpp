@@ -27,8 +27,9 @@ using testing::runProgram;
 
 const std::string BINARY = SELFDOC_BINARY;
 constexpr size_t LIMIT = 1 << 20;
-const std::string TOO_LARGE = ": more than 1,048,576 bytes, too large for a document, whose image "
-                              "holds at most 65,535 bytes of text\n";
+const std::string TOO_LARGE =
+    ": more than 1,048,576 bytes, too large for a document, whose image "
+    "holds at most 65,535 bytes of text\n";
 constexpr int TIMEOUT_SECONDS = 60;
 
 struct Command {
@@ -44,7 +45,8 @@ std::vector<Command> commands(const fs::path& output) {
         {"view", {"view"}, {}},
         {"build", {"build"}, {"-o", output.string()}},
     };
-    if (SELFDOC_HAS_DOS) all.push_back({"build --dos", {"build", "--dos"}, {"-o", output.string()}});
+    if (SELFDOC_HAS_DOS)
+        all.push_back({"build --dos", {"build", "--dos"}, {"-o", output.string()}});
     return all;
 }
 
@@ -79,8 +81,9 @@ TEST_F(InputLimitTest, LargeFileIsRefusedWithTheLimit) {
         close(fd);
         for (const Command& command : commands(output_)) {
             SCOPED_TRACE(std::string(command.name) + " " + file.name);
-            const ProgramResult result = runProgram(commandLine(command, path.string()),
-                                                    ProgramOptions{"", std::nullopt, TIMEOUT_SECONDS});
+            const ProgramResult result =
+                runProgram(commandLine(command, path.string()),
+                           ProgramOptions{"", std::nullopt, TIMEOUT_SECONDS});
             EXPECT_EQ(result.status, 1);
             EXPECT_EQ(result.err, "selfdoc: " + path.string() + TOO_LARGE);
             EXPECT_EQ(result.out, "");
@@ -140,9 +143,9 @@ TEST_F(InputLimitTest, EndlessDevicesAreRefusedWithTheLimit) {
     for (const Command& command : commands(output_)) {
         for (const std::string device : {"/dev/zero", "/dev/urandom"}) {
             SCOPED_TRACE(std::string(command.name) + " " + device);
-            const ProgramResult result = testing::runInPrivateMounts(
-                std::string(testing::PRIVATE_DEV) + "exec \"$@\"", commandLine(command, device),
-                TIMEOUT_SECONDS);
+            const ProgramResult result =
+                testing::runInPrivateMounts(std::string(testing::PRIVATE_DEV) + "exec \"$@\"",
+                                            commandLine(command, device), TIMEOUT_SECONDS);
             EXPECT_EQ(result.status, 1);
             EXPECT_EQ(result.err, "selfdoc: " + device + TOO_LARGE);
             EXPECT_FALSE(fs::exists(output_));

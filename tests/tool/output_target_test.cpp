@@ -48,7 +48,8 @@ std::vector<Kind> kinds() {
 
 std::vector<std::string> entries(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -121,16 +122,17 @@ TEST_F(OutputTargetTest, PipeOrSocketIsRefusedAndLeftAlone) {
 TEST_F(OutputTargetTest, DevicesAreRefusedAndLeftAlone) {
     if (const std::string& why = testing::privateMountsUnavailable(); !why.empty())
         GTEST_SKIP() << why;
-    const std::string script = std::string(testing::PRIVATE_DEV) +
-                               "mknod -m 660 /dev/selfdoc-disk b 7 200 || exit 97\n"
-                               "binary=$1 doc=$2; shift 2\n"
-                               "before=$(ls -A /dev | tr '\\n' ' ')\n"
-                               "for target in /dev/null /dev/full /dev/selfdoc-disk /dev/stdout; do\n"
-                               "  \"$binary\" build \"$doc\" -o \"$target\" \"$@\"\n"
-                               "  echo \"$target $? $(stat -c %F \"$target\")\"\n"
-                               "done\n"
-                               "after=$(ls -A /dev | tr '\\n' ' ')\n"
-                               "[ \"$before\" = \"$after\" ] && echo same || echo \"now $after\"\n";
+    const std::string script =
+        std::string(testing::PRIVATE_DEV) +
+        "mknod -m 660 /dev/selfdoc-disk b 7 200 || exit 97\n"
+        "binary=$1 doc=$2; shift 2\n"
+        "before=$(ls -A /dev | tr '\\n' ' ')\n"
+        "for target in /dev/null /dev/full /dev/selfdoc-disk /dev/stdout; do\n"
+        "  \"$binary\" build \"$doc\" -o \"$target\" \"$@\"\n"
+        "  echo \"$target $? $(stat -c %F \"$target\")\"\n"
+        "done\n"
+        "after=$(ls -A /dev | tr '\\n' ' ')\n"
+        "[ \"$before\" = \"$after\" ] && echo same || echo \"now $after\"\n";
     for (const Kind& kind : kinds()) {
         SCOPED_TRACE(kind.name);
         std::vector<std::string> arguments = {BINARY, doc_.string()};
@@ -160,15 +162,16 @@ TEST_F(OutputTargetTest, FolderIsNamedAsAFolder) {
         std::string output;
         std::string message;
     } cases[] = {
-        {folder.string() + "/",
-         "OUTPUT " + folder.string() + "/ is a folder; name the file to write in it, as " +
-             folder.string() + "/NAME"},
-        {folder.string(), "OUTPUT " + folder.string() + " is a folder; name the file to write in "
-                                                        "it, as " +
+        {folder.string() + "/", "OUTPUT " + folder.string() +
+                                    "/ is a folder; name the file to write in it, as " +
+                                    folder.string() + "/NAME"},
+        {folder.string(), "OUTPUT " + folder.string() +
+                              " is a folder; name the file to write in "
+                              "it, as " +
                               folder.string() + "/NAME"},
-        {(dir_ / "missing").string() + "/",
-         "OUTPUT " + (dir_ / "missing").string() + "/ ends with '/'; name a file to write, not a "
-                                                   "folder"},
+        {(dir_ / "missing").string() + "/", "OUTPUT " + (dir_ / "missing").string() +
+                                                "/ ends with '/'; name a file to write, not a "
+                                                "folder"},
     };
     for (const Kind& kind : kinds()) {
         for (const auto& c : cases) {
@@ -189,8 +192,8 @@ TEST_F(OutputTargetTest, LongNamesGetATemporaryFileThatFits) {
     while (accented.size() < 254) accented += "\xC3\xA9";
     accented += "x";
     for (const Kind& kind : kinds()) {
-        for (const std::string& name : {std::string(248, 'n'), std::string(250, 'n'),
-                                        std::string(255, 'n'), accented}) {
+        for (const std::string& name :
+             {std::string(248, 'n'), std::string(250, 'n'), std::string(255, 'n'), accented}) {
             SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(name.size()) + " bytes");
             const ProgramResult result = build((dir_ / name).string(), kind.options);
             EXPECT_EQ(result.status, 0) << result.err;
@@ -284,8 +287,7 @@ TEST_F(OutputTargetTest, OwnStubAndSelfAreRefused) {
     fs::create_directories(bin);
     fs::create_directories(prefix / "bin");
     fs::create_directories(prefix / "lib" / "selfdoc");
-    for (const fs::path& folder : {bin, prefix / "bin"})
-        fs::copy_file(BINARY, folder / "selfdoc");
+    for (const fs::path& folder : {bin, prefix / "bin"}) fs::copy_file(BINARY, folder / "selfdoc");
     fs::copy_file(STUB, bin / "selfdoc-stub");
     fs::copy_file(STUB, prefix / "lib" / "selfdoc" / "selfdoc-stub");
     fs::create_hard_link(bin / "selfdoc-stub", dir_ / "hard-link");

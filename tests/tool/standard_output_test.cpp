@@ -76,7 +76,8 @@ TEST(StandardOutputTest, FullDeviceFails) {
         const ProgramResult result = testing::runInPrivateMounts(
             std::string(testing::PRIVATE_DEV) + "exec \"$@\" > /dev/full", command);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, "selfdoc: cannot write to standard output: No space left on device\n");
+        EXPECT_EQ(result.err,
+                  "selfdoc: cannot write to standard output: No space left on device\n");
     }
 }
 

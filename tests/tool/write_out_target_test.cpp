@@ -35,7 +35,8 @@ constexpr int TIMEOUT_SECONDS = 40;
 
 std::vector<std::string> entries(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -206,15 +207,16 @@ TEST_F(WriteOutTargetTest, PermissionsOfFilesAndFoldersHold) {
     fs::create_directory(locked);
     writeAll(dir_ / "readonly.txt", "read-only\n");
     writeAll(locked / "writable.txt", "writable\n");
-    fs::permissions(dir_ / "readonly.txt", fs::perms::owner_read | fs::perms::group_read |
-                                               fs::perms::others_read);
+    fs::permissions(dir_ / "readonly.txt",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(locked / "writable.txt", fs::perms::all);
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec |
-                                fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
     const auto run = [&](const std::string& keys) {
-        return runProgram({"sh", "-c", as + "\"$0\" replay \"$1\" --keys \"$2\"", BINARY, LONG, keys},
-                          ProgramOptions{dir_.string(), std::nullopt, TIMEOUT_SECONDS});
+        return runProgram(
+            {"sh", "-c", as + "\"$0\" replay \"$1\" --keys \"$2\"", BINARY, LONG, keys},
+            ProgramOptions{dir_.string(), std::nullopt, TIMEOUT_SECONDS});
     };
     // Another user reaches selfdoc only where its folders let them.
     const ProgramResult probe = run("");

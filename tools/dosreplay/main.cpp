@@ -147,8 +147,10 @@ int replay(int argc, char** argv) {
                                    : "a byte count (0 to " +
                                          std::to_string(std::numeric_limits<uint64_t>::max()) +
                                          ")"));
-            if (fill) options.fill = static_cast<uint8_t>(*number);
-            else options.diskFree = *number;
+            if (fill)
+                options.fill = static_cast<uint8_t>(*number);
+            else
+                options.diskFree = *number;
         } else if (argument.size() > 1 && argument[0] == '-') {
             return usage("unknown option '" + argument + "'");
         } else if (program) {
