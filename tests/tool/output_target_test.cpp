@@ -11,7 +11,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "support/file_contents.h"
@@ -44,14 +43,6 @@ std::vector<Kind> kinds() {
     std::vector<Kind> all = {{"host program", {}, true}};
     if (SELFDOC_HAS_DOS) all.push_back({"DOS executable", {"--dos"}, false});
     return all;
-}
-
-std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string octal(mode_t mode) {
@@ -94,7 +85,7 @@ TEST_F(OutputTargetTest, PipeOrSocketIsRefusedAndLeftAlone) {
     ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
     strcpy(address.sun_path, socketPath.c_str());
     ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const std::vector<std::string> before = entries(dir_);
+    const std::vector<std::string> before = testing::namesIn(dir_);
     const struct {
         fs::path target;
         fs::file_type type;
@@ -113,7 +104,7 @@ TEST_F(OutputTargetTest, PipeOrSocketIsRefusedAndLeftAlone) {
             EXPECT_EQ(fs::symlink_status(c.target).type(), c.type);
         }
     }
-    EXPECT_EQ(entries(dir_), before);
+    EXPECT_EQ(testing::namesIn(dir_), before);
     close(listener);
 }
 
@@ -182,7 +173,7 @@ TEST_F(OutputTargetTest, FolderIsNamedAsAFolder) {
         }
     }
     EXPECT_TRUE(fs::is_empty(folder));
-    EXPECT_EQ(entries(dir_), (std::vector<std::string>{"adir", "doc.txt"}));
+    EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"adir", "doc.txt"}));
 }
 
 // The temporary file's name is longer than OUTPUT's; it must still fit
@@ -197,14 +188,14 @@ TEST_F(OutputTargetTest, LongNamesGetATemporaryFileThatFits) {
             SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(name.size()) + " bytes");
             const ProgramResult result = build((dir_ / name).string(), kind.options);
             EXPECT_EQ(result.status, 0) << result.err;
-            EXPECT_EQ(entries(dir_), (std::vector<std::string>{"doc.txt", name}));
+            EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"doc.txt", name}));
             fs::remove(dir_ / name);
         }
         const ProgramResult result = build((dir_ / std::string(256, 'n')).string(), kind.options);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, "selfdoc: the file name of OUTPUT is 256 bytes long; a name in " +
                                   dir_.string() + " may have at most 255\n");
-        EXPECT_EQ(entries(dir_), (std::vector<std::string>{"doc.txt"}));
+        EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"doc.txt"}));
     }
 }
 
@@ -272,7 +263,7 @@ TEST_F(OutputTargetTest, SignalThatEndsTheBuildLeavesNoTemporaryFile) {
             if (!run.problem.empty()) GTEST_SKIP() << run.problem;
             ASSERT_TRUE(run.sent) << "the build never synced a file: " << run.err;
             EXPECT_EQ(run.endSignal, signal) << "exit status " << run.exitStatus << ": " << run.err;
-            EXPECT_EQ(entries(dir_), (std::vector<std::string>{"doc.txt", "prog"}));
+            EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"doc.txt", "prog"}));
             EXPECT_EQ(readAll(out), "old program");
         }
     }

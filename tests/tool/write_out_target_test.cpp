@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -32,14 +31,6 @@ const std::string BINARY = SELFDOC_BINARY;
 const std::string LONG = std::string(SELFDOC_FIXTURES) + "/long.txt";
 // Longer than any of these write-outs may take; one that hangs fails.
 constexpr int TIMEOUT_SECONDS = 40;
-
-std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Row 24 of a screen selfdoc replay printed, without trailing blanks.
 std::string statusRow(const std::string& screen) {
@@ -237,8 +228,8 @@ TEST_F(WriteOutTargetTest, PermissionsOfFilesAndFoldersHold) {
     }
     EXPECT_EQ(readAll(dir_ / "readonly.txt"), "read-only\n");
     EXPECT_EQ(readAll(locked / "writable.txt"), storedLong());
-    EXPECT_EQ(entries(dir_), (std::vector<std::string>{"locked", "readonly.txt"}));
-    EXPECT_EQ(entries(locked), (std::vector<std::string>{"writable.txt"}));
+    EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"locked", "readonly.txt"}));
+    EXPECT_EQ(testing::namesIn(locked), (std::vector<std::string>{"writable.txt"}));
 }
 
 // T with the name of the document being shown: the UTF-8 source would
@@ -254,7 +245,7 @@ TEST_F(WriteOutTargetTest, DocumentsOwnSourceIsNeverWritten) {
         EXPECT_EQ(statusRow(result.out), "Write failed: that is the document's source file");
         EXPECT_EQ(readAll(source), original);
     }
-    EXPECT_EQ(entries(dir_), (std::vector<std::string>{"victim.txt"}));
+    EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"victim.txt"}));
 }
 
 }  // namespace

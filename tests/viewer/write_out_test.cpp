@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -261,14 +260,6 @@ private:
     sighandler_t signal_;
 };
 
-std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST_F(WriteOutTest, FailedWriteLeavesTheOldFileWholeAndNoNewOne) {
     const std::string text = testing::numberedLines(400);
     const fs::path old = dir_ / "old.txt";
@@ -283,7 +274,7 @@ TEST_F(WriteOutTest, FailedWriteLeavesTheOldFileWholeAndNoNewOne) {
         }
         EXPECT_EQ(session.trimmedRow(24), "Write failed: File too large");
         EXPECT_EQ(readAll(old), oldText);
-        EXPECT_EQ(entries(dir_), (std::vector<std::string>{"old.txt"}));
+        EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"old.txt"}));
     }
 }
 
@@ -310,7 +301,7 @@ TEST_F(WriteOutTest, ReplacedFileKeepsItsPermissionsAndLinks) {
     EXPECT_EQ(readAll(dir_ / "other-name.txt"), text);
     EXPECT_EQ(readAll(target), text);
     EXPECT_TRUE(fs::is_symlink(dir_ / "through-link.txt"));
-    EXPECT_EQ(entries(dir_), (std::vector<std::string>{"kept.txt", "linked.txt", "other-name.txt",
+    EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"kept.txt", "linked.txt", "other-name.txt",
                                                        "target.txt", "through-link.txt"}));
 }
 
