@@ -301,8 +301,9 @@ TEST_F(WriteOutTest, ReplacedFileKeepsItsPermissionsAndLinks) {
     EXPECT_EQ(readAll(dir_ / "other-name.txt"), text);
     EXPECT_EQ(readAll(target), text);
     EXPECT_TRUE(fs::is_symlink(dir_ / "through-link.txt"));
-    EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"kept.txt", "linked.txt", "other-name.txt",
-                                                       "target.txt", "through-link.txt"}));
+    EXPECT_EQ(testing::namesIn(dir_),
+              (std::vector<std::string>{"kept.txt", "linked.txt", "other-name.txt", "target.txt",
+                                        "through-link.txt"}));
 }
 
 // The file a document was read from is never written, by any name of it:
