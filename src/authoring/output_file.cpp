@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,6 +126,9 @@ std::optional<std::string> outputProblem(const std::string& path) {
                                                                           : "no regular file";
         return "OUTPUT " + path + " is " + kind + ", not a file; name a file to write";
     }
+    struct stat link {};
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        return "OUTPUT " + path + " is a symbolic link to nothing; name a file to write";
     if (!path.empty() && path.back() == '/')
         return "OUTPUT " + path + " ends with '/'; name a file to write, not a folder";
     const size_t slash = path.find_last_of('/');
@@ -149,15 +153,25 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, boo
         error = *problem;
         return false;
     }
-    // A symbolic link is replaced, as a name, by the new file; what it
-    // pointed to is left as it was.
+    // Through a symbolic link the file it reaches is replaced, and the
+    // link stays: a rename over the link would put the program in its
+    // place (over /dev/stdout, say) and leave the file as it was.
+    std::string target = path;
     struct stat old {};
-    const bool replacing = lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (lstat(path.c_str(), &old) == 0 && S_ISLNK(old.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(path.c_str(), resolved) == nullptr || stat(resolved, &old) != 0) {
+            error = "cannot follow the link " + path + ": " + strerror(errno);
+            return false;
+        }
+        target = resolved;
+    }
+    const bool replacing = lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 
     const sigset_t ending = endingSignals();
-    const int fd = createGuardedTemporary(path, ending);
+    const int fd = createGuardedTemporary(target, ending);
     if (fd < 0) {
-        error = "cannot create a file in " + folderOf(path) + ": " + strerror(errno);
+        error = "cannot create a file in " + folderOf(target) + ": " + strerror(errno);
         return false;
     }
     bool ownerKept = true;
@@ -169,7 +183,7 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, boo
         ok = false;
         error = "cannot write " + path + ": " + strerror(errno);
     }
-    if (!settleTemporary(path, ok, ending) && ok) {
+    if (!settleTemporary(target, ok, ending) && ok) {
         ok = false;
         error = "cannot replace " + path + ": " + strerror(errno);
     }

@@ -11,12 +11,14 @@
 namespace selfdoc {
 
 // Why `path` cannot take a program, or nothing: it names a folder, a
-// device, a pipe or a socket (which a rename would replace), it ends with a
-// slash, or its file name is longer than its folder allows.
+// device, a pipe or a socket (which a rename would replace), a symbolic
+// link to nothing, it ends with a slash, or its file name is longer than
+// its folder allows.
 std::optional<std::string> outputProblem(const std::string& path);
 
 // Writes `bytes` to a temporary file in `path`'s folder, then renames it
-// over `path`. The old file at `path`, if any, stays whole until the
+// over `path` (over the file it reaches, when `path` is a symbolic link,
+// which stays). The old file at `path`, if any, stays whole until the
 // rename; on failure, and when a signal ends the program meanwhile,
 // nothing is left behind, and `error` says why. The file keeps the
 // permission bits of the one it replaces and, where the process may, its

@@ -109,7 +109,8 @@ TEST_F(OutputTargetTest, PipeOrSocketIsRefusedAndLeftAlone) {
 }
 
 // Devices as root, who may replace them: in a private mount namespace with
-// a /dev of its own, so that the machine's devices are never at risk.
+// a /dev of its own, so that the machine's devices are never at risk. The
+// link /dev/stdout reaches what standard output is.
 TEST_F(OutputTargetTest, DevicesAreRefusedAndLeftAlone) {
     if (const std::string& why = testing::privateMountsUnavailable(); !why.empty())
         GTEST_SKIP() << why;
@@ -122,6 +123,10 @@ TEST_F(OutputTargetTest, DevicesAreRefusedAndLeftAlone) {
         "  \"$binary\" build \"$doc\" -o \"$target\" \"$@\"\n"
         "  echo \"$target $? $(stat -c %F \"$target\")\"\n"
         "done\n"
+        "# Standard output a file: through the link, the file gets the program.\n"
+        "captured=$(dirname \"$doc\")/captured\n"
+        "\"$binary\" build --quiet \"$doc\" -o /dev/stdout \"$@\" > \"$captured\" 2> /dev/null\n"
+        "echo \"/dev/stdout $? $(stat -c %F /dev/stdout), $(wc -c < \"$captured\") bytes\"\n"
         "after=$(ls -A /dev | tr '\\n' ' ')\n"
         "[ \"$before\" = \"$after\" ] && echo same || echo \"now $after\"\n";
     for (const Kind& kind : kinds()) {
@@ -136,13 +141,49 @@ TEST_F(OutputTargetTest, DevicesAreRefusedAndLeftAlone) {
                   "/dev/full 1 character special file\n"
                   "/dev/selfdoc-disk 1 block special file\n"
                   "/dev/stdout 1 symbolic link\n"
-                  "same\n");
+                  "/dev/stdout 0 symbolic link, " +
+                      std::to_string(fs::file_size(dir_ / "captured")) +
+                      " bytes\n"
+                      "same\n");
+        EXPECT_GT(fs::file_size(dir_ / "captured"), 1000u);
         EXPECT_EQ(result.err,
                   "selfdoc: OUTPUT /dev/null is a device, not a file; name a file to write\n"
                   "selfdoc: OUTPUT /dev/full is a device, not a file; name a file to write\n"
                   "selfdoc: OUTPUT /dev/selfdoc-disk is a device, not a file; name a file to "
                   "write\n"
                   "selfdoc: OUTPUT /dev/stdout is a pipe, not a file; name a file to write\n");
+    }
+}
+
+// Through a symbolic link the file it reaches is replaced and the link
+// stays; a link to nothing is refused.
+TEST_F(OutputTargetTest, SymbolicLinkIsFollowed) {
+    const fs::path real = dir_ / "real";
+    const fs::path link = dir_ / "link";
+    const fs::path dangling = dir_ / "dangling";
+    fs::create_symlink("real", link);
+    fs::create_symlink("nowhere", dangling);
+    for (const Kind& kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        writeAll(real, "old");
+        ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+        ProgramResult result = build(link.string(), kind.options);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), "real");
+        EXPECT_NE(readAll(real), "old");
+        EXPECT_EQ(modeText(real), kind.hostProgram ? "750" : "640");
+        if (kind.hostProgram) {
+            EXPECT_EQ(runProgram({link.string()}).out, "A document\nof two lines\n");
+        }
+
+        result = build(dangling.string(), kind.options);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "selfdoc: OUTPUT " + dangling.string() +
+                                  " is a symbolic link to nothing; name a file to write\n");
+        EXPECT_TRUE(fs::is_symlink(dangling));
+        EXPECT_EQ(testing::namesIn(dir_),
+                  (std::vector<std::string>{"dangling", "doc.txt", "link", "real"}));
     }
 }
 
