@@ -18,15 +18,6 @@ void makeStatusLine(const ViewState& view, uint8_t* line) {
     writeDecimalDigits(line + COLUMN_DIGITS, static_cast<uint16_t>(view.columnOffset + 1), 3);
 }
 
-// The notice of a failed write-out: "Write failed: " and the reason, cut at
-// the line's end and filled with spaces.
-void makeFailureLine(const char* reason, uint8_t* line) {
-    uint8_t length = 0;
-    for (const char* p = FAILURE_PREFIX; *p != 0; ++p) line[length++] = static_cast<uint8_t>(*p);
-    for (const char* p = reason; *p != 0 && length < SCREEN_COLUMNS; ++p)
-        line[length++] = static_cast<uint8_t>(*p);
-    while (length < SCREEN_COLUMNS) line[length++] = ' ';
-}
 
 }  // namespace
 
@@ -64,14 +55,22 @@ void drawFrame(Viewer& viewer) {
 }
 
 void drawStatus(Viewer& viewer) {
-    uint8_t line[SCREEN_COLUMNS];
-    if (viewer.state.writeFailure != nullptr) {
-        makeFailureLine(viewer.state.writeFailure, line);
-        viewer.state.writeFailure = nullptr;
-    } else {
-        makeStatusLine(viewer.state.view, line);
-    }
-    viewer.console.writeCellRun(STATUS_ROW, 0, line, SCREEN_COLUMNS, STATUS_ATTRIBUTE);
+    ViewerState& state = viewer.state;
+    if (!state.noticePending) makeStatusLine(state.view, state.statusLine);
+    state.noticePending = false;
+    viewer.console.writeCellRun(STATUS_ROW, 0, state.statusLine, SCREEN_COLUMNS,
+                                STATUS_ATTRIBUTE);
+}
+
+void noteWriteFailure(Viewer& viewer, const char* reason) {
+    ViewerState& state = viewer.state;
+    uint8_t* line = state.statusLine;
+    uint8_t length = 0;
+    for (const char* p = FAILURE_PREFIX; *p != 0; ++p) line[length++] = static_cast<uint8_t>(*p);
+    for (const char* p = reason; *p != 0 && length < SCREEN_COLUMNS; ++p)
+        line[length++] = static_cast<uint8_t>(*p);
+    while (length < SCREEN_COLUMNS) line[length++] = ' ';
+    state.noticePending = true;
 }
 
 void scrollTextUp(Viewer& viewer) {

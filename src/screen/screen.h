@@ -34,6 +34,9 @@ void drawFrame(Viewer& viewer);
 // in its place the notice of a write-out that failed since the last
 // redraw; leaves the cursor on row 24, column 79.
 void drawStatus(Viewer& viewer);
+// Makes "Write failed: " and `reason`, cut at column 79, the notice the
+// next drawStatus draws in the status line's place.
+void noteWriteFailure(Viewer& viewer, const char* reason);
 // Move the text window's content by one row.
 void scrollTextUp(Viewer& viewer);
 void scrollTextDown(Viewer& viewer);

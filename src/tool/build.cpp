@@ -51,6 +51,8 @@ const char BUILD_HELP[] =
 namespace {
 
 constexpr char STUB_NAME[] = "selfdoc-stub";
+// Far above any stub's size, a sanitized build's included.
+constexpr size_t STUB_SIZE_LIMIT = 256u << 20;
 
 std::string ownFolder() {
     std::string path(4096, '\0');
@@ -155,7 +157,7 @@ int writeProgram(const std::string& document, const std::string& output, Target 
                     stubCandidates()[0] + " and " + stubCandidates()[1] + "); reinstall selfdoc");
         return EXIT_DOCUMENT;
     }
-    if (!readFile(stubPath, stub, error)) {
+    if (!readFile(stubPath, stub, error, STUB_SIZE_LIMIT, "a viewer stub")) {
         reportError(error);
         return EXIT_DOCUMENT;
     }
@@ -212,6 +214,17 @@ int runBuild(Arguments& arguments) {
     const Target target = dos ? Target::dos : targetOption ? Target::web : Target::host;
     if (*output == *document || sameFile(*output, *document))
         throw UsageError{"build: OUTPUT is the DOCUMENT itself; choose another name"};
+    // Every build copies the stub: one written over would break them all.
+    for (const std::string& stub : stubCandidates())
+        if (sameFile(*output, stub))
+            throw UsageError{"build: OUTPUT is selfdoc's viewer stub " + stub +
+                             ", which every build copies; choose another name"};
+    if (sameFile(*output, "/proc/self/exe"))
+        throw UsageError{"build: OUTPUT is selfdoc itself; choose another name"};
+    if (const std::optional<std::string> problem = outputProblem(*output)) {
+        reportError(*problem);
+        return EXIT_DOCUMENT;
+    }
 
     // A program its owner made read-only is not replaced behind their back.
     struct stat existing{};

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "console/console.h"
 #include "field/field_slots.h"
 #include "screen/view_state.h"
 
@@ -17,10 +18,11 @@ struct ViewerState {
     InputField patternField{};
     InputField lineNumberField{};
     uint8_t patternLength = 0;
-    // Why the last write-out failed, shown after "Write failed: " in place
-    // of the status line at the next redraw (owned by the console); nullptr
-    // when there is nothing to show.
-    const char* writeFailure = nullptr;
+    // The status line as drawStatus last made it, or, when noticePending,
+    // the notice of a failed write-out to draw in its place at the next
+    // redraw.
+    uint8_t statusLine[SCREEN_COLUMNS]{};
+    bool noticePending = false;
 };
 
 }  // namespace selfdoc

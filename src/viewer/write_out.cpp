@@ -8,9 +8,10 @@ constexpr char WRITE_OUT_PROMPT[] =
     "  If you want to write to a file enter the file name.\r\n"
     "  If you want to print the file enter LPT1 or LPT2\r\n\n"
     "  ENTER: $";
+
 // Keeps the failure's reason for the notice shown after the redraw.
 LoopPoint reportFailure(Viewer& viewer) {
-    viewer.state.writeFailure = viewer.console.lastFileError();
+    noteWriteFailure(viewer, viewer.console.lastFileError());
     return LoopPoint::redrawAll;
 }
 
@@ -28,8 +29,15 @@ LoopPoint cmdWriteOut(Viewer& viewer) {
 
     const char* name = reinterpret_cast<const char*>(viewer.state.fileNameField.slots);
     FileHandle handle = console.createFile(name);
-    if (handle == NO_FILE) handle = console.openFile(name);
-    if (handle == NO_FILE) return reportFailure(viewer);
+    if (handle == NO_FILE) {
+        // When the open fails too, the create's reason is the one to show:
+        // the open's ("No such file or directory" for a name on a
+        // read-only disk) would only confuse.
+        reportFailure(viewer);
+        handle = console.openFile(name);
+        if (handle == NO_FILE) return LoopPoint::redrawAll;
+        viewer.state.noticePending = false;
+    }
     const ProgramImage& image = viewer.image;
     const bool written = console.writeFile(handle, image.text(), image.textLength());
     const bool closed = console.closeFile(handle);
