@@ -64,12 +64,12 @@ void drawStatus(Viewer& viewer) {
 
 void noteWriteFailure(Viewer& viewer, const char* reason) {
     ViewerState& state = viewer.state;
-    uint8_t* line = state.statusLine;
-    uint8_t length = 0;
-    for (const char* p = FAILURE_PREFIX; *p != 0; ++p) line[length++] = static_cast<uint8_t>(*p);
-    for (const char* p = reason; *p != 0 && length < SCREEN_COLUMNS; ++p)
-        line[length++] = static_cast<uint8_t>(*p);
-    while (length < SCREEN_COLUMNS) line[length++] = ' ';
+    // The prefix, the reason from the prefix's end on, spaces after the reason.
+    const char* text = FAILURE_PREFIX;
+    for (uint8_t i = 0; i < SCREEN_COLUMNS; ++i) {
+        if (i == sizeof FAILURE_PREFIX - 1) text = reason;
+        state.statusLine[i] = *text != 0 ? static_cast<uint8_t>(*text++) : ' ';
+    }
     state.noticePending = true;
 }
 
