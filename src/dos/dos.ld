@@ -25,7 +25,6 @@ SECTIONS
         KEEP(*(.headertext))
     }
     dosDocumentImage = .;
-    dosDocumentImageHeader = .;
 
     .zeroed ALIGN(dosSpaceLines, 4) (NOLOAD) : {
         dosZeroedStart = .;

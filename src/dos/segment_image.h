@@ -23,18 +23,17 @@ static_assert(sizeof(SegmentImageHeader) == IMAGE_HEADER_SIZE);
 
 }  // namespace selfdoc
 
-// The image's first header word, placed by the linker script right after
-// the header line; selfdoc build appends the image there.
-extern "C" const uint8_t dosDocumentImage[];
-extern "C" const selfdoc::SegmentImageHeader dosDocumentImageHeader;
+// The image, from its header words on: the linker script places the symbol
+// right after the header line, where selfdoc build appends the image.
+extern "C" const selfdoc::SegmentImageHeader dosDocumentImage;
 
 namespace selfdoc {
 
 class SegmentImage {
 public:
-    static uint16_t textLength() { return dosDocumentImageHeader.textLength; }
-    static int16_t lineCount() { return static_cast<int16_t>(dosDocumentImageHeader.lineCount); }
-    static uint16_t lineTableOffset() { return dosDocumentImageHeader.lineTableOffset; }
+    static uint16_t textLength() { return dosDocumentImage.textLength; }
+    static int16_t lineCount() { return static_cast<int16_t>(dosDocumentImage.lineCount); }
+    static uint16_t lineTableOffset() { return dosDocumentImage.lineTableOffset; }
     static int16_t lastLine() { return static_cast<int16_t>(lineCount() - 2); }
     static uint16_t origin() { return offsetOf(text()); }
 
@@ -42,7 +41,9 @@ public:
         return readLittleEndian16(at(static_cast<uint16_t>(lineTableOffset() + 2 * line)));
     }
     static uint8_t byteAt(uint16_t position) { return *at(position); }
-    static const uint8_t* text() { return dosDocumentImage + IMAGE_HEADER_SIZE; }
+    static const uint8_t* text() {
+        return reinterpret_cast<const uint8_t*>(&dosDocumentImage) + IMAGE_HEADER_SIZE;
+    }
 
 private:
     // The program's pointers are offsets in its one segment (DS = CS).

@@ -18,7 +18,6 @@ void makeStatusLine(const ViewState& view, uint8_t* line) {
     writeDecimalDigits(line + COLUMN_DIGITS, static_cast<uint16_t>(view.columnOffset + 1), 3);
 }
 
-
 }  // namespace
 
 void drawLine(Viewer& viewer, uint16_t position, uint8_t row) {
