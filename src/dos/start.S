@@ -37,14 +37,13 @@ dosSpaceLinesEnd:
 
 # The compiled code is 32-bit code with size prefixes: it pushes 32-bit
 # return addresses and addresses memory through 32-bit registers, so the
-# upper half of ESP must be clear. It also expects DS = ES and the
-# direction flag clear, as the C calling convention does, and its zeroed
-# storage cleared: the space lines' spaces become its zeros.
+# upper half of ESP must be clear. It also expects DS = ES (DOS gives all
+# four segment registers the program segment prefix's segment: the MZ
+# header's CS and SS, 0xFFF0 above the load segment, are that segment) and
+# the direction flag clear, as the C calling convention does, and its
+# zeroed storage cleared: the space lines' spaces become its zeros.
 runEntry:
     cld
-    movw    %cs, %ax
-    movw    %ax, %ds
-    movw    %ax, %es
     movzwl  %sp, %esp
     movw    $dosZeroedStart, %di
     movw    $dosZeroedSize, %cx
