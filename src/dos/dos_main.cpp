@@ -1,8 +1,7 @@
-// The DOS program's entry and its viewer. The viewer's state starts as
-// zeros and is kept over the space lines, which nothing reads once the
-// program runs: the startup clears it (dos.ld, start.S). The console, the
-// document image and the header line are the program's single objects
-// (dos/dos_objects.h).
+// The DOS program's entry and its viewer, which is only a name for the
+// program's single objects (dos/dos_objects.h): the console, the document
+// image, the header line and the viewer's state, which starts as zeros over
+// the space lines, where the startup clears it (dos.ld, start.S).
 #include "viewer/viewer.h"
 
 namespace {

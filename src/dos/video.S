@@ -6,9 +6,9 @@
 # src/dos/CMakeLists.txt): the first three arguments in AL/AX, DL/DX and
 # CX/ECX (only their low bytes or words are meant), the rest in 32-bit
 # stack slots above the 32-bit return address, popped by the callee; a
-# 32-bit return (retl). EAX, ECX and EDX are the caller's to lose (ESI and
-# EDI too, -fcall-used-esi/edi, but these functions keep them anyway); EBX
-# and EBP are kept. The BIOS keeps every register but AX.
+# 32-bit return (retl). EAX, ECX, EDX, ESI and EDI are the caller's to lose
+# (-fcall-used-esi/edi); EBX and EBP are kept. The BIOS keeps every
+# register but AX (and CX and DX where it answers in them).
 
     .code16
     .section .text.dosvideo, "ax"
@@ -78,12 +78,10 @@ dosWriteCell:
     .globl  dosWriteCellRun
 dosWriteCellRun:
     push    %bx
-    push    %si
-    push    %di
     movb    %al, %dh                # DH:DL = row:column
     movw    %cx, %si                # the bytes, read with lodsb
-    movzbw  10(%esp), %di           # count (3 words pushed, 4-byte return)
-    movb    14(%esp), %bl           # attribute
+    movzbw  6(%esp), %di            # count (a word pushed, 4-byte return)
+    movb    10(%esp), %bl           # attribute
     xorb    %bh, %bh                # page 0
     movw    $1, %cx                 # one cell per write
     testw   %di, %di
@@ -96,9 +94,7 @@ dosWriteCellRun:
     incb    %dl
     decw    %di
     jnz     1b
-2:  pop     %di
-    pop     %si
-    pop     %bx
+2:  pop     %bx
     retl    $8
 
     .section .note.GNU-stack, "", @progbits
