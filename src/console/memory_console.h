@@ -2,6 +2,8 @@
 // with the POSIX file services unless it is given others.
 #pragma once
 
+#include <stddef.h>
+
 #include <vector>
 
 #include "console/hosted_console.h"

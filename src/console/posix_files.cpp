@@ -4,11 +4,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <vector>
 
 #include "posix/write_all.h"
 
@@ -28,18 +27,19 @@ bool equalsIgnoringCase(const char* a, const char* b) {
 }
 
 // Runs a program found on PATH, without a shell, with the given descriptors
-// as its standard input and output (standard error goes nowhere).
-pid_t spawn(const std::vector<std::string>& arguments, int input, int output) {
+// as its standard input and output (standard error goes nowhere). `argv`
+// ends with a null pointer.
+pid_t spawn(const char* const* argv, int input, int output) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input, 0);
     posix_spawn_file_actions_adddup2(&actions, output, 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
     pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    // posix_spawnp takes the arguments as char* const* for C's sake; it
+    // does not change them.
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv),
+                                   environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         errno = error;
@@ -55,48 +55,57 @@ bool waitSucceeded(pid_t pid) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The destinations `lpstat -e` lists, one a line.
-bool listDestinations(std::vector<std::string>& destinations) {
+// The second of the destinations `lpstat -e` lists, one a line, into
+// `name` (cut to its size), and how many it lists. False when lpstat
+// cannot be run or fails.
+bool secondDestination(char* name, size_t size, int& count) {
+    count = 0;
+    name[0] = 0;
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
     const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const pid_t pid = spawn({"lpstat", "-e"}, nothing, pipeEnds[1]);
+    static const char* const LPSTAT[] = {"lpstat", "-e", nullptr};
+    const pid_t pid = spawn(LPSTAT, nothing, pipeEnds[1]);
     close(nothing);
     close(pipeEnds[1]);
     if (pid < 0) {
         close(pipeEnds[0]);
         return false;
     }
-    std::string output;
+    // Read to the end, so that lpstat never blocks on a full pipe.
+    size_t length = 0;  // of the line read so far
     char buffer[512];
     for (;;) {
         const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
-        if (n > 0) {
-            output.append(buffer, static_cast<size_t>(n));
-            continue;
-        }
         if (n < 0 && errno == EINTR) continue;
-        break;
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] == '\n') {
+                if (length > 0) ++count;
+                length = 0;
+                continue;
+            }
+            if (count == 1 && length + 1 < size) {
+                name[length] = buffer[i];
+                name[length + 1] = 0;
+            }
+            ++length;
+        }
     }
+    if (length > 0) ++count;  // a last line without its LF
     close(pipeEnds[0]);
-    if (!waitSucceeded(pid)) return false;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        if (end > start) destinations.push_back(output.substr(start, end - start));
-        start = end + 1;
-    }
-    return true;
+    return waitSucceeded(pid);
 }
 
 }  // namespace
 
 int printerNumber(const char* name) {
-    std::string plain = name;
-    if (!plain.empty() && plain.back() == ':') plain.pop_back();
-    if (equalsIgnoringCase(plain.c_str(), "LPT1")) return 1;
-    if (equalsIgnoringCase(plain.c_str(), "LPT2")) return 2;
+    size_t length = strlen(name);
+    if (length > 0 && name[length - 1] == ':') --length;
+    if (length != 4) return 0;
+    char plain[5] = {name[0], name[1], name[2], name[3], 0};
+    if (equalsIgnoringCase(plain, "LPT1")) return 1;
+    if (equalsIgnoringCase(plain, "LPT2")) return 2;
     return 0;
 }
 
@@ -104,27 +113,29 @@ PosixFiles::~PosixFiles() {
     if (printerHandle_ >= 0) closeFile(static_cast<FileHandle>(printerHandle_));
 }
 
-void PosixFiles::fail(int error) { lastError_ = strerror(error); }
-void PosixFiles::fail(const char* reason) { lastError_ = reason; }
+void PosixFiles::fail(int error) { fail(strerror(error)); }
+void PosixFiles::fail(const char* reason) { snprintf(lastError_, sizeof lastError_, "%s", reason); }
 
 FileHandle PosixFiles::openPrinter(int printer) {
     if (printerHandle_ >= 0) {
         fail(EBUSY);
         return NO_FILE;
     }
-    std::vector<std::string> command = {"lp", "-s"};
+    // CUPS names a destination in at most 127 bytes.
+    char destination[128];
+    const char* command[] = {"lp", "-s", nullptr, nullptr, nullptr};
     if (printer == 2) {
-        std::vector<std::string> destinations;
-        if (!listDestinations(destinations)) {
+        int destinations = 0;
+        if (!secondDestination(destination, sizeof destination, destinations)) {
             fail(NO_SPOOLER);
             return NO_FILE;
         }
-        if (destinations.size() < 2) {
+        if (destinations < 2) {
             fail("the system has no second printer for LPT2");
             return NO_FILE;
         }
-        command.push_back("-d");
-        command.push_back(destinations[1]);
+        command[2] = "-d";
+        command[3] = destination;
     }
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {

@@ -4,8 +4,6 @@
 
 #include <stdint.h>
 
-#include <string>
-
 #include "console/file_services.h"
 
 namespace selfdoc {
@@ -21,7 +19,7 @@ public:
     FileHandle openFile(const char* name) override;
     bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) override;
     bool closeFile(FileHandle handle) override;
-    const char* lastFileError() override { return lastError_.c_str(); }
+    const char* lastFileError() override { return lastError_; }
 
 private:
     FileHandle openPrinter(int printer);
@@ -31,7 +29,7 @@ private:
     // The spooler process behind a printer handle, or -1.
     int printerProcess_ = -1;
     int printerHandle_ = -1;
-    std::string lastError_;
+    char lastError_[160] = "";
 };
 
 // 1 for "LPT1", 2 for "LPT2" (any case, optional trailing colon), else 0.
