@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/us_layout.h"
 
 namespace selfdoc {
 
@@ -18,9 +19,6 @@ namespace selfdoc {
 std::optional<Key> keyForName(std::string_view name);
 // The key that types this ASCII character (0x20 to 0x7E), US layout.
 std::optional<Key> keyForCharacter(char character);
-// The scan code of the main-keyboard key that carries this letter or sign
-// (either case), or 0.
-uint8_t scanCodeForCharacter(char character);
 
 // Parses a key script: keys separated by white space, each a name, a single
 // character typed as itself, or a double-quoted text typed character by
