@@ -1,23 +1,16 @@
 #include "authoring/document_check.h"
 
-#include <stdio.h>
-
 #include <algorithm>
 #include <utility>
 
 #include "text/cp437.h"
+#include "text/number_text.h"
 
 namespace selfdoc {
 namespace {
 
 constexpr uint8_t TAB = 0x09;
 constexpr uint8_t HASH = '#';
-
-std::string hexByte(uint8_t byte) {
-    char buffer[8];
-    snprintf(buffer, sizeof buffer, "0x%02X", static_cast<unsigned>(byte));
-    return buffer;
-}
 
 // How a byte of a line is named in a message: printable ASCII as itself in
 // quotes, anything else by its glyph and its value.

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "document/little_endian.h"
 #include "text/cp437.h"
 #include "text/number_text.h"
 
@@ -11,12 +12,6 @@ namespace {
 constexpr uint8_t CR_BYTE = 0x0D;
 constexpr uint8_t LF_BYTE = 0x0A;
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
-
-std::string hexByte(uint8_t byte) {
-    char buffer[8];
-    snprintf(buffer, sizeof buffer, "0x%02X", static_cast<unsigned>(byte));
-    return buffer;
-}
 
 std::string codePoint(char32_t cp) {
     char buffer[16];
@@ -156,6 +151,12 @@ ConvertedText convertText(std::string_view input, Encoding encoding) {
     return result;
 }
 
+ImageSize measureImage(const std::vector<std::vector<uint8_t>>& lines) {
+    ImageSize size{END_LINE.size(), uint64_t{lines.size()} + 1};
+    for (const auto& line : lines) size.textLength += line.size() + 2;
+    return size;
+}
+
 ImageResult layoutImage(const std::vector<std::vector<uint8_t>>& lines, uint16_t origin) {
     ImageResult result;
     for (size_t i = 0; i < lines.size(); ++i)
@@ -166,11 +167,10 @@ ImageResult layoutImage(const std::vector<std::vector<uint8_t>>& lines, uint16_t
                 return result;
             }
 
-    // Sizes in 64 bits so that no document can wrap them.
-    const uint64_t lineCount = uint64_t{lines.size()} + 1;
-    uint64_t textLength = END_LINE.size();
-    for (const auto& line : lines) textLength += line.size() + 2;
-    const uint64_t end = uint64_t{origin} + textLength + 2 * lineCount;
+    const ImageSize size = measureImage(lines);
+    const uint64_t lineCount = size.lineCount;
+    const uint64_t textLength = size.textLength;
+    const uint64_t end = uint64_t{origin} + (size.bytes() - IMAGE_HEADER_SIZE);
 
     if (lineCount > MAX_LINE_COUNT) {
         result.error = ImageError{"the document has " + withSeparators(lines.size()) +
@@ -198,10 +198,11 @@ ImageResult layoutImage(const std::vector<std::vector<uint8_t>>& lines, uint16_t
     }
 
     std::vector<uint8_t>& image = result.image;
-    image.reserve(IMAGE_HEADER_SIZE + textLength + 2 * lineCount);
+    image.reserve(size.bytes());
+    // Every figure fits 16 bits: the limits above say so.
     auto putWord = [&image](uint64_t value) {
-        image.push_back(static_cast<uint8_t>(value & 0xFF));
-        image.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+        image.resize(image.size() + 2);
+        writeLittleEndian16(&image[image.size() - 2], static_cast<uint16_t>(value));
     };
     putWord(textLength);
     putWord(lineCount);

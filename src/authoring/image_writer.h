@@ -71,6 +71,20 @@ std::optional<ImageError> convertLine(std::string_view source, Encoding encoding
 // byte inside a line.
 ConvertedText convertText(std::string_view input, Encoding encoding);
 
+// How large the image of some lines is, in 64 bits so that no document can
+// wrap the figures.
+struct ImageSize {
+    uint64_t textLength;  // every line with its CR LF, and the end line
+    uint64_t lineCount;   // line-table entries, the end line's included
+
+    // Header, text and line table.
+    uint64_t bytes() const { return IMAGE_HEADER_SIZE + textLength + 2 * lineCount; }
+};
+
+// The size of the image layoutImage makes of `lines`, whether or not it
+// fits the image's limits.
+ImageSize measureImage(const std::vector<std::vector<uint8_t>>& lines);
+
 // Lays out the image for `lines` (code page 437 bytes, no line ends) with
 // its first text byte at segment position `origin`. Fails when a line holds
 // a CR or LF byte or the image breaks a 16-bit limit.

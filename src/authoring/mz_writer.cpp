@@ -1,10 +1,9 @@
 #include "authoring/mz_writer.h"
 
-#include <cstdio>
-
 #include "authoring/dos_flat_image.h"
 #include "authoring/output_file.h"
 #include "document/image_validator.h"
+#include "document/little_endian.h"
 #include "text/number_text.h"
 
 namespace selfdoc {
@@ -37,19 +36,12 @@ constexpr uint32_t MZ_RELOCATION_TABLE = 0x18;
 constexpr uint32_t MZ_OVERLAY = 0x1A;
 constexpr uint32_t MZ_FIELDS_END = 0x1C;
 
-std::string hexWord(uint32_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04X", value);
-    return text;
-}
-
 uint16_t wordAt(std::span<const uint8_t> bytes, size_t at) {
-    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+    return readLittleEndian16(bytes.data() + at);
 }
 
-void putWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    bytes[at] = static_cast<uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+void putWord(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
+    writeLittleEndian16(bytes.data() + at, value);
 }
 
 // The header fields that follow from the load module's size.
@@ -127,7 +119,8 @@ std::optional<DosCapacity> dosCapacity(std::span<const uint8_t> flatImage, std::
         return std::nullopt;
     }
     const uint32_t imageHeader = DOS_ORIGIN + static_cast<uint32_t>(flatImage.size());
-    if (imageHeader + IMAGE_HEADER_SIZE + END_LINE.size() + 2 > IMAGE_LIMIT) {
+    const uint64_t emptyDocument = measureImage({}).bytes();
+    if (imageHeader + emptyDocument > IMAGE_LIMIT) {
         problem = "it is " + withSeparators(flatImage.size()) +
                   " bytes long and leaves no room for a document";
         return std::nullopt;
@@ -135,8 +128,9 @@ std::optional<DosCapacity> dosCapacity(std::span<const uint8_t> flatImage, std::
     return DosCapacity{imageHeader, IMAGE_LIMIT - imageHeader};
 }
 
-DosExecutable layoutDosExecutable(std::span<const uint8_t> flatImage, std::string_view input,
-                                  Encoding encoding, const HeaderText& header) {
+DosExecutable layoutDosExecutable(std::span<const uint8_t> flatImage,
+                                  const std::vector<std::vector<uint8_t>>& lines,
+                                  const HeaderText& header) {
     DosExecutable result;
     std::string problem;
     const std::optional<DosCapacity> capacity = dosCapacity(flatImage, problem);
@@ -145,14 +139,7 @@ DosExecutable layoutDosExecutable(std::span<const uint8_t> flatImage, std::strin
         result.flatImageDamaged = true;
         return result;
     }
-    ConvertedText converted = convertText(input, encoding);
-    if (!converted.ok()) {
-        result.error = converted.error;
-        return result;
-    }
-    uint64_t textLength = END_LINE.size();
-    for (const auto& line : converted.lines) textLength += line.size() + 2;
-    const uint64_t imageSize = IMAGE_HEADER_SIZE + textLength + 2 * (converted.lines.size() + 1);
+    const uint64_t imageSize = measureImage(lines).bytes();
     if (imageSize > capacity->largestImage) {
         result.error = ImageError{
             "the document is too large for DOS: its image (text, line ends, end line and line "
@@ -163,7 +150,7 @@ DosExecutable layoutDosExecutable(std::span<const uint8_t> flatImage, std::strin
         return result;
     }
     const auto origin = static_cast<uint16_t>(capacity->imageHeaderOffset + IMAGE_HEADER_SIZE);
-    ImageResult image = layoutImage(converted.lines, origin);
+    ImageResult image = layoutImage(lines, origin);
     if (!image.ok()) {
         result.error = image.error;
         return result;
@@ -177,6 +164,17 @@ DosExecutable layoutDosExecutable(std::span<const uint8_t> flatImage, std::strin
     for (uint32_t i = 0; i < DOS_HEADER_TEXT_SIZE; ++i) bytes[headerText + i] = header.bytes[i];
     bytes.insert(bytes.end(), image.image.begin(), image.image.end());
     return result;
+}
+
+DosExecutable layoutDosExecutable(std::span<const uint8_t> flatImage, std::string_view input,
+                                  Encoding encoding, const HeaderText& header) {
+    const ConvertedText converted = convertText(input, encoding);
+    if (!converted.ok()) {
+        DosExecutable result;
+        result.error = converted.error;
+        return result;
+    }
+    return layoutDosExecutable(flatImage, converted.lines, header);
 }
 
 std::span<const uint8_t> dosFlatImage() { return {DOS_FLAT_IMAGE, DOS_FLAT_IMAGE_SIZE}; }
@@ -251,10 +249,11 @@ std::optional<std::string> checkDosExecutable(std::span<const uint8_t> bytes) {
     return std::nullopt;
 }
 
-DosWriteResult writeDosExecutable(const std::string& path, std::string_view input,
-                                  Encoding encoding, const HeaderText& header) {
+DosWriteResult writeDosExecutable(const std::string& path,
+                                  const std::vector<std::vector<uint8_t>>& lines,
+                                  const HeaderText& header) {
     DosWriteResult result;
-    DosExecutable executable = layoutDosExecutable(dosFlatImage(), input, encoding, header);
+    const DosExecutable executable = layoutDosExecutable(dosFlatImage(), lines, header);
     if (!executable.ok()) {
         result.documentError = executable.error;
         result.flatImageDamaged = executable.flatImageDamaged;

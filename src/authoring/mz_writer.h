@@ -60,9 +60,13 @@ struct DosExecutable {
     bool ok() const { return !error; }
 };
 
-// Builds the executable from a flat image and the document's source text.
-// Refuses a document that does not fit between the image's start and the
-// stack, naming its size and the largest that fits.
+// Builds the executable from a flat image and the document's lines, as
+// convertText makes them. Refuses a document that does not fit between the
+// image's start and the stack, naming its size and the largest that fits.
+DosExecutable layoutDosExecutable(std::span<const uint8_t> flatImage,
+                                  const std::vector<std::vector<uint8_t>>& lines,
+                                  const HeaderText& header);
+// The same from the document's source text, converted first.
 DosExecutable layoutDosExecutable(std::span<const uint8_t> flatImage, std::string_view input,
                                   Encoding encoding, const HeaderText& header);
 
@@ -83,8 +87,8 @@ struct DosDocumentLocation {
 std::optional<DosDocumentLocation> locateDosDocument(std::span<const uint8_t> bytes);
 
 struct DosWriteResult {
-    // The document cannot be built: why, and where in its source when the
-    // problem is a place in it (line and column 0 when it is not).
+    // The document cannot be built: why, and where in its lines when the
+    // problem is a place in them (line and column 0 when it is not).
     std::optional<ImageError> documentError;
     bool flatImageDamaged = false;  // the document error is the carried image's
     // The executable cannot be written: why, naming the file.
@@ -97,7 +101,8 @@ struct DosWriteResult {
 // `path`: first to a temporary file in the same folder, renamed over
 // `path` only when complete, so that any old file there stays whole on
 // failure.
-DosWriteResult writeDosExecutable(const std::string& path, std::string_view input,
-                                  Encoding encoding, const HeaderText& header);
+DosWriteResult writeDosExecutable(const std::string& path,
+                                  const std::vector<std::vector<uint8_t>>& lines,
+                                  const HeaderText& header);
 
 }  // namespace selfdoc

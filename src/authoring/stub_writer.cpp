@@ -3,22 +3,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "document/little_endian.h"
 #include "stub/document_slot.h"
 #include "text/number_text.h"
 
 namespace selfdoc {
-namespace {
-
-uint32_t readWord(const std::vector<uint8_t>& bytes, size_t at) {
-    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
-           (static_cast<uint32_t>(bytes[at + 3]) << 24);
-}
-
-void writeWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-}  // namespace
 
 StubResult fillStub(std::vector<uint8_t> stub, const std::vector<uint8_t>& image,
                     const HeaderText& header) {
@@ -32,8 +21,8 @@ StubResult fillStub(std::vector<uint8_t> stub, const std::vector<uint8_t>& image
     // followed by an empty slot's fields is the slot itself.
     const auto isSlot = [&stub](size_t at) {
         return stub.size() - at >= SLOT_IMAGE_OFFSET + SLOT_CAPACITY &&
-               readWord(stub, at + SLOT_CAPACITY_OFFSET) == SLOT_CAPACITY &&
-               readWord(stub, at + SLOT_LENGTH_OFFSET) == 0;
+               readLittleEndian32(&stub[at + SLOT_CAPACITY_OFFSET]) == SLOT_CAPACITY &&
+               readLittleEndian32(&stub[at + SLOT_LENGTH_OFFSET]) == 0;
     };
     const auto begin = std::begin(SLOT_MARKER);
     const auto end = std::end(SLOT_MARKER);
@@ -55,7 +44,7 @@ StubResult fillStub(std::vector<uint8_t> stub, const std::vector<uint8_t>& image
                        " bytes; the viewer holds at most " + withSeparators(capacity);
         return result;
     }
-    writeWord(stub, *slot + SLOT_LENGTH_OFFSET, static_cast<uint32_t>(image.size()));
+    writeLittleEndian32(&stub[*slot + SLOT_LENGTH_OFFSET], static_cast<uint32_t>(image.size()));
     std::copy(std::begin(header.bytes), std::end(header.bytes),
               stub.begin() + static_cast<std::ptrdiff_t>(*slot + SLOT_HEADER_OFFSET));
     std::copy(image.begin(), image.end(),

@@ -6,16 +6,25 @@
 
 namespace selfdoc {
 
-std::string dumpScreen(const ScreenBuffer& screen, DumpForm form) {
+namespace {
+
+void appendHex(std::string& out, uint8_t byte) {
     static constexpr char HEX[] = "0123456789ABCDEF";
+    out += HEX[byte >> 4];
+    out += HEX[byte & 0x0F];
+}
+
+}  // namespace
+
+std::string dumpScreen(const ScreenBuffer& screen, DumpForm form) {
     std::string out;
     for (uint8_t row = 0; row < SCREEN_ROWS; ++row) {
         int current = -1;
         for (uint8_t column = 0; column < SCREEN_COLUMNS; ++column) {
             const Cell& cell = screen.cell(row, column);
-            if (form == DumpForm::attr) {
-                out += HEX[cell.attribute >> 4];
-                out += HEX[cell.attribute & 0x0F];
+            if (form == DumpForm::cells) appendHex(out, cell.character);
+            if (form == DumpForm::attr || form == DumpForm::cells) {
+                appendHex(out, cell.attribute);
                 continue;
             }
             if (form == DumpForm::ansi && cell.attribute != current) {

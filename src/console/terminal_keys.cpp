@@ -8,6 +8,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "document/little_endian.h"
+
 namespace selfdoc {
 namespace {
 
@@ -34,7 +36,7 @@ constexpr KeyCapability KEY_CAPABILITIES[] = {
 
 int word(const char* file, size_t size, size_t offset) {
     if (offset + 2 > size) return -1;
-    const int value = static_cast<uint8_t>(file[offset]) | (static_cast<uint8_t>(file[offset + 1]) << 8);
+    const int value = readLittleEndian16(reinterpret_cast<const uint8_t*>(file + offset));
     return value >= 0x8000 ? value - 0x10000 : value;
 }
 

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "document/little_endian.h"
+
 namespace selfdoc {
 
 constexpr uint16_t IMAGE_HEADER_SIZE = 6;
@@ -52,9 +54,7 @@ public:
     void applyOpeningColour(uint8_t& attribute) const;
 
 private:
-    uint16_t word(uint16_t offset) const {
-        return static_cast<uint16_t>(image_[offset] | (image_[offset + 1] << 8));
-    }
+    uint16_t word(uint16_t offset) const { return readLittleEndian16(image_ + offset); }
     const uint8_t* image_;
 };
 

@@ -1,13 +1,10 @@
 #include "document/image_validator.h"
 
 #include "document/document_image.h"
+#include "document/little_endian.h"
 
 namespace selfdoc {
 namespace {
-
-uint16_t wordAt(const uint8_t* bytes, size_t offset) {
-    return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
 
 ImageCheck problem(const char* text, int32_t entry = -1) { return ImageCheck{text, entry}; }
 
@@ -15,9 +12,9 @@ ImageCheck problem(const char* text, int32_t entry = -1) { return ImageCheck{tex
 
 ImageCheck validateImage(const uint8_t* bytes, size_t size) {
     if (size < IMAGE_HEADER_SIZE) return problem("the image is shorter than its header");
-    const uint16_t textLength = wordAt(bytes, 0);
-    const int16_t lineCount = static_cast<int16_t>(wordAt(bytes, 2));
-    const uint16_t tableOffset = wordAt(bytes, 4);
+    const uint16_t textLength = readLittleEndian16(bytes);
+    const int16_t lineCount = static_cast<int16_t>(readLittleEndian16(bytes + 2));
+    const uint16_t tableOffset = readLittleEndian16(bytes + 4);
     if (lineCount < 1) return problem("the line count is below 1");
     const size_t expected = IMAGE_HEADER_SIZE + size_t{textLength} + 2 * size_t(lineCount);
     if (size < expected) return problem("the image is shorter than its header words say");
@@ -31,7 +28,7 @@ ImageCheck validateImage(const uint8_t* bytes, size_t size) {
     const uint8_t* table = text + textLength;
     size_t lineBegin = 0;  // text index where the current line starts
     for (int32_t entry = 0; entry < lineCount; ++entry) {
-        const uint16_t position = wordAt(table, 2 * size_t(entry));
+        const uint16_t position = readLittleEndian16(table + 2 * size_t(entry));
         if (position < origin || size_t{position} - origin != lineBegin)
             return problem(entry == 0 ? "the first line-table entry is not the first text byte"
                                       : "a line-table entry is not at a line start",

@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "document/image_validator.h"
+#include "document/little_endian.h"
 #include "host/show_document.h"
 #include "stub/document_slot.h"
 
@@ -19,9 +20,8 @@ __attribute__((used)) const selfdoc::DocumentSlot documentSlot = {
     {},
 };
 
-uint32_t littleEndian(uint32_t stored) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&stored);
-    return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+uint32_t littleEndian(const uint32_t& stored) {
+    return selfdoc::readLittleEndian32(reinterpret_cast<const uint8_t*>(&stored));
 }
 
 }  // namespace

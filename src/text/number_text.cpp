@@ -1,5 +1,7 @@
 #include "text/number_text.h"
 
+#include <stdio.h>
+
 namespace selfdoc {
 
 std::string withSeparators(uint64_t value) {
@@ -10,6 +12,18 @@ std::string withSeparators(uint64_t value) {
         out.push_back(digits[i]);
     }
     return out;
+}
+
+std::string hexByte(uint8_t value) {
+    char text[8];
+    snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
+    return text;
+}
+
+std::string hexWord(uint32_t value) {
+    char text[16];
+    snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(value));
+    return text;
 }
 
 }  // namespace selfdoc

@@ -78,9 +78,12 @@ int runBuild(Arguments& arguments) {
         return EXIT_DOCUMENT;
     }
 
-    std::optional<LoadedDocument> loaded = loadDocument(*document, options);
+    // Read once: DOCUMENT may be a pipe, which a second read finds empty.
+    std::optional<ReadDocument> converted = readDocument(*document, options);
+    if (!converted) return EXIT_DOCUMENT;
+    if (dos) return buildDosExecutable(*document, *output, *converted);
+    std::optional<LoadedDocument> loaded = layoutDocument(*document, *converted);
     if (!loaded) return EXIT_DOCUMENT;
-    if (dos) return buildDosExecutable(*document, *output, options, *loaded);
 
     std::string stub;
     std::string stubPath;

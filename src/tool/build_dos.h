@@ -7,8 +7,9 @@
 
 namespace selfdoc::tool {
 
-// Writes OUTPUT as a DOS executable showing DOCUMENT; answers the exit status.
-int buildDosExecutable(const std::string& document, const std::string& output,
-                       const DocumentOptions& options, const LoadedDocument& loaded);
+// Writes `output` as a DOS executable showing `document`, which was read
+// from `documentPath` (messages name it); answers the exit status.
+int buildDosExecutable(const std::string& documentPath, const std::string& output,
+                       const ReadDocument& document);
 
 }  // namespace selfdoc::tool

@@ -3,8 +3,7 @@
 
 namespace selfdoc::tool {
 
-int buildDosExecutable(const std::string&, const std::string&, const DocumentOptions&,
-                       const LoadedDocument&) {
+int buildDosExecutable(const std::string&, const std::string&, const ReadDocument&) {
     reportError("this selfdoc was built without the DOS target; build it with GCC to get --dos");
     return EXIT_DOCUMENT;
 }

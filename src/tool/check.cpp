@@ -54,10 +54,8 @@ std::string counted(size_t count, const std::string& singular) {
 
 void printReport(const std::string& path, const CheckReport& report) {
     for (const Finding& finding : report.findings) {
-        std::cout << path;
-        if (finding.line > 0) std::cout << ":" << finding.line;
-        if (finding.line > 0 && finding.column > 0) std::cout << ":" << finding.column;
-        std::cout << ": " << severityName(finding.severity) << ": " << finding.message << "\n";
+        std::cout << placeInDocument(path, finding.line, finding.column) << ": "
+                  << severityName(finding.severity) << ": " << finding.message << "\n";
     }
     std::cout << path << ": " << counted(report.lineCount, "line");
     if (report.textLength)

@@ -83,6 +83,10 @@ bool takeDocumentOption(const std::string& option, Arguments& arguments, Documen
 
 void reportError(const std::string& message) { std::cerr << "selfdoc: " << message << "\n"; }
 
+void reportDocumentError(const std::string& path, const ImageError& error) {
+    reportError(placeInDocument(path, error.line, error.column) + ": " + error.message);
+}
+
 bool readFile(const std::string& path, std::string& contents, std::string& error) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
@@ -133,28 +137,48 @@ std::vector<uint8_t> bannerBytes(const std::string& text, Encoding encoding) {
 
 }  // namespace
 
-std::optional<LoadedDocument> loadDocument(const std::string& path, const DocumentOptions& options) {
+std::optional<ReadDocument> readDocument(const std::string& path, const DocumentOptions& options) {
     std::string contents;
     std::string error;
     if (!readFile(path, contents, error)) {
         reportError(error);
         return std::nullopt;
     }
-    ImageResult result = writeImage(contents, options.encoding);
-    if (!result.ok()) {
-        const ImageError& e = *result.error;
-        std::string where = path;
-        if (e.line > 0) where += ":" + std::to_string(e.line);
-        if (e.column > 0) where += ":" + std::to_string(e.column);
-        reportError(where + ": " + e.message);
+    ConvertedText converted = convertText(contents, options.encoding);
+    if (!converted.ok()) {
+        reportDocumentError(path, *converted.error);
         return std::nullopt;
     }
     const std::string banner = options.banner ? *options.banner : baseName(path);
     const std::vector<uint8_t> bytes =
         bannerBytes(banner, options.banner ? options.encoding : Encoding::utf8);
     const size_t length = std::min<size_t>(bytes.size(), BANNER_LENGTH);
-    return LoadedDocument{std::move(result.image),
-                          makeHeaderText(bytes.data(), static_cast<uint16_t>(length))};
+    return ReadDocument{std::move(converted.lines),
+                        makeHeaderText(bytes.data(), static_cast<uint16_t>(length))};
+}
+
+std::optional<LoadedDocument> layoutDocument(const std::string& path,
+                                             const ReadDocument& document) {
+    ImageResult result = layoutImage(document.lines);
+    if (!result.ok()) {
+        reportDocumentError(path, *result.error);
+        return std::nullopt;
+    }
+    return LoadedDocument{std::move(result.image), document.header};
+}
+
+std::optional<LoadedDocument> loadDocument(const std::string& path,
+                                           const DocumentOptions& options) {
+    std::optional<ReadDocument> document = readDocument(path, options);
+    if (!document) return std::nullopt;
+    return layoutDocument(path, *document);
+}
+
+std::string placeInDocument(const std::string& path, int line, int column) {
+    std::string place = path;
+    if (line > 0) place += ":" + std::to_string(line);
+    if (line > 0 && column > 0) place += ":" + std::to_string(column);
+    return place;
 }
 
 }  // namespace selfdoc::tool

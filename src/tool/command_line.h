@@ -61,18 +61,38 @@ struct DocumentOptions {
 // Handles --banner and --encoding; answers false for any other option.
 bool takeDocumentOption(const std::string& option, Arguments& arguments, DocumentOptions& options);
 
+// A document as read: its lines in code page 437 and its header line.
+struct ReadDocument {
+    std::vector<std::vector<uint8_t>> lines;
+    HeaderText header;
+};
+
+// A document laid out for the hosted viewer: its image and header line.
 struct LoadedDocument {
     std::vector<uint8_t> image;
     HeaderText header;
 };
 
-// Reads DOCUMENT and turns it into an image and a header line; on failure
-// prints "selfdoc: FILE:LINE:COL: message" to standard error and answers
-// nothing.
+// Reads DOCUMENT, once (it may be a pipe), and converts its text; on
+// failure prints "selfdoc: FILE:LINE:COL: message" to standard error and
+// answers nothing.
+std::optional<ReadDocument> readDocument(const std::string& path, const DocumentOptions& options);
+
+// Lays out the image of the document read from `path`; on failure reports
+// as readDocument does.
+std::optional<LoadedDocument> layoutDocument(const std::string& path, const ReadDocument& document);
+
+// readDocument followed by layoutDocument.
 std::optional<LoadedDocument> loadDocument(const std::string& path, const DocumentOptions& options);
+
+// Where in a document a problem is: "FILE:LINE:COL", or "FILE:LINE" and
+// "FILE" when the column or the line is 0 (not known).
+std::string placeInDocument(const std::string& path, int line, int column);
 
 // Prints "selfdoc: message" to standard error.
 void reportError(const std::string& message);
+// Prints "selfdoc: FILE:LINE:COL: message" for a problem of the document at `path`.
+void reportDocumentError(const std::string& path, const ImageError& error);
 
 // Reads a whole file; false with `error` set when it cannot.
 bool readFile(const std::string& path, std::string& contents, std::string& error);

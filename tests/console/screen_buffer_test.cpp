@@ -109,5 +109,16 @@ TEST(ScreenBufferTest, AttrDumpIsHexOfEveryCell) {
     EXPECT_EQ(dump.find('\n'), 160u);
 }
 
+TEST(ScreenBufferTest, CellsDumpIsCharacterThenAttributeOfEveryCell) {
+    ScreenBuffer screen;
+    screen.setCursor(24, 79);
+    screen.writeCell(0xDB, 0x1E, 1);
+    const std::string dump = dumpScreen(screen, DumpForm::cells);
+    EXPECT_EQ(dump.substr(0, 8), "20072007");
+    ASSERT_EQ(dump.size(), 25u * (80 * 4 + 1));
+    EXPECT_EQ(dump.find('\n'), 320u);
+    EXPECT_EQ(dump.substr(dump.size() - 5), "DB1E\n");
+}
+
 }  // namespace
 }  // namespace selfdoc

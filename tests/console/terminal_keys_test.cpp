@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "support/temp_folder.h"
 
 namespace selfdoc {
 namespace {
@@ -107,8 +108,8 @@ TEST(Terminfo, LeavesOutStringsLongerThanItsRoom) {
 }
 
 TEST(Terminfo, FindsAnEntryByItsFirstLetterOrItsHexCode) {
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("selfdoc-terminfo-" + std::to_string(getpid()));
+    const testing::TempFolder folder("terminfo");
+    const std::filesystem::path& root = folder.path();
     std::filesystem::create_directories(root / "z");
     std::filesystem::create_directories(root / "79");  // 'y', as macOS lays it out
     std::ofstream(root / "z" / "zterm", std::ios::binary) << compiledEntry(2, "zterm", withBce(true), {});
@@ -119,7 +120,6 @@ TEST(Terminfo, FindsAnEntryByItsFirstLetterOrItsHexCode) {
     EXPECT_FALSE(load("xterm-nothing", directories).found);
     EXPECT_FALSE(load("../z/zterm", directories).found);
     EXPECT_FALSE(load("", directories).found);
-    std::filesystem::remove_all(root);
 }
 
 TEST(Terminfo, LooksWhereNcursesLooks) {

@@ -39,20 +39,32 @@ TEST_F(BuildDosCommandTest, ExecutableShowsWhatReplayShows) {
 }
 
 TEST_F(BuildDosCommandTest, TooLargeDocumentIsRefusedWithBothFigures) {
-    const fs::path document = dir_ / "big.txt";
-    {
-        std::ofstream out(document);
-        for (int i = 0; i < 1000; ++i) out << std::string(60, 'x') << "\n";
+    const struct {
+        int lines;  // of 60 bytes each
+        const char* takes;
+    } cases[] = {
+        // 6 header bytes, 62,000 of text, 3 of the end line, 2,002 of line table.
+        {1000, "takes 64,011 bytes"},
+        // More text than any image holds: still measured against the segment.
+        {1200, "takes 76,811 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const fs::path document = dir_ / "big.txt";
+        {
+            std::ofstream out(document);
+            for (int i = 0; i < c.lines; ++i) out << std::string(60, 'x') << "\n";
+        }
+        const fs::path exe = dir_ / "BIG.EXE";
+        const ProgramResult result =
+            runProgram({SELFDOC_BINARY, "build", "--dos", document.string(), "-o", exe.string()});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("too large for DOS"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.takes), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("room for "), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(exe));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     }
-    const fs::path exe = dir_ / "BIG.EXE";
-    const ProgramResult result = runProgram({SELFDOC_BINARY, "build", "--dos", document.string(), "-o", exe.string()});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("too large for DOS"), std::string::npos) << result.err;
-    // 6 header bytes, 62,000 of text, 3 of the end line, 2,002 of line table.
-    EXPECT_NE(result.err.find("takes 64,011 bytes"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("room for "), std::string::npos) << result.err;
-    EXPECT_FALSE(fs::exists(exe));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 }  // namespace

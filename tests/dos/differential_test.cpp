@@ -9,24 +9,21 @@
 
 #include "authoring/mz_writer.h"
 #include "dos_support.h"
+#include "support/session.h"
+#include "support/temp_folder.h"
 
 namespace selfdoc {
 namespace {
 namespace fs = std::filesystem;
-using dostest::TempDir;
 using dostest::Trace;
+using testing::numberedLines;
+using testing::TempFolder;
 
 struct Fixture {
     std::string name;
     std::string text;
     Encoding encoding = Encoding::utf8;
 };
-
-std::string numberedLines(int count) {
-    std::string out;
-    for (int i = 1; i <= count; ++i) out += "Line " + std::to_string(i) + "\n";
-    return out;
-}
 
 // Lines from 0 to 1,100 bytes whose every tenth byte names its column, so
 // that each sideways shift shows different text.
@@ -100,8 +97,8 @@ const std::vector<std::string>& scripts() {
 // Runs both sides and compares them key by key.
 void compare(const Fixture& fixture, const fs::path& program, const std::string& script) {
     SCOPED_TRACE("document " + fixture.name + ", keys: " + script);
-    TempDir dosFolder;
-    TempDir hostFolder;
+    TempFolder dosFolder{"dos"};
+    TempFolder hostFolder{"dos"};
     const Trace dos = dostest::runDos(program, script, dosFolder.path());
     ASSERT_EQ(dos.status, 0) << dos.errors;
     const Trace host = dostest::runHost(fixture.text, fixture.encoding, "DOS test", script, hostFolder.path());
@@ -127,7 +124,7 @@ class DosDifferentialTest : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(DosDifferentialTest, EveryCommandAndEditingKey) {
     const Fixture& fixture = fixtures()[GetParam()];
-    TempDir exeFolder;
+    TempFolder exeFolder{"dos"};
     const fs::path program = exeFolder.path() / "DOC.EXE";
     dostest::writeBytes(program, dostest::buildExecutable(fixture.text, fixture.encoding));
     for (const std::string& script : scripts()) compare(fixture, program, script);
@@ -167,7 +164,7 @@ TEST_P(DosRandomScriptTest, SameAsTheHostKeyByKey) {
     // Each chunk runs its own seeded scripts over the documents in turn.
     std::mt19937 random(static_cast<uint32_t>(7919 * (GetParam() + 1)));
     const size_t documents[] = {3, 6, 4, 5, 7};  // long, markup, longLines, nuls, noOpening
-    TempDir exeFolder;
+    TempFolder exeFolder{"dos"};
     std::vector<fs::path> programs;
     for (size_t document : documents) {
         const Fixture& fixture = fixtures()[document];

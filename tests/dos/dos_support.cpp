@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 
 #include "authoring/mz_writer.h"
@@ -12,29 +11,11 @@
 #include "console/memory_console.h"
 #include "console/screen_dump.h"
 #include "support/run_program.h"
+#include "support/temp_folder.h"
 #include "viewer/viewer.h"
 
 namespace selfdoc::dostest {
 namespace fs = std::filesystem;
-
-TempDir::TempDir() {
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate = fs::temp_directory_path() /
-                                   ("selfdoc-dos-" + std::to_string(random()) + "-" +
-                                    std::to_string(attempt));
-        if (fs::create_directory(candidate)) {
-            path_ = candidate;
-            return;
-        }
-    }
-    ADD_FAILURE() << "cannot make a temporary folder";
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-}
 
 HeaderText headerFor(const std::string& banner) {
     return makeHeaderText(reinterpret_cast<const uint8_t*>(banner.data()),
@@ -67,19 +48,7 @@ std::map<std::string, std::vector<uint8_t>> filesIn(const fs::path& folder) {
 }
 
 std::string snapshot(const ScreenBuffer& screen) {
-    static const char DIGITS[] = "0123456789ABCDEF";
-    std::string out;
-    for (uint8_t row = 0; row < SCREEN_ROWS; ++row) {
-        for (uint8_t column = 0; column < SCREEN_COLUMNS; ++column) {
-            const Cell& cell = screen.cell(row, column);
-            for (uint8_t byte : {cell.character, cell.attribute}) {
-                out.push_back(DIGITS[byte >> 4]);
-                out.push_back(DIGITS[byte & 0x0F]);
-            }
-        }
-        out.push_back('\n');
-    }
-    return out + dumpCursor(screen);
+    return dumpScreen(screen, DumpForm::cells) + dumpCursor(screen);
 }
 
 Trace runDos(const fs::path& program, const std::string& script, const fs::path& folder,
@@ -140,11 +109,11 @@ Trace runHost(const std::string& text, Encoding encoding, const std::string& ban
     const HeaderText header = headerFor(banner);
     TracingConsole console(std::move(keys), trace);
     Viewer viewer(console, document, header);
-    // The host's file services take names relative to the working folder.
-    const fs::path before = fs::current_path();
-    fs::current_path(folder);
-    runViewer(viewer);
-    fs::current_path(before);
+    {
+        // The host's file services take names relative to the working folder.
+        const testing::WorkingDirectory inFolder(folder);
+        runViewer(viewer);
+    }
     trace.final = snapshot(console.screen());
     return trace;
 }

@@ -15,19 +15,6 @@
 
 namespace selfdoc::dostest {
 
-// A fresh folder, removed with everything in it at the end of the scope.
-class TempDir {
-public:
-    TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 HeaderText headerFor(const std::string& banner);
 
 // The executable of `text`; a document the writer refuses fails the test.

@@ -8,14 +8,15 @@
 #include "authoring/mz_writer.h"
 #include "dos_support.h"
 #include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace selfdoc {
 namespace {
 namespace fs = std::filesystem;
 using dostest::buildExecutable;
-using dostest::TempDir;
 using testing::ProgramResult;
 using testing::runProgram;
+using testing::TempFolder;
 
 const std::string LONG = std::string(SELFDOC_FIXTURES) + "/long.txt";
 
@@ -49,7 +50,7 @@ TEST(DosReplayTest, RefusesExecutablesThatBreakTheLayout) {
         {"image text length", imageHeader, 0x00, "no sound document image"},
         {"line table entry", good.size() - 4, 0x00, "no sound document image"},
     };
-    TempDir folder;
+    TempFolder folder{"dos"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> damaged = good;
@@ -92,7 +93,7 @@ TEST(DosReplayTest, UsageErrors) {
 
 // The forms of selfdoc replay, printed the same for the same document and keys.
 TEST(DosReplayTest, PrintsWhatSelfdocReplayPrints) {
-    TempDir folder;
+    TempFolder folder{"dos"};
     const fs::path program = folder.path() / "LONG.EXE";
     dostest::writeBytes(program, buildExecutable(fixture(LONG), Encoding::utf8, "Same banner"));
     const std::vector<std::vector<std::string>> runs = {
@@ -127,7 +128,7 @@ std::string statusRow(const std::string& shot) {
 TEST(DosReplayTest, WriteOutThroughTheDosFileServices) {
     const std::string text = "~1FAlpha\nBeta ~~ gamma\n";
     const std::string stored = "~1FAlpha\r\nBeta ~~ gamma\r\nEND";
-    TempDir exeFolder;
+    TempFolder exeFolder{"dos"};
     const fs::path program = exeFolder.path() / "W.EXE";
     dostest::writeBytes(program, buildExecutable(text));
     struct Case {
@@ -148,7 +149,7 @@ TEST(DosReplayTest, WriteOutThroughTheDosFileServices) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir folder;
+        TempFolder folder{"dos"};
         fs::create_directory(folder.path() / "sub");
         const dostest::Trace trace = dostest::runDos(program, c.keys, folder.path(), c.options);
         ASSERT_EQ(trace.status, 0) << trace.errors;
@@ -167,10 +168,10 @@ TEST(DosReplayTest, WriteOutThroughTheDosFileServices) {
 }
 
 TEST(DosReplayTest, CreateEmptiesAnExistingFile) {
-    TempDir exeFolder;
+    TempFolder exeFolder{"dos"};
     const fs::path program = exeFolder.path() / "W.EXE";
     dostest::writeBytes(program, buildExecutable("ab\n"));
-    TempDir folder;
+    TempFolder folder{"dos"};
     dostest::writeBytes(folder.path() / "OLD.TXT", std::vector<uint8_t>(40, 'z'));
     const dostest::Trace trace = dostest::runDos(program, "T \"OLD.TXT\" Enter", folder.path());
     ASSERT_EQ(trace.status, 0) << trace.errors;
@@ -196,12 +197,12 @@ TEST(DosReplayTest, LargestDocumentRunsAndWritesOutWhole) {
         stored += line + "\r\n";
     }
     stored += "END";
-    TempDir folder;
+    TempFolder folder{"dos"};
     const fs::path program = folder.path() / "BIG.EXE";
     const std::vector<uint8_t> exe = buildExecutable(text);
     ASSERT_EQ(exe.size() - MZ_HEADER_SIZE + DOS_ORIGIN, SEGMENT_SIZE - DOS_STACK_RESERVE);
     dostest::writeBytes(program, exe);
-    TempDir work;
+    TempFolder work{"dos"};
     const dostest::Trace trace = dostest::runDos(
         program, "End F \"no such text\" Enter C N \"" + std::to_string(lines) + "\" Enter T \"ALL.TXT\" Enter",
         work.path());
@@ -212,7 +213,7 @@ TEST(DosReplayTest, LargestDocumentRunsAndWritesOutWhole) {
 }
 
 TEST(DosReplayTest, NothingDependsOnWhatMemoryHeldBeforeLoading) {
-    TempDir folder;
+    TempFolder folder{"dos"};
     const fs::path program = folder.path() / "LONG.EXE";
     dostest::writeBytes(program, buildExecutable(fixture(LONG)));
     const std::string keys = "F1 PgDn F \"press\" Enter C N \"100\" Enter Right Left End Home";

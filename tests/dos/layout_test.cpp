@@ -6,7 +6,9 @@
 
 #include "authoring/mz_writer.h"
 #include "document/document_image.h"
+#include "document/little_endian.h"
 #include "dos_support.h"
+#include "support/temp_folder.h"
 
 namespace selfdoc {
 namespace {
@@ -15,7 +17,7 @@ using dostest::buildExecutable;
 using dostest::headerFor;
 
 uint16_t wordAt(const std::vector<uint8_t>& bytes, size_t at) {
-    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+    return readLittleEndian16(bytes.data() + at);
 }
 
 // File offset of a segment offset of the load module.
@@ -29,6 +31,13 @@ uint32_t largestImage() { return SEGMENT_SIZE - DOS_STACK_RESERVE - imageHeaderO
 // bytes: 6 header bytes, the line with CR LF, "END", two table entries.
 std::string oneLine(size_t length) { return std::string(length, 'x') + "\n"; }
 constexpr size_t ONE_LINE_OVERHEAD = 15;
+
+// The lines the tool hands to writeDosExecutable: `text` converted from UTF-8.
+std::vector<std::vector<uint8_t>> linesOf(const std::string& text) {
+    ConvertedText converted = convertText(text, Encoding::utf8);
+    EXPECT_TRUE(converted.ok());
+    return std::move(converted.lines);
+}
 
 TEST(DosLayoutTest, HeaderFieldsFollowFromTheFileSize) {
     // Module sizes: one whose file ends inside a page, one that fills its
@@ -197,17 +206,17 @@ TEST(DosLayoutTest, DamagedFlatImageIsNamedAsSuch) {
 }
 
 TEST(DosLayoutTest, WritingReplacesTheTargetOnlyWhenComplete) {
-    dostest::TempDir folder;
+    testing::TempFolder folder{"dos"};
     const fs::path target = folder.path() / "DOC.EXE";
     const HeaderText header = headerFor("written");
 
-    ASSERT_TRUE(writeDosExecutable(target.string(), "one\ntwo\n", Encoding::utf8, header).ok());
+    ASSERT_TRUE(writeDosExecutable(target.string(), linesOf("one\ntwo\n"), header).ok());
     const DosExecutable expected = layoutDosExecutable(dosFlatImage(), "one\ntwo\n", Encoding::utf8, header);
     EXPECT_EQ(dostest::readBytes(target), expected.bytes);
 
     // A refused document leaves the old file whole, and no stray file.
     const DosWriteResult refused =
-        writeDosExecutable(target.string(), oneLine(70000), Encoding::utf8, header);
+        writeDosExecutable(target.string(), linesOf(oneLine(70000)), header);
     ASSERT_TRUE(refused.documentError);
     EXPECT_TRUE(refused.fileError.empty());
     EXPECT_EQ(dostest::readBytes(target), expected.bytes);
@@ -215,7 +224,7 @@ TEST(DosLayoutTest, WritingReplacesTheTargetOnlyWhenComplete) {
 
     // A folder that does not exist: a clear error, nothing made.
     const DosWriteResult missing = writeDosExecutable(
-        (folder.path() / "no-such-folder" / "DOC.EXE").string(), "one\n", Encoding::utf8, header);
+        (folder.path() / "no-such-folder" / "DOC.EXE").string(), linesOf("one\n"), header);
     EXPECT_FALSE(missing.documentError);
     EXPECT_NE(missing.fileError.find("no-such-folder"), std::string::npos) << missing.fileError;
     EXPECT_FALSE(fs::exists(folder.path() / "no-such-folder"));

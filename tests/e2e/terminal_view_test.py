@@ -6,6 +6,9 @@ send-keys and compares the pane, cell for cell (glyph, colours) and the
 cursor, with `selfdoc replay` of the same keys. Usage:
 
     terminal_view_test.py --selfdoc PATH --fixtures DIR CASE
+    terminal_view_test.py --list
+
+CASES below is the one list of cases: CMake asks --list for it.
 """
 
 import argparse
@@ -13,6 +16,7 @@ import os
 import random
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -135,7 +139,8 @@ class Session:
 
     def start(self, command, term="screen"):
         env = "export TERM=%s LANG=C.UTF-8 LC_ALL=C.UTF-8; " % term
-        self.tmux("new-session", "-d", "-x", str(self.width), "-y", str(self.height),
+        # The pane starts in the session's folder: whatever it writes stays there.
+        self.tmux("new-session", "-d", "-x", str(self.width), "-y", str(self.height), "-c", self.dir,
                   "sh -c %s" % shlex.quote(env + command))
         self.tmux("set-option", "-g", "remain-on-exit", "on")
         self.socket = self.tmux("display-message", "-p", "#{socket_path}").strip()
@@ -145,7 +150,7 @@ class Session:
         socket = getattr(self, "socket", "")
         if socket.endswith(self.server) and os.path.exists(socket):
             os.remove(socket)  # tmux leaves the socket file behind
-        subprocess.run(["rm", "-rf", self.dir])
+        shutil.rmtree(self.dir, ignore_errors=True)
 
     def capture(self):
         return self.tmux("capture-pane", "-p", "-e", "-N").rstrip("\n")
@@ -564,14 +569,17 @@ CASES = {
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--selfdoc", required=True)
-    parser.add_argument("--fixtures", required=True)
-    parser.add_argument("--list", action="store_true")
+    parser.add_argument("--selfdoc")
+    parser.add_argument("--fixtures")
+    parser.add_argument("--list", action="store_true",
+                        help="print the case names, one a line (CMake registers a test for each)")
     parser.add_argument("case", nargs="?")
     arguments = parser.parse_args()
     if arguments.list:
         print("\n".join(CASES))
         return 0
+    if not arguments.selfdoc or not arguments.fixtures:
+        parser.error("--selfdoc and --fixtures are needed to run a case")
     if arguments.case not in CASES:
         print("unknown case %r; cases: %s" % (arguments.case, ", ".join(CASES)), file=sys.stderr)
         return 2

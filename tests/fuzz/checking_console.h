@@ -19,6 +19,7 @@
 
 #include "console/memory_console.h"
 #include "console/posix_files.h"
+#include "support/temp_folder.h"
 #include "viewer/viewer.h"
 
 namespace selfdoc::fuzz {
@@ -30,8 +31,9 @@ namespace selfdoc::fuzz {
     abort();
 }
 
-// A folder made once per process with mkdtemp, emptied after every input
-// and removed at exit. Names given to the write-out land here and nowhere else.
+// A folder made once per process in the temporary folder, emptied after
+// every input and removed at exit. Names given to the write-out land here
+// and nowhere else.
 class ScratchFolder {
 public:
     static ScratchFolder& instance() {
@@ -56,11 +58,12 @@ public:
 
 private:
     ScratchFolder() {
-        const char* tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") +
-                              "/selfdoc-fuzz-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) fail("mkdtemp failed");
-        path_ = pattern;
+        try {
+            path_ = testing::makeTempFolder("fuzz").string();
+        } catch (const std::exception& e) {
+            fprintf(stderr, "\nfuzz check failed: %s\n", e.what());
+            abort();
+        }
         atexit([] {
             ScratchFolder& folder = instance();
             folder.empty();

@@ -19,6 +19,7 @@
 #include "authoring/image_writer.h"
 #include "document/document_image.h"
 #include "document/image_validator.h"
+#include "document/little_endian.h"
 #include "fuzz/checking_console.h"
 #include "text/cp437.h"
 
@@ -126,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint16_t origin = DEFAULT_ORIGIN;
     if ((flags & 2) != 0) {
         if (size < 3) return 0;
-        origin = static_cast<uint16_t>(data[1] | (data[2] << 8));
+        origin = readLittleEndian16(data + 1);
         used = 3;
     }
     const std::string_view input(reinterpret_cast<const char*>(data + used), size - used);

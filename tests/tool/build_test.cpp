@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "stub/document_slot.h"
+#include "support/file_contents.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 
@@ -17,22 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ProgramResult;
+using testing::readAll;
 using testing::runProgram;
+using testing::writeAll;
 
 const std::string BINARY = SELFDOC_BINARY;
 const std::string STUB = SELFDOC_STUB;
 const std::string LONG = std::string(SELFDOC_FIXTURES) + "/long.txt";
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class BuildTest : public ::testing::Test {
 protected:

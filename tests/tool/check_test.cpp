@@ -4,19 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "authoring/document_check.h"
 #include "console/memory_console.h"
 #include "screen/screen.h"
+#include "support/file_contents.h"
 #include "support/run_program.h"
 
 namespace selfdoc {
 namespace {
 
 using testing::ProgramResult;
+using testing::readAll;
 using testing::runProgram;
 using testing::splitLines;
 
@@ -47,13 +47,6 @@ std::vector<std::string> findings(const std::string& path, const std::string& ou
             }
     }
     return found;
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 // --- One fixture per finding ---------------------------------------------

@@ -1,16 +1,16 @@
 // selfdoc replay from outside: its output forms, key scripts, exit statuses.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace selfdoc {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::ProgramResult;
 using testing::runProgram;
 using testing::splitLines;
@@ -92,9 +92,8 @@ TEST(ReplayTest, UsageErrorsExitTwoAndNameTheProblem) {
 }
 
 TEST(ReplayTest, RefusedDocumentsExitOneWithTheirPlace) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("selfdoc-replay-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const testing::TempFolder folder("replay");
+    const fs::path dir = folder.path();
     const fs::path bad = dir / "bad.txt";
     std::ofstream(bad) << "fine\nnot \xff fine\n";
     ProgramResult result = replay({bad.string()});
@@ -103,7 +102,6 @@ TEST(ReplayTest, RefusedDocumentsExitOneWithTheirPlace) {
     result = replay({(dir / "missing.txt").string()});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("missing.txt"), std::string::npos);
-    fs::remove_all(dir);
 }
 
 TEST(ReplayTest, HelpAndVersion) {
@@ -121,15 +119,13 @@ TEST(ReplayTest, HelpAndVersion) {
 }
 
 TEST(ReplayTest, WriteOutFilesAreRelativeToTheWorkingDirectory) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("selfdoc-cwd-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const testing::TempFolder folder("cwd");
+    const fs::path dir = folder.path();
     const ProgramResult result =
         runProgram({BINARY, "replay", LONG, "--keys", "T \"copy.txt\" Enter"}, dir.string());
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(fs::exists(dir / "copy.txt"));
     EXPECT_EQ(fs::file_size(dir / "copy.txt"), fs::file_size(LONG) + 410 + 3);  // CR per line, END
-    fs::remove_all(dir);
 }
 
 }  // namespace

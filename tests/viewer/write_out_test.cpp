@@ -39,6 +39,9 @@ protected:
 
     testing::TempFolder folder_{"write"};
     const fs::path dir_ = folder_.path();
+    // Names without a folder, and a printer's name taken for a file's by
+    // mistake, land in the test's own folder.
+    const testing::WorkingDirectory inFolder_{dir_};
 };
 
 TEST_F(WriteOutTest, NewFileHoldsTheStoredTextByteForByte) {
@@ -206,7 +209,7 @@ TEST_F(PrinterTest, PrinterNamesReachTheSpooler) {
         session.run(writeTo(c.name));
         EXPECT_EQ(readAll(dir_ / "lp.input"), storedText(session)) << c.name;
         EXPECT_EQ(readAll(dir_ / "lp.args"), c.arguments) << c.name;
-        EXPECT_FALSE(fs::exists(c.name)) << "no file named after the printer";
+        EXPECT_FALSE(fs::exists(dir_ / c.name)) << "no file named after the printer";
         EXPECT_NE(session.row(24).find("Row=0001"), std::string::npos) << c.name;
     }
 }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "authoring/mz_writer.h"
+#include "document/little_endian.h"
 
 namespace selfdoc::dosreplay {
 namespace {
@@ -38,7 +39,7 @@ std::string hex(uint32_t value, int digits) {
 }
 
 uint16_t word(std::span<const uint8_t> bytes, size_t at) {
-    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+    return readLittleEndian16(bytes.data() + at);
 }
 
 class Machine {

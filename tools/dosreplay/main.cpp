@@ -42,23 +42,6 @@ const char HELP[] =
     "Exit status: 0 after a run, 1 for an executable it refuses or that fails in\n"
     "the emulator, 2 for a usage error.\n";
 
-// The screen with nothing lost: each cell's character and attribute.
-std::string dumpCells(const selfdoc::ScreenBuffer& screen) {
-    static const char DIGITS[] = "0123456789ABCDEF";
-    std::string out;
-    for (uint8_t row = 0; row < selfdoc::SCREEN_ROWS; ++row) {
-        for (uint8_t column = 0; column < selfdoc::SCREEN_COLUMNS; ++column) {
-            const selfdoc::Cell& cell = screen.cell(row, column);
-            for (uint8_t byte : {cell.character, cell.attribute}) {
-                out.push_back(DIGITS[byte >> 4]);
-                out.push_back(DIGITS[byte & 0x0F]);
-            }
-        }
-        out.push_back('\n');
-    }
-    return out;
-}
-
 int usage(const std::string& message) {
     std::cerr << "dosreplay: " << message << " (see dosreplay --help)\n";
     return 2;
@@ -71,7 +54,6 @@ int main(int argc, char** argv) {
     std::optional<std::string> program;
     std::string script;
     DumpForm form = DumpForm::text;
-    bool cells = false;
     bool showCursor = false;
     bool eachKey = false;
     bool showStack = false;
@@ -92,12 +74,17 @@ int main(int argc, char** argv) {
         } else if (argument == "--screen") {
             std::string name;
             if (!value(name)) return usage("--screen needs a FORM");
-            cells = name == "cells";
-            if (cells) form = DumpForm::text;
-            else if (name == "text") form = DumpForm::text;
-            else if (name == "attr") form = DumpForm::attr;
-            else if (name == "ansi") form = DumpForm::ansi;
-            else return usage("unknown screen form '" + name + "' (use text, attr, ansi or cells)");
+            if (name == "text") {
+                form = DumpForm::text;
+            } else if (name == "attr") {
+                form = DumpForm::attr;
+            } else if (name == "ansi") {
+                form = DumpForm::ansi;
+            } else if (name == "cells") {
+                form = DumpForm::cells;
+            } else {
+                return usage("unknown screen form '" + name + "' (use text, attr, ansi or cells)");
+            }
         } else if (argument == "--cursor") {
             showCursor = true;
         } else if (argument == "--each-key") {
@@ -139,7 +126,7 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                      std::istreambuf_iterator<char>());
     const auto dump = [&](const ScreenBuffer& screen) {
-        std::cout << (cells ? dumpCells(screen) : dumpScreen(screen, form));
+        std::cout << dumpScreen(screen, form);
         if (showCursor) std::cout << dumpCursor(screen);
     };
     if (eachKey)
