@@ -21,6 +21,10 @@ install(TARGETS selfdoc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 foreach(program IN LISTS SELFDOC_INSTALL_EXTRA_PROGRAMS)
   install(TARGETS ${program} RUNTIME DESTINATION ${SELFDOC_INSTALL_PROGRAM_DIR})
 endforeach()
+# Every viewer stub the build made (cmake/linux_stubs.cmake).
+foreach(program IN LISTS SELFDOC_STUB_PROGRAMS)
+  install(PROGRAMS ${program} DESTINATION ${SELFDOC_INSTALL_PROGRAM_DIR})
+endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/manual.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The guide as a program, once the build defines the target that makes it;

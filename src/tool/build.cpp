@@ -10,19 +10,29 @@
 #include "tool/build_dos.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
+#include "tool/targets.h"
 
 namespace selfdoc::tool {
 
 const char BUILD_HELP[] =
-    "usage: selfdoc build DOCUMENT -o OUTPUT [--dos] [--banner TEXT] [--encoding utf-8|cp437]\n"
+    "usage: selfdoc build DOCUMENT -o OUTPUT [--target NAME | --dos] [--banner TEXT]\n"
+    "                     [--encoding utf-8|cp437]\n"
+    "       selfdoc build --list-targets\n"
     "\n"
     "Writes OUTPUT, a standalone program that shows DOCUMENT full-screen in the\n"
-    "terminal. Run without arguments it needs nothing else: no files, no settings.\n"
-    "When its standard output is not a terminal it prints the document as plain text.\n"
+    "terminal. Run without arguments it needs nothing else: no files, no settings,\n"
+    "no libraries. When its standard output is not a terminal it prints the\n"
+    "document as plain text.\n"
     "\n"
     "  -o, --output OUTPUT  the program to write; it is replaced only when complete\n"
-    "  --dos                write a DOS executable (NAME.EXE) instead, for DOSBox,\n"
-    "                       FreeDOS or any DOS on a 386 or later\n"
+    "  --target NAME        the machine the program is for (default: this one):\n"
+    "                       linux-x86_64, linux-aarch64, linux-armhf, linux-i686,\n"
+    "                       windows-x86_64, dos; those installed are listed by\n"
+    "                       --list-targets\n"
+    "  --dos                the same as --target dos: a DOS executable (NAME.EXE)\n"
+    "                       for DOSBox, FreeDOS or any DOS on a 386 or later\n"
+    "  --list-targets       print the installed targets, one a line, with the size\n"
+    "                       of each one's viewer\n"
     "  --banner TEXT        the header's banner line (default: the document's file name)\n"
     "  --encoding ENC       utf-8 (default) or cp437: how DOCUMENT is written\n"
     "\n"
@@ -30,36 +40,85 @@ const char BUILD_HELP[] =
 
 namespace {
 
-constexpr char STUB_NAME[] = "selfdoc-stub";
-
-std::string ownFolder() {
-    std::string path(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) return ".";
-    path.resize(static_cast<size_t>(n));
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
+// The target --target names, which must be installed; a usage error lists
+// the installed ones otherwise.
+const Target& chosenTarget(const std::string& name) {
+    const Target* target = findTarget(name);
+    if (target == nullptr)
+        throw UsageError{"build: unknown target '" + name + "'; the installed targets are: " +
+                         installedTargetNames()};
+    if (!installedTarget(*target)) {
+        std::string where;
+        for (const std::string& candidate : stubCandidates(*target))
+            where += (where.empty() ? " (no " : " nor ") + candidate;
+        if (!where.empty()) where += ")";
+        throw UsageError{"build: the target " + name + " is not installed" + where +
+                         "; the installed targets are: " + installedTargetNames()};
+    }
+    return *target;
 }
 
-// The stub sits beside selfdoc in a build tree and in lib/selfdoc of an
-// installed prefix.
-std::vector<std::string> stubCandidates() {
-    const std::string folder = ownFolder();
-    return {folder + "/" + STUB_NAME, folder + "/../lib/selfdoc/" + STUB_NAME};
+// Copies the target's stub and fills its document slot.
+int buildFromStub(const Target& target, const std::string& document, const std::string& output,
+                  const LoadedDocument& loaded) {
+    const std::optional<InstalledTarget> installed = installedTarget(target);
+    if (!installed) {
+        const std::vector<std::string> candidates = stubCandidates(target);
+        reportError("cannot find the viewer stub " + stubFileName(target) + " (looked in " +
+                    candidates[0] + " and " + candidates[1] + "); reinstall selfdoc");
+        return EXIT_DOCUMENT;
+    }
+    const std::string& stubPath = installed->stubPath;
+    std::string stub;
+    std::string error;
+    if (!readFile(stubPath, stub, error)) {
+        reportError(error);
+        return EXIT_DOCUMENT;
+    }
+    std::vector<uint8_t> bytes(stub.begin(), stub.end());
+    if (const std::string mismatch = stubMismatch(target, bytes); !mismatch.empty()) {
+        reportError("the viewer stub " + stubPath + " cannot be used: " + mismatch +
+                    "; reinstall selfdoc");
+        return EXIT_DOCUMENT;
+    }
+    StubResult program = fillStub(std::move(bytes), loaded.image, loaded.header);
+    if (!program.ok()) {
+        reportError(program.stubDamaged
+                        ? "the viewer stub " + stubPath + " is damaged: " + program.error +
+                              "; reinstall selfdoc"
+                        : document + ": " + program.error);
+        return EXIT_DOCUMENT;
+    }
+    if (!replaceFile(output, program.program, true, error)) {
+        reportError(error);
+        return EXIT_DOCUMENT;
+    }
+    return EXIT_OK;
 }
 
 }  // namespace
 
 int runBuild(Arguments& arguments) {
+    if (arguments.nextIs("--list-targets")) {
+        arguments.take();
+        if (!arguments.done()) throw UsageError{"build: --list-targets takes nothing else"};
+        std::cout << targetListing();
+        return EXIT_OK;
+    }
     std::optional<std::string> output;
-    bool dos = false;
+    std::optional<std::string> targetName;
     DocumentOptions options;
     const std::optional<std::string> document =
         readCommandLine(arguments, BUILD_HELP, [&](const std::string& option) {
             if (option == "-o" || option == "--output") {
                 output = arguments.value(option);
-            } else if (option == "--dos") {
-                dos = true;
+            } else if (option == "--target" || option == "--dos") {
+                const std::string name = option == "--dos" ? "dos" : arguments.value(option);
+                if (targetName && *targetName != name)
+                    throw UsageError{"build: two targets given (" + *targetName + " and " + name + ")"};
+                targetName = name;
+            } else if (option == "--list-targets") {
+                throw UsageError{"build: --list-targets takes nothing else"};
             } else {
                 return takeDocumentOption(option, arguments, options);
             }
@@ -67,13 +126,14 @@ int runBuild(Arguments& arguments) {
         });
     if (!document) return EXIT_OK;
     if (!output) throw UsageError{"build: no OUTPUT given (use -o OUTPUT)"};
+    const Target& target = targetName ? chosenTarget(*targetName) : nativeTarget();
     if (*output == *document || sameFile(*output, *document))
         throw UsageError{"build: OUTPUT is the DOCUMENT itself; choose another name"};
 
     // A program its owner made read-only is not replaced behind their back.
-    struct stat target{};
-    if (stat(output->c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
-        (target.st_mode & 0222) == 0) {
+    struct stat existing{};
+    if (stat(output->c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        (existing.st_mode & 0222) == 0) {
         reportError(*output + " is read-only; make it writable or remove it to build it again");
         return EXIT_DOCUMENT;
     }
@@ -81,41 +141,10 @@ int runBuild(Arguments& arguments) {
     // Read once: DOCUMENT may be a pipe, which a second read finds empty.
     std::optional<ReadDocument> converted = readDocument(*document, options);
     if (!converted) return EXIT_DOCUMENT;
-    if (dos) return buildDosExecutable(*document, *output, *converted);
+    if (target.kind == TargetKind::dosBuiltIn) return buildDosExecutable(*document, *output, *converted);
     std::optional<LoadedDocument> loaded = layoutDocument(*document, *converted);
     if (!loaded) return EXIT_DOCUMENT;
-
-    std::string stub;
-    std::string stubPath;
-    std::string error;
-    for (const std::string& candidate : stubCandidates()) {
-        if (access(candidate.c_str(), F_OK) != 0) continue;
-        stubPath = candidate;
-        break;
-    }
-    if (stubPath.empty()) {
-        reportError("cannot find the viewer stub " + std::string(STUB_NAME) + " (looked in " +
-                    stubCandidates()[0] + " and " + stubCandidates()[1] + "); reinstall selfdoc");
-        return EXIT_DOCUMENT;
-    }
-    if (!readFile(stubPath, stub, error)) {
-        reportError(error);
-        return EXIT_DOCUMENT;
-    }
-    StubResult program = fillStub(std::vector<uint8_t>(stub.begin(), stub.end()), loaded->image,
-                                  loaded->header);
-    if (!program.ok()) {
-        reportError(program.stubDamaged
-                        ? "the viewer stub " + stubPath + " is damaged: " + program.error +
-                              "; reinstall selfdoc"
-                        : *document + ": " + program.error);
-        return EXIT_DOCUMENT;
-    }
-    if (!replaceFile(*output, program.program, true, error)) {
-        reportError(error);
-        return EXIT_DOCUMENT;
-    }
-    return EXIT_OK;
+    return buildFromStub(target, *document, *output, *loaded);
 }
 
 }  // namespace selfdoc::tool

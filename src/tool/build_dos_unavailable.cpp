@@ -8,4 +8,8 @@ int buildDosExecutable(const std::string&, const std::string&, const ReadDocumen
     return EXIT_DOCUMENT;
 }
 
+bool dosTargetAvailable() { return false; }
+
+uint32_t dosViewerSize() { return 0; }
+
 }  // namespace selfdoc::tool

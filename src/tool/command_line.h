@@ -32,6 +32,8 @@ public:
     bool done() const { return next_ >= arguments_.size(); }
     // The next argument is an option (starts with "-" and is not "-").
     bool atOption() const;
+    // The next argument is exactly `argument`.
+    bool nextIs(const std::string& argument) const { return !done() && arguments_[next_] == argument; }
     // Takes the next argument; for "--name=value" the name part.
     std::string take();
     // The value of the option just taken (inline "=value" or the next argument).

@@ -1,9 +1,12 @@
 # Installs the build in BUILD_DIR into PREFIX (emptied first) and checks the
 # installed files: the command, the guide as text and, when
-# EXPECT_MANUAL_PROGRAM is true, as a program, and the manual page. The
-# installed command must check the installed guide clean, and the guide's
-# program must print it when its output is not a terminal.
-foreach(variable BUILD_DIR PREFIX EXPECT_MANUAL_PROGRAM)
+# EXPECT_MANUAL_PROGRAM is true, as a program, the manual page and the
+# viewer stubs of STUB_RUNNERS (TARGET=RUNNER pairs, comma-separated: the
+# stubs the build made, each with what runs its programs here: nothing, an
+# emulator, or NOTFOUND). The installed command must check the installed
+# guide clean, list the installed targets, and build for each target a
+# program that prints the guide when its output is not a terminal.
+foreach(variable BUILD_DIR PREFIX EXPECT_MANUAL_PROGRAM STUB_RUNNERS)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "install_test.cmake needs -D${variable}=...")
   endif()
@@ -16,8 +19,18 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${status}):\n${out}${err}")
 endif()
 
-set(expected bin/selfdoc lib/selfdoc/selfdoc-stub share/doc/selfdoc/manual.txt
-  share/man/man1/selfdoc.1)
+string(REPLACE "," ";" stub_runners "${STUB_RUNNERS}")
+set(stub_targets "")
+foreach(pair IN LISTS stub_runners)
+  string(REGEX REPLACE "=.*" "" target "${pair}")
+  string(REGEX REPLACE "^[^=]*=" "" runner "${pair}")
+  list(APPEND stub_targets ${target})
+  set(runner_${target} "${runner}")
+endforeach()
+set(expected bin/selfdoc share/doc/selfdoc/manual.txt share/man/man1/selfdoc.1)
+foreach(target IN LISTS stub_targets)
+  list(APPEND expected lib/selfdoc/stub-${target})
+endforeach()
 if(EXPECT_MANUAL_PROGRAM)
   list(APPEND expected share/doc/selfdoc/manual)
 endif()
@@ -41,7 +54,20 @@ if(EXPECT_MANUAL_PROGRAM)
   endif()
 endif()
 
-# The installed command finds its stub and builds a working program.
+# The installed command lists the installed targets, one a line.
+execute_process(COMMAND ${PREFIX}/bin/selfdoc build --list-targets
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the installed selfdoc cannot list its targets (${status}):\n${err}")
+endif()
+foreach(target IN LISTS stub_targets)
+  if(NOT out MATCHES "(^|\n)${target} +[0-9,]+ bytes")
+    message(FATAL_ERROR "the installed selfdoc does not list the target ${target}:\n${out}")
+  endif()
+endforeach()
+
+# The installed command finds its stubs and builds a working program for
+# each target: the default one, and each named.
 execute_process(COMMAND ${PREFIX}/bin/selfdoc build ${PREFIX}/share/doc/selfdoc/manual.txt
                         -o ${PREFIX}/built-manual
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
@@ -53,6 +79,24 @@ execute_process(COMMAND ${PREFIX}/built-manual
 if(NOT status EQUAL 0 OR NOT out MATCHES "Getting started")
   message(FATAL_ERROR "a program built by the installed selfdoc does not show its document (${status}):\n${err}")
 endif()
+foreach(target IN LISTS stub_targets)
+  set(program ${PREFIX}/built-manual-${target})
+  execute_process(COMMAND ${PREFIX}/bin/selfdoc build ${PREFIX}/share/doc/selfdoc/manual.txt
+                          -o ${program} --target ${target}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the installed selfdoc cannot build for ${target} (${status}):\n${err}")
+  endif()
+  if(runner_${target} STREQUAL "NOTFOUND")
+    message(STATUS "built for ${target}; not run: no emulator for it here")
+    continue()
+  endif()
+  execute_process(COMMAND ${runner_${target}} ${program}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "Getting started")
+    message(FATAL_ERROR "the program built for ${target} does not show its document (${status}):\n${err}")
+  endif()
+endforeach()
 
 file(REMOVE_RECURSE ${PREFIX})
 message(STATUS "installed and checked: ${expected}")
