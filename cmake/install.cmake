@@ -17,14 +17,21 @@ get_property(selfdoc_extra_programs GLOBAL PROPERTY SELFDOC_INSTALL_EXTRA_PROGRA
 list(APPEND SELFDOC_INSTALL_EXTRA_PROGRAMS ${selfdoc_extra_programs})
 list(REMOVE_DUPLICATES SELFDOC_INSTALL_EXTRA_PROGRAMS)
 
-install(TARGETS selfdoc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 foreach(program IN LISTS SELFDOC_INSTALL_EXTRA_PROGRAMS)
   install(TARGETS ${program} RUNTIME DESTINATION ${SELFDOC_INSTALL_PROGRAM_DIR})
 endforeach()
-# Every viewer stub the build made (cmake/linux_stubs.cmake).
+# Every viewer stub the build made (cmake/linux_stubs.cmake). A stub built
+# alone (SELFDOC_STUB_ONLY) installs itself (src/stub) and never comes here.
 foreach(program IN LISTS SELFDOC_STUB_PROGRAMS)
   install(PROGRAMS ${program} DESTINATION ${SELFDOC_INSTALL_PROGRAM_DIR})
 endforeach()
+
+install(TARGETS selfdoc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# dosreplay, a command for users too (README, docs/dos.md), when the
+# Unicorn engine was there to build it.
+if(TARGET dosreplay)
+  install(TARGETS dosreplay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/manual.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The guide as a program, once the build defines the target that makes it;
@@ -66,5 +73,8 @@ if(SELFDOC_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  if(TARGET dosreplay)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libunicorn2")
+  endif()
 endif()
 include(CPack)

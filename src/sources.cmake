@@ -28,7 +28,6 @@ set(SELFDOC_STUB_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/console/screen_buffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console/posix_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console/sgr.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/console/us_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console/key_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console/terminal_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console/terminal_renderer.cpp

@@ -1,10 +1,5 @@
-# Debian's aarch64-linux-gnu compilers, for the viewer stub of that machine
-# (-DSELFDOC_STUB_ONLY=ON).
-set(CMAKE_SYSTEM_NAME Linux)
+# 64-bit Arm Linux with Debian's g++-aarch64-linux-gnu:
+#   cmake --preset stub-aarch64 (or -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake)
+set(SELFDOC_CROSS_TRIPLET aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

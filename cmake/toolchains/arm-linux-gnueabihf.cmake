@@ -1,10 +1,5 @@
-# Debian's arm-linux-gnueabihf compilers, for the viewer stub of that machine
-# (-DSELFDOC_STUB_ONLY=ON).
-set(CMAKE_SYSTEM_NAME Linux)
+# 32-bit Arm Linux, hard float, with Debian's g++-arm-linux-gnueabihf:
+#   cmake --preset stub-armhf (or -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/arm-linux-gnueabihf.cmake)
+set(SELFDOC_CROSS_TRIPLET arm-linux-gnueabihf)
 set(CMAKE_SYSTEM_PROCESSOR arm)
-set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
-set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/arm-linux-gnueabihf)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -1,10 +1,5 @@
-# Debian's i686-linux-gnu compilers, for the viewer stub of that machine
-# (-DSELFDOC_STUB_ONLY=ON).
-set(CMAKE_SYSTEM_NAME Linux)
+# 32-bit x86 Linux with Debian's g++-i686-linux-gnu:
+#   cmake --preset stub-i686 (or -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux-gnu.cmake)
+set(SELFDOC_CROSS_TRIPLET i686-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -1,10 +1,6 @@
-# Debian's x86_64-linux-gnu compilers, for the viewer stub of that machine
-# (-DSELFDOC_STUB_ONLY=ON).
-set(CMAKE_SYSTEM_NAME Linux)
+# 64-bit x86 Linux with Debian's g++ for it (the native compiler on an
+# x86-64 machine, g++-x86-64-linux-gnu elsewhere):
+#   cmake --preset stub-x86_64 (or -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-linux-gnu.cmake)
+set(SELFDOC_CROSS_TRIPLET x86_64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER x86_64-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

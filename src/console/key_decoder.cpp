@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "console/us_layout.h"
+#include "console/scan_codes.h"
 #include "text/cp437_glyphs.h"
 
 namespace selfdoc {
@@ -10,12 +10,12 @@ namespace {
 
 constexpr uint8_t ESC = 0x1B;
 
-constexpr Key ESC_KEY{0x01, 0x1B};
-constexpr Key ENTER_KEY{0x1C, 0x0D};
-constexpr Key BACKSPACE_KEY{0x0E, 0x08};
-constexpr Key TAB_KEY{0x0F, 0x09};
-constexpr Key SHIFT_TAB_KEY{0x0F, 0x00};
-constexpr Key ALT_BACKSPACE_KEY{0x0E, 0x00};
+constexpr Key ESC_KEY{SCAN_ESC, 0x1B};
+constexpr Key ENTER_KEY{SCAN_ENTER, 0x0D};
+constexpr Key BACKSPACE_KEY{SCAN_BACKSPACE, 0x08};
+constexpr Key TAB_KEY{SCAN_TAB, 0x09};
+constexpr Key SHIFT_TAB_KEY{SCAN_TAB, 0x00};
+constexpr Key ALT_BACKSPACE_KEY{SCAN_BACKSPACE, 0x00};
 
 // The keys that terminals send as sequences, with the PC scan code of each
 // alone and with Shift, Ctrl or Alt held (0: the PC has no such key).
@@ -28,15 +28,36 @@ struct ScanCodes {
     uint8_t plain, shift, ctrl, alt;
 };
 
+// Function key n (0 for F1 to 9 for F10), whose forms are consecutive.
+constexpr ScanCodes functionKey(uint8_t n) {
+    return {static_cast<uint8_t>(SCAN_F1 + n), static_cast<uint8_t>(SCAN_SHIFT_F1 + n),
+            static_cast<uint8_t>(SCAN_CTRL_F1 + n), static_cast<uint8_t>(SCAN_ALT_F1 + n)};
+}
+
 constexpr ScanCodes SCAN_CODES[NAMED_KEY_COUNT] = {
-    {0x48, 0x48, 0x8D, 0x98}, {0x50, 0x50, 0x91, 0xA0}, {0x4B, 0x4B, 0x73, 0x9B},
-    {0x4D, 0x4D, 0x74, 0x9D}, {0x47, 0x47, 0x77, 0x97}, {0x4F, 0x4F, 0x75, 0x9F},
-    {0x49, 0x49, 0x84, 0x99}, {0x51, 0x51, 0x76, 0xA1}, {0x52, 0x52, 0x92, 0xA2},
-    {0x53, 0x53, 0x93, 0xA3}, {0x4C, 0x4C, 0x8F, 0x00},
-    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A},
-    {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D},
-    {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70},
-    {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
+    {SCAN_UP, SCAN_UP, SCAN_CTRL_UP, SCAN_ALT_UP},
+    {SCAN_DOWN, SCAN_DOWN, SCAN_CTRL_DOWN, SCAN_ALT_DOWN},
+    {SCAN_LEFT, SCAN_LEFT, SCAN_CTRL_LEFT, SCAN_ALT_LEFT},
+    {SCAN_RIGHT, SCAN_RIGHT, SCAN_CTRL_RIGHT, SCAN_ALT_RIGHT},
+    {SCAN_HOME, SCAN_HOME, SCAN_CTRL_HOME, SCAN_ALT_HOME},
+    {SCAN_END, SCAN_END, SCAN_CTRL_END, SCAN_ALT_END},
+    {SCAN_PGUP, SCAN_PGUP, SCAN_CTRL_PGUP, SCAN_ALT_PGUP},
+    {SCAN_PGDN, SCAN_PGDN, SCAN_CTRL_PGDN, SCAN_ALT_PGDN},
+    {SCAN_INS, SCAN_INS, SCAN_CTRL_INS, SCAN_ALT_INS},
+    {SCAN_DEL, SCAN_DEL, SCAN_CTRL_DEL, SCAN_ALT_DEL},
+    {SCAN_KEYPAD_5, SCAN_KEYPAD_5, SCAN_CTRL_KEYPAD_5, 0},
+    functionKey(0),
+    functionKey(1),
+    functionKey(2),
+    functionKey(3),
+    functionKey(4),
+    functionKey(5),
+    functionKey(6),
+    functionKey(7),
+    functionKey(8),
+    functionKey(9),
+    {SCAN_F11, SCAN_SHIFT_F11, SCAN_CTRL_F11, SCAN_ALT_F11},
+    {SCAN_F12, SCAN_SHIFT_F12, SCAN_CTRL_F12, SCAN_ALT_F12},
 };
 
 // The key `named` with the xterm modifier parameter `modifier` (1 none,
@@ -116,12 +137,12 @@ bool letterKey(char final, bool ss3, int modifier, Key& key) {
     if (final >= 'j' && final <= 'y') {
         const char c = KEYPAD[final - 'j'];
         if (c >= '0' && c <= '9') {
-            static constexpr uint8_t DIGIT_SCAN[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B,
-                                                       0x4C, 0x4D, 0x47, 0x48, 0x49};
-            key = Key{DIGIT_SCAN[c - '0'], static_cast<uint8_t>(c)};
+            key = Key{KEYPAD_DIGIT_SCAN[c - '0'], static_cast<uint8_t>(c)};
             return true;
         }
-        static constexpr uint8_t SIGN_SCAN[6] = {0x37, 0x4E, 0x53, 0x4A, 0x53, 0x35};
+        static constexpr uint8_t SIGN_SCAN[6] = {SCAN_KEYPAD_STAR, SCAN_KEYPAD_PLUS,
+                                                 SCAN_DEL,         SCAN_KEYPAD_MINUS,
+                                                 SCAN_DEL,         scanCodeForCharacter('/')};
         key = Key{SIGN_SCAN[final - 'j'], static_cast<uint8_t>(c)};
         return true;
     }
@@ -140,11 +161,21 @@ bool byteKey(uint8_t byte, Key& key) {
     case 0x09: key = TAB_KEY; return true;
     case 0x08:
     case 0x7F: key = BACKSPACE_KEY; return true;
-    case 0x00: key = Key{0x03, 0x00}; return true;  // Ctrl+@ (Ctrl+2)
-    case 0x1C: key = Key{0x2B, 0x1C}; return true;  // Ctrl+Backslash
-    case 0x1D: key = Key{0x1B, 0x1D}; return true;  // Ctrl+]
-    case 0x1E: key = Key{0x07, 0x1E}; return true;  // Ctrl+^ (Ctrl+6)
-    case 0x1F: key = Key{0x0C, 0x1F}; return true;  // Ctrl+_ (Ctrl+-)
+    case 0x00:  // Ctrl+@ (Ctrl+2)
+        key = Key{scanCodeForCharacter('2'), 0x00};
+        return true;
+    case 0x1C:  // Ctrl+Backslash
+        key = Key{scanCodeForCharacter('\\'), 0x1C};
+        return true;
+    case 0x1D:  // Ctrl+]
+        key = Key{scanCodeForCharacter(']'), 0x1D};
+        return true;
+    case 0x1E:  // Ctrl+^ (Ctrl+6)
+        key = Key{scanCodeForCharacter('6'), 0x1E};
+        return true;
+    case 0x1F:  // Ctrl+_ (Ctrl+-)
+        key = Key{scanCodeForCharacter('-'), 0x1F};
+        return true;
     default: break;
     }
     if (byte >= 0x01 && byte <= 0x1A) {
@@ -292,8 +323,8 @@ void KeyDecoder::feed(uint8_t byte, KeyQueue& keys) {
             drop();
             // Alt+key; Alt with a digit has scan codes of its own on the PC.
             uint8_t scan = scanCodeForCharacter(static_cast<char>(byte));
-            if (byte >= '1' && byte <= '9') scan = static_cast<uint8_t>(0x77 + byte - '0');
-            else if (byte == '0') scan = 0x81;
+            if (byte >= '1' && byte <= '9') scan = static_cast<uint8_t>(SCAN_ALT_1 + byte - '1');
+            else if (byte == '0') scan = SCAN_ALT_0;
             keys.push(Key{scan, 0});
         } else if (byte == 0x7F) {
             drop();

@@ -11,17 +11,27 @@ struct NamedKey {
 };
 
 constexpr NamedKey NAMED_KEYS[] = {
-    {"up", {0x48, 0}},        {"down", {0x50, 0}},       {"left", {0x4B, 0}},
-    {"right", {0x4D, 0}},     {"home", {0x47, 0}},       {"end", {0x4F, 0}},
-    {"pgup", {0x49, 0}},      {"pgdn", {0x51, 0}},       {"ins", {0x52, 0}},
-    {"del", {0x53, 0}},       {"esc", {0x01, 0x1B}},     {"enter", {0x1C, 0x0D}},
-    {"backspace", {0x0E, 0x08}}, {"tab", {0x0F, 0x09}},  {"space", {0x39, 0x20}},
-    {"f11", {0x85, 0}},       {"f12", {0x86, 0}},        {"kp.", {0x53, '.'}},
-    {"kp-", {0x4A, '-'}},     {"kp+", {0x4E, '+'}},
+    {"up", {SCAN_UP, 0}},
+    {"down", {SCAN_DOWN, 0}},
+    {"left", {SCAN_LEFT, 0}},
+    {"right", {SCAN_RIGHT, 0}},
+    {"home", {SCAN_HOME, 0}},
+    {"end", {SCAN_END, 0}},
+    {"pgup", {SCAN_PGUP, 0}},
+    {"pgdn", {SCAN_PGDN, 0}},
+    {"ins", {SCAN_INS, 0}},
+    {"del", {SCAN_DEL, 0}},
+    {"esc", {SCAN_ESC, 0x1B}},
+    {"enter", {SCAN_ENTER, 0x0D}},
+    {"backspace", {SCAN_BACKSPACE, 0x08}},
+    {"tab", {SCAN_TAB, 0x09}},
+    {"space", {SCAN_SPACE, 0x20}},
+    {"f11", {SCAN_F11, 0}},
+    {"f12", {SCAN_F12, 0}},
+    {"kp.", {SCAN_DEL, '.'}},
+    {"kp-", {SCAN_KEYPAD_MINUS, '-'}},
+    {"kp+", {SCAN_KEYPAD_PLUS, '+'}},
 };
-
-// Keypad digits 0 to 9 with Num Lock on: their scan codes.
-constexpr uint8_t KEYPAD_SCAN[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -60,13 +70,14 @@ std::optional<Key> keyForName(std::string_view name) {
     const std::string text = lower(name);
     for (const NamedKey& named : NAMED_KEYS)
         if (text == named.name) return named.key;
-    if (const int f = numbered(text, "f", 10)) return Key{static_cast<uint8_t>(0x3A + f), 0};
-    if (const int f = numbered(text, "shift+f", 10)) return Key{static_cast<uint8_t>(0x53 + f), 0};
+    if (const int f = numbered(text, "f", 10)) return Key{static_cast<uint8_t>(SCAN_F1 + f - 1), 0};
+    if (const int f = numbered(text, "shift+f", 10))
+        return Key{static_cast<uint8_t>(SCAN_SHIFT_F1 + f - 1), 0};
     if (const char c = letterAfter(text, "ctrl+"))
         return Key{scanCodeForCharacter(c), static_cast<uint8_t>(c - 'a' + 1)};
     if (const char c = letterAfter(text, "alt+")) return Key{scanCodeForCharacter(c), 0};
     if (text.size() == 3 && text[0] == 'k' && text[1] == 'p' && text[2] >= '0' && text[2] <= '9')
-        return Key{KEYPAD_SCAN[text[2] - '0'], static_cast<uint8_t>(text[2])};
+        return Key{KEYPAD_DIGIT_SCAN[text[2] - '0'], static_cast<uint8_t>(text[2])};
     return std::nullopt;
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/us_layout.h"
+#include "console/scan_codes.h"
 
 namespace selfdoc {
 

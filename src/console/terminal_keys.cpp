@@ -8,6 +8,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "console/scan_codes.h"
 #include "document/little_endian.h"
 
 namespace selfdoc {
@@ -25,13 +26,31 @@ struct KeyCapability {
     Key key;
 };
 constexpr KeyCapability KEY_CAPABILITIES[] = {
-    {87, {0x48, 0}},  {61, {0x50, 0}},  {79, {0x4B, 0}},  {83, {0x4D, 0}},   // kcuu1 kcud1 kcub1 kcuf1
-    {76, {0x47, 0}},  {164, {0x4F, 0}}, {82, {0x49, 0}},  {81, {0x51, 0}},   // khome kend kpp knp
-    {77, {0x52, 0}},  {59, {0x53, 0}},  {148, {0x0F, 0}}, {141, {0x4C, 0}},  // kich1 kdch1 kcbt kb2
-    {165, {0x1C, 0x0D}},                                                    // kent
-    {66, {0x3B, 0}},  {68, {0x3C, 0}},  {69, {0x3D, 0}},  {70, {0x3E, 0}},   // kf1 to kf4
-    {71, {0x3F, 0}},  {72, {0x40, 0}},  {73, {0x41, 0}},  {74, {0x42, 0}},   // kf5 to kf8
-    {75, {0x43, 0}},  {67, {0x44, 0}},  {216, {0x85, 0}}, {217, {0x86, 0}},  // kf9 kf10 kf11 kf12
+    {87, {SCAN_UP, 0}},         // kcuu1
+    {61, {SCAN_DOWN, 0}},       // kcud1
+    {79, {SCAN_LEFT, 0}},       // kcub1
+    {83, {SCAN_RIGHT, 0}},      // kcuf1
+    {76, {SCAN_HOME, 0}},       // khome
+    {164, {SCAN_END, 0}},       // kend
+    {82, {SCAN_PGUP, 0}},       // kpp
+    {81, {SCAN_PGDN, 0}},       // knp
+    {77, {SCAN_INS, 0}},        // kich1
+    {59, {SCAN_DEL, 0}},        // kdch1
+    {148, {SCAN_TAB, 0}},       // kcbt
+    {141, {SCAN_KEYPAD_5, 0}},  // kb2
+    {165, {SCAN_ENTER, 0x0D}},  // kent
+    {66, {SCAN_F1, 0}},         // kf1
+    {68, {SCAN_F2, 0}},         // kf2
+    {69, {SCAN_F3, 0}},         // kf3
+    {70, {SCAN_F4, 0}},         // kf4
+    {71, {SCAN_F5, 0}},         // kf5
+    {72, {SCAN_F6, 0}},         // kf6
+    {73, {SCAN_F7, 0}},         // kf7
+    {74, {SCAN_F8, 0}},         // kf8
+    {75, {SCAN_F9, 0}},         // kf9
+    {67, {SCAN_F10, 0}},        // kf10
+    {216, {SCAN_F11, 0}},       // kf11
+    {217, {SCAN_F12, 0}},       // kf12
 };
 
 int word(const char* file, size_t size, size_t offset) {

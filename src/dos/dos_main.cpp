@@ -13,11 +13,6 @@
 extern "C" const selfdoc::HeaderText dosHeaderText;
 extern "C" const uint8_t dosDocumentImage[];
 
-// Constructors of fixed storage that the compiler could not fold into data.
-using Initializer = void (*)();
-extern "C" const Initializer __init_array_start[];
-extern "C" const Initializer __init_array_end[];
-
 namespace {
 
 constinit selfdoc::DosConsole console;
@@ -26,8 +21,6 @@ constinit selfdoc::Viewer viewer(console, image, dosHeaderText);
 
 }  // namespace
 
-// Called by the startup; the program ends when it returns.
-extern "C" void dosMain() {
-    for (const Initializer* run = __init_array_start; run != __init_array_end; ++run) (*run)();
-    selfdoc::runViewer(viewer);
-}
+// Called by the startup; the program ends when it returns. The storage
+// above is constant-initialised (dos.ld refuses start-up constructors).
+extern "C" void dosMain() { selfdoc::runViewer(viewer); }

@@ -1,14 +1,10 @@
 #include "field/input_field.h"
 
+#include "console/scan_codes.h"
+
 namespace selfdoc {
 namespace {
 
-constexpr uint8_t SCAN_DEL = 0x53;
-constexpr uint8_t SCAN_LEFT = 0x4B;
-constexpr uint8_t SCAN_RIGHT = 0x4D;
-constexpr uint8_t SCAN_INS = 0x52;
-constexpr uint8_t SCAN_HOME = 0x47;
-constexpr uint8_t SCAN_END = 0x4F;
 constexpr uint8_t KEY_BACKSPACE = 0x08;
 constexpr uint8_t FIRST_STORED = 0x1C;
 constexpr uint8_t LAST_STORED = 0x7F;

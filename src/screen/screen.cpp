@@ -7,12 +7,18 @@ constexpr uint8_t ROW_DIGITS = 67;
 constexpr uint8_t COLUMN_DIGITS = 76;
 constexpr uint8_t LAST_COLUMN = SCREEN_COLUMNS - 1;
 
-uint8_t digit(uint16_t value) { return static_cast<uint8_t>('0' + value % 10); }
+// Writes the last `count` decimal digits of `value` to `out`, most
+// significant first.
+void writeDigits(uint8_t* out, uint16_t value, uint8_t count) {
+    for (uint8_t i = count; i > 0; --i) {
+        out[i - 1] = static_cast<uint8_t>('0' + value % 10);
+        value = static_cast<uint16_t>(value / 10);
+    }
+}
 
 }  // namespace
 
-void Screen::drawLine(uint16_t position) {
-    const uint8_t row = static_cast<uint8_t>(view_.drawRow);
+void Screen::drawLine(uint16_t position, uint8_t row) {
     for (uint8_t column = 0; column < SCREEN_COLUMNS; ++column) {
         console_.setCursor(row, column);
         const uint8_t byte = image_.nextShown(position, view_.attribute);
@@ -22,13 +28,12 @@ void Screen::drawLine(uint16_t position) {
 }
 
 void Screen::drawTextRow(int16_t line, uint8_t row) {
-    view_.drawRow = row;
     uint16_t position = image_.lineStart(line);
     for (int16_t skipped = 0; skipped < view_.columnOffset; ++skipped) {
         const uint8_t byte = image_.byteAt(position++);
         if (byte == CR || byte == LF) return;
     }
-    drawLine(position);
+    drawLine(position, row);
 }
 
 void Screen::drawPage() {
@@ -48,15 +53,8 @@ void Screen::drawFrame() {
 }
 
 void Screen::drawStatus() {
-    const uint16_t row = static_cast<uint16_t>(view_.topLine + 1);
-    statusText_[ROW_DIGITS] = digit(row / 1000);
-    statusText_[ROW_DIGITS + 1] = digit(row / 100);
-    statusText_[ROW_DIGITS + 2] = digit(row / 10);
-    statusText_[ROW_DIGITS + 3] = digit(row);
-    const uint16_t column = static_cast<uint16_t>(view_.columnOffset + 1);
-    statusText_[COLUMN_DIGITS] = digit(column / 100);
-    statusText_[COLUMN_DIGITS + 1] = digit(column / 10);
-    statusText_[COLUMN_DIGITS + 2] = digit(column);
+    writeDigits(statusText_ + ROW_DIGITS, static_cast<uint16_t>(view_.topLine + 1), 4);
+    writeDigits(statusText_ + COLUMN_DIGITS, static_cast<uint16_t>(view_.columnOffset + 1), 3);
     for (uint8_t i = 0; i < SCREEN_COLUMNS; ++i) {
         console_.setCursor(STATUS_ROW, i);
         console_.writeCell(statusText_[i], STATUS_ATTRIBUTE, 1);

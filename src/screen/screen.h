@@ -31,8 +31,8 @@ public:
         for (uint8_t i = 0; i < SCREEN_COLUMNS; ++i) statusText_[i] = STATUS_TEMPLATE[i];
     }
 
-    // Draws the text at `position` on row `drawRow` from column 0.
-    void drawLine(uint16_t position);
+    // Draws the text at `position` on row `row` from column 0.
+    void drawLine(uint16_t position, uint8_t row);
     // Draws document line `line` on screen row `row` with the sideways shift.
     void drawTextRow(int16_t line, uint8_t row);
     // Draws the text window from `topLine`.

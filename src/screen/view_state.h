@@ -1,5 +1,5 @@
-// The view state: which line is on top, the sideways shift, the row being
-// drawn and the current attribute. Drawing reads it; commands change it.
+// The view state: which line is on top, the sideways shift and the current
+// attribute. Drawing reads it; commands change it.
 #pragma once
 
 #include <stdint.h>
@@ -11,7 +11,6 @@ constexpr uint8_t DEFAULT_ATTRIBUTE = 0x07;
 struct ViewState {
     int16_t topLine = 0;
     int16_t columnOffset = 0;
-    uint16_t drawRow = 0;
     uint8_t attribute = DEFAULT_ATTRIBUTE;
 };
 

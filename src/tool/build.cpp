@@ -8,6 +8,7 @@
 #include "authoring/output_file.h"
 #include "authoring/stub_writer.h"
 #include "tool/build_dos.h"
+#include "tool/build_web.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
 #include "tool/targets.h"
@@ -27,10 +28,12 @@ const char BUILD_HELP[] =
     "  -o, --output OUTPUT  the program to write; it is replaced only when complete\n"
     "  --target NAME        the machine the program is for (default: this one):\n"
     "                       linux-x86_64, linux-aarch64, linux-armhf, linux-i686,\n"
-    "                       windows-x86_64, dos; those installed are listed by\n"
-    "                       --list-targets\n"
-    "  --dos                the same as --target dos: a DOS executable (NAME.EXE)\n"
-    "                       for DOSBox, FreeDOS or any DOS on a 386 or later\n"
+    "                       windows-x86_64, dos, web; those installed are listed\n"
+    "                       by --list-targets. dos writes a DOS executable\n"
+    "                       (NAME.EXE) for DOSBox, FreeDOS or any DOS on a 386 or\n"
+    "                       later; web one self-contained web page (NAME.html)\n"
+    "                       for any browser, from a file or a web server, offline\n"
+    "  --dos                the same as --target dos\n"
     "  --list-targets       print the installed targets, one a line, with the size\n"
     "                       of each one's viewer\n"
     "  --banner TEXT        the header's banner line (default: the document's file name)\n"
@@ -144,6 +147,7 @@ int runBuild(Arguments& arguments) {
     if (target.kind == TargetKind::dosBuiltIn) return buildDosExecutable(*document, *output, *converted);
     std::optional<LoadedDocument> loaded = layoutDocument(*document, *converted);
     if (!loaded) return EXIT_DOCUMENT;
+    if (target.kind == TargetKind::webPage) return buildWebPage(*output, *loaded);
     return buildFromStub(target, *document, *output, *loaded);
 }
 

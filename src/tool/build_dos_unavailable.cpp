@@ -1,11 +1,14 @@
-// For a selfdoc compiled without the real-mode toolchain (GCC's -m16).
+// build --dos in a selfdoc built without the DOS program: clang, a compiler
+// without -m16, or SELFDOC_DOS off.
 #include "tool/build_dos.h"
 
 namespace selfdoc::tool {
 
 int buildDosExecutable(const std::string&, const std::string&, const ReadDocument&) {
-    reportError("this selfdoc was built without the DOS target; build it with GCC to get --dos");
-    return EXIT_DOCUMENT;
+    reportError(
+        "--dos is not available: this selfdoc was built without the DOS program, which needs "
+        "GCC for x86 (-m16); build selfdoc with g++ and SELFDOC_DOS on (the default) to get it");
+    return EXIT_USAGE;
 }
 
 bool dosTargetAvailable() { return false; }

@@ -9,6 +9,7 @@
 #include "document/little_endian.h"
 #include "text/number_text.h"
 #include "tool/build_dos.h"
+#include "tool/build_web.h"
 
 namespace selfdoc::tool {
 namespace {
@@ -27,6 +28,7 @@ const std::vector<Target> TARGETS = {
     {"linux-i686", TargetKind::elfStub, EM_386, "Linux on 32-bit x86, a static program"},
     {"windows-x86_64", TargetKind::peStub, PE_MACHINE_AMD64, "a Windows console program"},
     {"dos", TargetKind::dosBuiltIn, 0, "a DOS executable (NAME.EXE) for a 386 or later"},
+    {WEB_TARGET, TargetKind::webPage, 0, "one web page (NAME.html) for any browser"},
 };
 
 #if defined(__x86_64__)
@@ -77,7 +79,8 @@ std::string stubFileName(const Target& target) {
     switch (target.kind) {
     case TargetKind::elfStub: return std::string("stub-") + target.name;
     case TargetKind::peStub: return std::string("stub-") + target.name + ".exe";
-    case TargetKind::dosBuiltIn: return "";
+    case TargetKind::dosBuiltIn:
+    case TargetKind::webPage: return "";
     }
     return "";
 }
@@ -93,6 +96,10 @@ std::optional<InstalledTarget> installedTarget(const Target& target) {
     if (target.kind == TargetKind::dosBuiltIn) {
         if (!dosTargetAvailable()) return std::nullopt;
         return InstalledTarget{&target, "", dosViewerSize()};
+    }
+    if (target.kind == TargetKind::webPage) {
+        if (!webTargetAvailable()) return std::nullopt;
+        return InstalledTarget{&target, "", webViewerSize()};
     }
     for (const std::string& candidate : stubCandidates(target)) {
         struct stat info{};

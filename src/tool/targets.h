@@ -1,8 +1,8 @@
 // The targets `selfdoc build --target NAME` makes programs for. Each is a
 // row of the table in targets.cpp: its name, the kind of program and what
 // the program's viewer must be. A new target of a known kind is one more
-// row; a new kind (a web page, say) adds its value here and its builder to
-// runBuild.
+// row; a new kind adds its value here, whether it is installed to
+// installedTarget and its builder to runBuild.
 #pragma once
 
 #include <stdint.h>
@@ -17,6 +17,7 @@ enum class TargetKind : uint8_t {
     elfStub,     // a Linux program: a prebuilt stub (stub-NAME) with its slot filled
     peStub,      // a Windows console program: the same in a PE file (stub-NAME.exe)
     dosBuiltIn,  // a DOS executable made from the real-mode viewer selfdoc carries
+    webPage,     // one HTML page made from the web program selfdoc carries
 };
 
 struct Target {
@@ -43,8 +44,8 @@ std::vector<std::string> stubCandidates(const Target& target);
 
 struct InstalledTarget {
     const Target* target;
-    std::string stubPath;  // empty for the DOS viewer selfdoc carries
-    uint64_t size;         // of the stub, or of the carried DOS viewer
+    std::string stubPath;  // empty for a viewer selfdoc carries
+    uint64_t size;         // of the stub, or of the viewer selfdoc carries
 };
 
 // The target when selfdoc can make programs for it: its stub found, or

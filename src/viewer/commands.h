@@ -1,5 +1,6 @@
-// The command handlers. Each is entered from readCommand and answers the
-// loop point it continues at; handlers never call each other.
+// The command handlers. Each is entered from the main loop with what
+// readCommand answered and answers the loop point it continues at; handlers
+// never call each other.
 #pragma once
 
 #include "viewer/viewer.h"
@@ -19,7 +20,8 @@ LoopPoint cmdWriteOut(Viewer& viewer);
 LoopPoint cmdFind(Viewer& viewer);
 LoopPoint cmdContinue(Viewer& viewer);
 LoopPoint cmdGotoLine(Viewer& viewer);
-LoopPoint cmdJumpLabel(Viewer& viewer);
+// F1 to F10: `label` is the label character of the key.
+LoopPoint cmdJumpLabel(Viewer& viewer, uint8_t label);
 
 // Brings topLine into range for a full window.
 void clampTop(Viewer& viewer);

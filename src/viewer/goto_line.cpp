@@ -29,21 +29,21 @@ bool readLineNumber(const InputField& field, uint16_t& value) {
     return true;
 }
 
-}  // namespace
-
-LoopPoint cmdGotoLine(Viewer& viewer) {
-    Console& console = viewer.console;
-    InputField& field = viewer.lineNumberField;
-    writeStatusPrompt(console, "Enter line number:");
-    console.setCursor(STATUS_ROW, LINE_NUMBER_COLUMN);
-    const uint8_t answer = editField(console, viewer.editor, field);
-    if (answer == INPUT_ENDED) return LoopPoint::inputEnded;
-    if (answer == KEY_ESC || field.slots[0] == 0) return LoopPoint::redrawAll;
+// Puts the line the field names on top; a number that does not parse or
+// lies past the end line changes nothing.
+LoopPoint goToEnteredLine(Viewer& viewer) {
     uint16_t value = 0;
-    if (!readLineNumber(field, value)) return LoopPoint::redrawAll;
+    if (!readLineNumber(viewer.lineNumberField, value)) return LoopPoint::redrawAll;
     if (value > static_cast<uint16_t>(viewer.image.lineCount())) return LoopPoint::redrawAll;
     viewer.view.topLine = value == 0 ? 0 : static_cast<int16_t>(value - 1);
     return LoopPoint::redrawAll;
+}
+
+}  // namespace
+
+LoopPoint cmdGotoLine(Viewer& viewer) {
+    return askOnStatusLine(viewer, "Enter line number:", LINE_NUMBER_COLUMN, viewer.lineNumberField,
+                           goToEnteredLine);
 }
 
 }  // namespace selfdoc

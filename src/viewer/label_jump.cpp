@@ -5,42 +5,38 @@
 namespace selfdoc {
 namespace {
 
-// Finds the first mark "~#c" for the viewer's label character at or after
-// `position` in its line; escaped tildes are passed over.
-bool scanLabel(const Viewer& viewer, uint16_t position, uint16_t& found) {
+// Finds the first mark "~#c" for the label character `label` at or after
+// `position` in its line and answers the position of its tilde, or
+// NOT_FOUND; escaped tildes are passed over.
+uint16_t scanLabel(const Viewer& viewer, uint8_t label, uint16_t position) {
     const DocumentImage& image = viewer.image;
-    const uint8_t label = viewer.labelCharacter;
     for (;;) {
         uint8_t byte = image.byteAt(position);
-        if (byte == CR) return false;
+        if (byte == CR) return NOT_FOUND;
         if (byte != TILDE) {
             ++position;
             continue;
         }
         const uint16_t tilde = position;
         byte = image.byteAt(++position);
-        if (byte == CR) return false;
+        if (byte == CR) return NOT_FOUND;
         if (byte != '#') {
             ++position;  // "~~" or any other pair is passed over whole
             continue;
         }
         byte = image.byteAt(++position);
-        if (byte == CR) return false;
-        if (byte == label) {
-            found = tilde;
-            return true;
-        }
+        if (byte == CR) return NOT_FOUND;
+        if (byte == label) return tilde;
         // Any other byte is examined afresh: it may start a new mark.
     }
 }
 
 }  // namespace
 
-LoopPoint cmdJumpLabel(Viewer& viewer) {
+LoopPoint cmdJumpLabel(Viewer& viewer, uint8_t label) {
     ViewState& view = viewer.view;
-    const SearchResult result =
-        searchLines(viewer, view.topLine, static_cast<int16_t>(view.columnOffset + 1), view.topLine,
-                    Probe{scanLabel});
+    const SearchResult result = searchLines(
+        viewer, view.topLine, static_cast<int16_t>(view.columnOffset + 1), Probe{scanLabel, label});
     if (result.found) {
         view.topLine = result.line;
         view.columnOffset =

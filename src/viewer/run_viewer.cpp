@@ -1,12 +1,10 @@
 // The main loop, the command-key table and Quit.
+#include "console/scan_codes.h"
 #include "viewer/commands.h"
 #include "viewer/viewer.h"
 
 namespace selfdoc {
 namespace {
-
-constexpr uint8_t SCAN_F1 = 0x3B;
-constexpr uint8_t SCAN_F10 = 0x44;
 
 // Shows a pending notice over the status line, keeping the cursor where
 // drawStatus leaves it.
@@ -24,27 +22,31 @@ void drawNotice(Viewer& viewer) {
     viewer.notice[0] = 0;
 }
 
+// F1 to F9 name the labels "1" to "9", F10 the label "0".
+uint8_t labelOfFunctionKey(uint8_t scanCode) {
+    if (scanCode == SCAN_F10) return '0';
+    return static_cast<uint8_t>('1' + (scanCode - SCAN_F1));
+}
+
 }  // namespace
 
-const uint8_t commandKeys[COMMAND_KEY_COUNT] = {
-    0x4B, 0x4D, 0x47, 0x4F, 0x01, 0x49, 0x51, 0x50, 0x48, 0x14, 0x21, 0x2E, 0x31,
+const CommandKey commandKeys[] = {
+    {SCAN_LEFT, cmdLeft},         {SCAN_RIGHT, cmdRight},   {SCAN_HOME, cmdHome},
+    {SCAN_END, cmdEnd},           {SCAN_ESC, cmdQuit},      {SCAN_PGUP, cmdPageUp},
+    {SCAN_PGDN, cmdPageDown},     {SCAN_DOWN, cmdLineDown}, {SCAN_UP, cmdLineUp},
+    {SCAN_LETTER_T, cmdWriteOut}, {SCAN_LETTER_F, cmdFind}, {SCAN_LETTER_C, cmdContinue},
+    {SCAN_LETTER_N, cmdGotoLine},
 };
+static_assert(sizeof commandKeys / sizeof commandKeys[0] == COMMAND_KEY_COUNT);
 
-const CommandHandler commandHandlers[COMMAND_KEY_COUNT + 1] = {
-    cmdLeft,     cmdRight,  cmdHome,     cmdEnd,      cmdQuit,     cmdPageUp,   cmdPageDown,
-    cmdLineDown, cmdLineUp, cmdWriteOut, cmdFind,     cmdContinue, cmdGotoLine, cmdJumpLabel,
-};
-
-uint8_t readCommand(Viewer& viewer) {
+uint8_t readCommand(Viewer& viewer, uint8_t& label) {
     for (;;) {
         Key key;
         if (!viewer.console.readKey(key)) return NO_COMMAND;
         for (uint8_t index = 0; index < COMMAND_KEY_COUNT; ++index)
-            if (commandKeys[index] == key.scanCode) return index;
+            if (commandKeys[index].scanCode == key.scanCode) return index;
         if (key.scanCode >= SCAN_F1 && key.scanCode <= SCAN_F10) {
-            uint8_t label = static_cast<uint8_t>(key.scanCode - 0x0A);
-            if (key.scanCode == SCAN_F10) label = static_cast<uint8_t>(label - 0x0A);
-            viewer.labelCharacter = label;
+            label = labelOfFunctionKey(key.scanCode);
             return COMMAND_JUMP_LABEL;
         }
     }
@@ -67,9 +69,11 @@ void runViewer(Viewer& viewer) {
             drawNotice(viewer);
             [[fallthrough]];
         case LoopPoint::awaitKey: {
-            const uint8_t command = readCommand(viewer);
+            uint8_t label = 0;
+            const uint8_t command = readCommand(viewer, label);
             if (command == NO_COMMAND) return;
-            point = commandHandlers[command](viewer);
+            point = command == COMMAND_JUMP_LABEL ? cmdJumpLabel(viewer, label)
+                                                  : commandKeys[command].handler(viewer);
             break;
         }
         case LoopPoint::quit:

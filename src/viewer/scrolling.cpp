@@ -2,6 +2,15 @@
 #include "viewer/commands.h"
 
 namespace selfdoc {
+namespace {
+
+// The highest topLine that still fills the window: it puts the last line
+// (lineCount - 2, the end line being never shown) on the window's last row.
+constexpr int16_t lastFullWindowTop(int16_t lineCount) {
+    return static_cast<int16_t>(lineCount - 1 - WINDOW_ROWS);
+}
+
+}  // namespace
 
 void clampTop(Viewer& viewer) {
     int16_t& top = viewer.view.topLine;
@@ -14,7 +23,7 @@ void clampTop(Viewer& viewer) {
         top = 0;
         return;
     }
-    if (top > lineCount - 24) top = static_cast<int16_t>(lineCount - 24);
+    if (top > lastFullWindowTop(lineCount)) top = lastFullWindowTop(lineCount);
 }
 
 LoopPoint cmdLeft(Viewer& viewer) {
@@ -41,7 +50,7 @@ LoopPoint cmdHome(Viewer& viewer) {
 
 LoopPoint cmdEnd(Viewer& viewer) {
     viewer.view.columnOffset = 0;
-    viewer.view.topLine = static_cast<int16_t>(viewer.image.lineCount() - 24);
+    viewer.view.topLine = lastFullWindowTop(viewer.image.lineCount());
     clampTop(viewer);
     return LoopPoint::redrawAll;
 }
@@ -62,10 +71,11 @@ LoopPoint cmdPageDown(Viewer& viewer) {
 LoopPoint cmdLineDown(Viewer& viewer) {
     const int16_t lineCount = viewer.image.lineCount();
     int16_t& top = viewer.view.topLine;
-    if (lineCount <= WINDOW_ROWS || top >= lineCount - 24) return LoopPoint::redrawStatus;
+    if (lineCount <= WINDOW_ROWS || top >= lastFullWindowTop(lineCount))
+        return LoopPoint::redrawStatus;
     ++top;
     viewer.screen.scrollTextUp();
-    viewer.screen.drawTextRow(static_cast<int16_t>(top + 22), WINDOW_ROWS);
+    viewer.screen.drawTextRow(static_cast<int16_t>(top + WINDOW_ROWS - 1), WINDOW_ROWS);
     return LoopPoint::redrawStatus;
 }
 

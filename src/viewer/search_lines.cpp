@@ -2,11 +2,9 @@
 
 namespace selfdoc {
 
-SearchResult searchLines(const Viewer& viewer, int16_t firstLine, int16_t skip, int16_t wrapLast,
-                         Probe probe) {
+SearchResult searchLines(const Viewer& viewer, int16_t firstLine, int16_t skip, Probe probe) {
     const DocumentImage& image = viewer.image;
     const int16_t last = image.lastLine();
-    uint16_t found = 0;
     if (firstLine >= 0 && firstLine <= last) {
         // The first line yields nothing when it holds `skip` bytes or fewer.
         uint16_t position = image.lineStart(firstLine);
@@ -18,14 +16,19 @@ SearchResult searchLines(const Viewer& viewer, int16_t firstLine, int16_t skip, 
             }
             ++position;
         }
-        if (lineLeft && image.byteAt(position) != CR && probe.run(viewer, position, found))
-            return SearchResult{true, firstLine, found};
-        for (int16_t line = static_cast<int16_t>(firstLine + 1); line <= last; ++line)
-            if (probe.run(viewer, image.lineStart(line), found))
-                return SearchResult{true, line, found};
+        if (lineLeft && image.byteAt(position) != CR) {
+            const uint16_t found = probe.run(viewer, probe.label, position);
+            if (found != NOT_FOUND) return SearchResult{true, firstLine, found};
+        }
+        for (int16_t line = static_cast<int16_t>(firstLine + 1); line <= last; ++line) {
+            const uint16_t found = probe.run(viewer, probe.label, image.lineStart(line));
+            if (found != NOT_FOUND) return SearchResult{true, line, found};
+        }
     }
-    for (int16_t line = 0; line <= wrapLast && line <= last; ++line)
-        if (probe.run(viewer, image.lineStart(line), found)) return SearchResult{true, line, found};
+    for (int16_t line = 0; line <= firstLine && line <= last; ++line) {
+        const uint16_t found = probe.run(viewer, probe.label, image.lineStart(line));
+        if (found != NOT_FOUND) return SearchResult{true, line, found};
+    }
     return SearchResult{false, 0, 0};
 }
 

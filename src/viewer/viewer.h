@@ -40,8 +40,6 @@ struct Viewer {
     InputField lineNumberField = makeInputField(4);
     FieldEditor editor;
     uint16_t patternLength = 0;
-    // The label character of the function key readCommand last answered.
-    uint8_t labelCharacter = 0;
     // A one-line notice shown over the status line after the next redraw
     // (NUL-terminated; empty when there is none).
     char notice[NOTICE_LENGTH + 1] = {};
@@ -49,16 +47,25 @@ struct Viewer {
 
 using CommandHandler = LoopPoint (*)(Viewer&);
 
+// A row of the command-key table: a scan code and the command it starts.
+struct CommandKey {
+    uint8_t scanCode;
+    CommandHandler handler;
+};
+
 constexpr uint8_t COMMAND_KEY_COUNT = 13;
-constexpr uint8_t COMMAND_JUMP_LABEL = 13;
+// The label jump's index: F1 to F10, which are not in the table.
+constexpr uint8_t COMMAND_JUMP_LABEL = COMMAND_KEY_COUNT;
 constexpr uint8_t NO_COMMAND = 0xFF;  // readCommand: no more keys
-extern const uint8_t commandKeys[COMMAND_KEY_COUNT];
-extern const CommandHandler commandHandlers[COMMAND_KEY_COUNT + 1];
+// Searched in order; the first row with the key's scan code is its command.
+extern const CommandKey commandKeys[];
 
 // Runs until Quit or until the console has no more keys.
 void runViewer(Viewer& viewer);
-// Waits for a command key; answers its index (0 to 13, setting
-// labelCharacter for 13), or NO_COMMAND when the keys ran out.
-uint8_t readCommand(Viewer& viewer);
+// Waits for a command key and answers its command: the index of its row in
+// commandKeys, or COMMAND_JUMP_LABEL with `label` set to the label character
+// of the function key ("1" to "9" for F1 to F9, "0" for F10). Answers
+// NO_COMMAND when the keys ran out.
+uint8_t readCommand(Viewer& viewer, uint8_t& label);
 
 }  // namespace selfdoc

@@ -117,6 +117,43 @@ TEST(KeyDecoder, DecodesShiftedAndModifiedKeys) {
     });
 }
 
+TEST(KeyDecoder, RanksCtrlOverAltAndAltOverShift) {
+    // xterm's modifier parameter is 1 + a sum of 1 Shift, 2 Alt, 4 Ctrl and
+    // 8 Meta; with several held, the PC key of the highest ranked one comes.
+    check({
+        {"Ctrl+Alt+Up", {"\x1b[1;7A"}, {{0x8D, 0}}},
+        {"Ctrl+Alt+Shift+Left", {"\x1b[1;8D"}, {{0x73, 0}}},
+        {"Ctrl+Meta+PgUp", {"\x1b[5;13~"}, {{0x84, 0}}},
+        {"Ctrl+Alt+F1", {"\x1b[1;7P"}, {{0x5E, 0}}},
+        {"rxvt Ctrl+Shift+Home", {"\x1b[7@"}, {{0x77, 0}}},
+        {"Alt+Shift+Down", {"\x1b[1;4B"}, {{0xA0, 0}}},
+        {"Meta+Shift+F5", {"\x1b[15;10~"}, {{0x6C, 0}}},
+        {"Alt+Shift+F12", {"\x1b[24;4~"}, {{0x8C, 0}}},
+    });
+}
+
+TEST(KeyNames, GiveTheCodesOfAPcKeyboard) {
+    // The codes are written out here on their own, so that a slip in the
+    // program's one table of them shows.
+    const std::vector<std::pair<std::string, std::vector<Key>>> cases = {
+        {"Esc Enter Backspace Tab Space",
+         {{0x01, 0x1B}, {0x1C, 0x0D}, {0x0E, 0x08}, {0x0F, 0x09}, {0x39, 0x20}}},
+        {"Up Down Left Right", {{0x48, 0}, {0x50, 0}, {0x4B, 0}, {0x4D, 0}}},
+        {"Home End PgUp PgDn Ins Del",
+         {{0x47, 0}, {0x4F, 0}, {0x49, 0}, {0x51, 0}, {0x52, 0}, {0x53, 0}}},
+        {"F1 F2 F3 F4 F5", {{0x3B, 0}, {0x3C, 0}, {0x3D, 0}, {0x3E, 0}, {0x3F, 0}}},
+        {"F6 F7 F8 F9 F10", {{0x40, 0}, {0x41, 0}, {0x42, 0}, {0x43, 0}, {0x44, 0}}},
+        {"F11 F12 Shift+F1 Shift+F10", {{0x85, 0}, {0x86, 0}, {0x54, 0}, {0x5D, 0}}},
+        {"KP0 KP1 KP2 KP3 KP4", {{0x52, '0'}, {0x4F, '1'}, {0x50, '2'}, {0x51, '3'}, {0x4B, '4'}}},
+        {"KP5 KP6 KP7 KP8 KP9", {{0x4C, '5'}, {0x4D, '6'}, {0x47, '7'}, {0x48, '8'}, {0x49, '9'}}},
+        {"KP. KP- KP+", {{0x53, '.'}, {0x4A, '-'}, {0x4E, '+'}}},
+        {"T f C n", {{0x14, 'T'}, {0x21, 'f'}, {0x2E, 'C'}, {0x31, 'n'}}},
+        {"Ctrl+T Alt+N 1 0 /", {{0x14, 0x14}, {0x31, 0}, {0x02, '1'}, {0x0B, '0'}, {0x35, '/'}}},
+    };
+    for (const auto& [script, expected] : cases)
+        EXPECT_EQ(show(named(script)), show(expected)) << script;
+}
+
 TEST(KeyDecoder, TypesBytesAsThePcKeysThatMakeThem) {
     check({
         {"letters and signs with US scan codes", {"aZ~5 "}, named("a Z ~ 5 Space")},

@@ -152,6 +152,45 @@ TEST(ScreenTest, StatusDigitsFollowTopLineAndColumnOffset) {
     EXPECT_EQ(session.cursor().column, 79);
 }
 
+struct DigitsCase {
+    int lines;
+    const char* keys;
+    const char* digits;  // the status line from "Row=" to before its last column
+};
+
+class StatusDigitsTest : public ::testing::TestWithParam<DigitsCase> {};
+
+// Every digit of both numbers, each in a case where it is not 0.
+TEST_P(StatusDigitsTest, ShowEachDigitOfRowAndColumn) {
+    const DigitsCase& c = GetParam();
+    Session session(testing::numberedLines(c.lines));
+    session.run(c.keys);
+    const std::string status = session.row(24);
+    const size_t row = status.find("Row=");
+    ASSERT_NE(row, std::string::npos);
+    EXPECT_EQ(status.substr(row), std::string(c.digits) + " ") << c.keys;
+}
+
+std::string rights(int count) {
+    std::string script;
+    for (int i = 0; i < count; ++i) script += "Right ";
+    return script;
+}
+
+const std::string SHIFT_100 = rights(5);
+const std::string SHIFT_980 = rights(49);
+
+const DigitsCase DIGITS_CASES[] = {
+    {30, "", "Row=0001,Col=001"},
+    {30, "Right", "Row=0001,Col=021"},
+    {30, SHIFT_100.c_str(), "Row=0001,Col=101"},
+    {30, SHIFT_980.c_str(), "Row=0001,Col=981"},
+    {1300, "N \"1234\" Enter", "Row=1234,Col=001"},
+    {1300, "N \"987\" Enter", "Row=0987,Col=001"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StatusDigitsTest, ::testing::ValuesIn(DIGITS_CASES));
+
 TEST(ScreenTest, ColumnDigitsKeepTheLastThree) {
     Session session(testing::numberedLines(30));
     std::string script;

@@ -1,12 +1,14 @@
 # Installs the build in BUILD_DIR into PREFIX (emptied first) and checks the
 # installed files: the command, the guide as text and, when
-# EXPECT_MANUAL_PROGRAM is true, as a program, the manual page and the
-# viewer stubs of STUB_RUNNERS (TARGET=RUNNER pairs, comma-separated: the
-# stubs the build made, each with what runs its programs here: nothing, an
-# emulator, or NOTFOUND). The installed command must check the installed
-# guide clean, list the installed targets, and build for each target a
-# program that prints the guide when its output is not a terminal.
-foreach(variable BUILD_DIR PREFIX EXPECT_MANUAL_PROGRAM STUB_RUNNERS)
+# EXPECT_MANUAL_PROGRAM is true, as a program, the manual page, the viewer
+# stubs of STUB_RUNNERS (TARGET=RUNNER pairs, comma-separated: the stubs the
+# build made, each with what runs its programs here: nothing, an emulator,
+# or NOTFOUND) and, when EXPECT_DOSREPLAY is true, dosreplay. The installed
+# command must check the installed guide clean, list the installed targets,
+# and build for each target a program that prints the guide when its output
+# is not a terminal; the installed dosreplay must run the guide built for
+# DOS.
+foreach(variable BUILD_DIR PREFIX EXPECT_MANUAL_PROGRAM STUB_RUNNERS EXPECT_DOSREPLAY)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "install_test.cmake needs -D${variable}=...")
   endif()
@@ -33,6 +35,9 @@ foreach(target IN LISTS stub_targets)
 endforeach()
 if(EXPECT_MANUAL_PROGRAM)
   list(APPEND expected share/doc/selfdoc/manual)
+endif()
+if(EXPECT_DOSREPLAY)
+  list(APPEND expected bin/dosreplay)
 endif()
 foreach(file IN LISTS expected)
   if(NOT EXISTS ${PREFIX}/${file} OR IS_DIRECTORY ${PREFIX}/${file})
@@ -97,6 +102,20 @@ foreach(target IN LISTS stub_targets)
     message(FATAL_ERROR "the program built for ${target} does not show its document (${status}):\n${err}")
   endif()
 endforeach()
+
+if(EXPECT_DOSREPLAY)
+  execute_process(COMMAND ${PREFIX}/bin/selfdoc build --dos ${PREFIX}/share/doc/selfdoc/manual.txt
+                          -o ${PREFIX}/MANUAL.EXE
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the installed selfdoc cannot build a DOS document (${status}):\n${err}")
+  endif()
+  execute_process(COMMAND ${PREFIX}/bin/dosreplay ${PREFIX}/MANUAL.EXE --keys Esc --screen text
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "Getting started")
+    message(FATAL_ERROR "the installed dosreplay does not show the DOS guide (${status}):\n${out}${err}")
+  endif()
+endif()
 
 file(REMOVE_RECURSE ${PREFIX})
 message(STATUS "installed and checked: ${expected}")

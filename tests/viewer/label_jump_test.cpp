@@ -45,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LabelJumpTest,
     ::testing::Values(JumpCase{"F1", 56, 0}, JumpCase{"F2", 137, 0}, JumpCase{"F10", 27, 0},
                       JumpCase{"F1 F1", 56, 0},  // a single mark: found again by the wrap
+                      // ... also when a shift hides it: the second pass takes the top line whole
+                      JumpCase{"F1 Right F1", 56, 0},
                       JumpCase{"F4", 0, 0},      // no such mark: nothing changes
                       JumpCase{"F9", 0, 0},
                       JumpCase{"F3 F1", 56, 0},  // wraps to the start
@@ -96,9 +98,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanLabelTest,
                                            ScanCase{"#1", false, 0}));
 
 TEST(LabelJumpTest, MarkOnLineZeroIsFoundByTheSecondPass) {
-    Session session(testing::lines({"~#1top", "a", "b"}));
-    session.run("Down F1");
+    // Line 0 holds the only mark; PgDn takes it off the window first.
+    std::vector<std::string> text(40, "filler");
+    text[0] = "abc~#1top";
+    Session paged(testing::lines(text));
+    paged.run("PgDn");
+    ASSERT_EQ(paged.view().topLine, 17);
+    Session session(testing::lines(text));
+    session.run("PgDn F1");
     EXPECT_EQ(session.view().topLine, 0);
+    EXPECT_EQ(session.view().columnOffset, 3);
+}
+
+TEST(LabelJumpTest, EachFunctionKeyJumpsToItsOwnLabel) {
+    // Line 10 * k + 5 holds the mark for label k, 0 to 9.
+    std::vector<std::string> text(110, "filler");
+    for (int label = 0; label <= 9; ++label)
+        text[static_cast<size_t>(10 * label + 5)] = "~#" + std::to_string(label) + "section";
+    for (int key = 1; key <= 10; ++key) {
+        Session session(testing::lines(text));
+        session.run("F" + std::to_string(key));
+        EXPECT_EQ(session.view().topLine, 10 * (key % 10) + 5) << "F" << key;
+    }
 }
 
 TEST(LabelJumpTest, FirstPassStartingOnTheSecondOfTwoTildesSeesAMark) {

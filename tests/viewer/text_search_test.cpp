@@ -72,7 +72,17 @@ TEST(SearchTest, PromptCoversTheStatusLine) {
 }
 
 TEST(SearchTest, TextOnlyOnTheTopLineAtByteZeroIsFoundByTheSecondPass) {
-    Session session(testing::lines({"start", "unique word", "x", "y"}));
+    // Down puts line 1 on top and Right shifts it by 20, so the first pass
+    // reads line 1 from byte 21 on and then the lines below: no "unique"
+    // there. Only the second pass, which reads line 1 whole, finds it, and
+    // the find resets the shift.
+    std::vector<std::string> text(40, "filler");
+    text[1] = "unique word, and more words after it";
+    Session shifted(testing::lines(text));
+    shifted.run("Down Right");
+    ASSERT_EQ(shifted.view().topLine, 1);
+    ASSERT_EQ(shifted.view().columnOffset, 20);
+    Session session(testing::lines(text));
     session.run("Down Right F \"unique\" Enter");
     EXPECT_EQ(session.view().topLine, 1);
     EXPECT_EQ(session.view().columnOffset, 0);

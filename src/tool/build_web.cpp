@@ -1,0 +1,30 @@
+#include "tool/build_web.h"
+
+#include "authoring/output_file.h"
+#include "authoring/web_assets.h"
+#include "authoring/web_page_writer.h"
+
+namespace selfdoc::tool {
+
+int buildWebPage(const std::string& output, const LoadedDocument& loaded) {
+    const WebPageResult page = writeWebPage(loaded.image, loaded.header);
+    if (!page.ok()) {
+        reportError(page.assetsDamaged ? "the web page carried by selfdoc is damaged: " +
+                                             page.error + "; reinstall selfdoc"
+                                       : page.error);
+        return EXIT_DOCUMENT;
+    }
+    std::string error;
+    if (!replaceFile(output, std::vector<uint8_t>(page.page.begin(), page.page.end()), false,
+                     error)) {
+        reportError(error);
+        return EXIT_DOCUMENT;
+    }
+    return EXIT_OK;
+}
+
+bool webTargetAvailable() { return true; }
+
+uint32_t webViewerSize() { return WEB_MODULE.size + WEB_PAGE.size + WEB_SCRIPT.size + WEB_STYLE.size; }
+
+}  // namespace selfdoc::tool

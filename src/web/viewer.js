@@ -1,0 +1,549 @@
+// The browser console of a web document. It runs the web program (the
+// viewer compiled to WebAssembly), draws its 80 x 25 screen in memory
+// after every key, turns the keyboard, the wheel, swipes and the on-screen
+// keys into PC keys, and delivers the write-out as a download or a print.
+// window.selfdoc.screen() answers what it draws, in the forms of
+// `selfdoc replay --screen text`, `--screen attr` and `--cursor`.
+"use strict";
+(() => {
+    const ROWS = 25, COLUMNS = 80, STATUS_ROW = 24;
+    const ROW_HEIGHT = 1.17;  // em, as the style sheet makes the rows
+    const PALETTE = [
+        "#000", "#00a", "#0a0", "#0aa", "#a00", "#a0a", "#a50", "#aaa", "#555", "#55f", "#5f5",
+        "#5ff", "#f55", "#f5f", "#ff5", "#fff"
+    ];
+    const $ = (id) => document.getElementById(id);
+    const data = JSON.parse($("data").textContent);
+    const GLYPHS = Array.from(data.glyphs);
+    // The byte of each glyph; a blank reads as the space, never as NUL.
+    const BYTE_OF = new Map();
+    GLYPHS.forEach((glyph, byte) => BYTE_OF.set(glyph, byte));
+    const hexBytes = (hex) => (hex.match(/../g) || []).map((pair) => parseInt(pair, 16));
+
+    // PC scan codes by KeyboardEvent.code (US layout positions): the index
+    // is the scan code, "-" where none of these keys has it.
+    const SCAN =
+        ("- Escape Digit1 Digit2 Digit3 Digit4 Digit5 Digit6 Digit7 Digit8 Digit9 Digit0 Minus " +
+         "Equal Backspace Tab KeyQ KeyW KeyE KeyR KeyT KeyY KeyU KeyI KeyO KeyP BracketLeft " +
+         "BracketRight Enter - KeyA KeyS KeyD KeyF KeyG KeyH KeyJ KeyK KeyL Semicolon Quote " +
+         "Backquote - Backslash KeyZ KeyX KeyC KeyV KeyB KeyN KeyM Comma Period Slash - " +
+         "NumpadMultiply - Space - F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 - - Home ArrowUp PageUp " +
+         "NumpadSubtract ArrowLeft - ArrowRight NumpadAdd End ArrowDown PageDown Insert Delete - " +
+         "- IntlBackslash")
+            .split(" ");
+    const SCAN_OF =
+        new Map(SCAN.map((code, scan) => [code, scan]).filter(([code]) => code !== "-"));
+    // Keypad keys: with Num Lock on they type, else they move.
+    const KEYPAD_SCAN = {
+        Numpad7: 0x47,
+        Numpad8: 0x48,
+        Numpad9: 0x49,
+        Numpad4: 0x4B,
+        Numpad5: 0x4C,
+        Numpad6: 0x4D,
+        Numpad1: 0x4F,
+        Numpad2: 0x50,
+        Numpad3: 0x51,
+        Numpad0: 0x52,
+        NumpadDecimal: 0x53,
+        NumpadEnter: 0x1C,
+        NumpadDivide: 0x35
+    };
+    const MOVES = new Map([
+        ["Home", 0x47], ["ArrowUp", 0x48], ["PageUp", 0x49], ["ArrowLeft", 0x4B],
+        ["ArrowRight", 0x4D], ["End", 0x4F], ["ArrowDown", 0x50], ["PageDown", 0x51],
+        ["Insert", 0x52], ["Delete", 0x53]
+    ]);
+    const CONTROL_CHARACTERS = new Map([["Enter", 0x0D], ["Escape", 0x1B], ["Backspace", 0x08]]);
+    // US layout: the scan code of each printable ASCII character 0x20 to 0x7E,
+    // for text that comes without its keys (a device's own keyboard).
+    const CHARACTER_SCAN = "39022804050608280A0B090D330C34350B02030405060708090A2727330D3435" +
+        "031E302E2012212223172425263231181910131F14162F112D152C1A2B1B070C" +
+        "291E302E2012212223172425263231181910131F14162F112D152C1A2B1B29";
+    // The keys the key bar, the wheel and swipes send: scan code and character.
+    const KEY = {
+        Up: [0x48, 0],
+        Down: [0x50, 0],
+        Left: [0x4B, 0],
+        Right: [0x4D, 0],
+        PgUp: [0x49, 0],
+        PgDn: [0x51, 0],
+        Home: [0x47, 0],
+        End: [0x4F, 0],
+        Esc: [0x01, 0x1B],
+        Enter: [0x1C, 0x0D],
+        Backspace: [0x0E, 0x08],
+        Find: [0x21, 0x66],
+        Continue: [0x2E, 0x63],
+        "Go to line": [0x31, 0x6E],
+        Write: [0x14, 0x74]
+    };
+
+    // The PC key for a keyboard event, as [scan, character], or null for a key
+    // the viewer leaves to the browser.
+    function pcKey(event) {
+        const {code, key} = event;
+        const altGraph = event.ctrlKey && event.altKey;
+        if (event.metaKey || (event.altKey && !altGraph)) return null;
+        if (event.ctrlKey && !altGraph) return code === "KeyF" ? [0x21, 0x06] : null;
+        if (/^F([1-9]|10)$/.test(code)) {
+            const number = Number(code.slice(1));
+            return [(event.shiftKey ? 0x53 : 0x3A) + number, 0];
+        }
+        if (code === "Tab") return null;
+        const scan = SCAN_OF.get(code) || KEYPAD_SCAN[code] || 0;
+        if (MOVES.has(key))
+            return [code.startsWith("Numpad") ? KEYPAD_SCAN[code] : MOVES.get(key), 0];
+        if (CONTROL_CHARACTERS.has(key))
+            return [scan || SCAN_OF.get(key), CONTROL_CHARACTERS.get(key)];
+        if (Array.from(key).length !== 1) return null;
+        const character = characterOf(key);
+        if (!scan && !character) return null;
+        return [scan || scanOfCharacter(character), character];
+    }
+
+    // The character code of a typed glyph: ASCII, else its code page 437 byte.
+    function characterOf(glyph) {
+        const point = glyph.codePointAt(0);
+        return point < 0x80 ? point : BYTE_OF.get(glyph) || 0;
+    }
+    function scanOfCharacter(character) {
+        if (character < 0x20 || character > 0x7E) return 0;
+        return parseInt(CHARACTER_SCAN.substr(2 * (character - 0x20), 2), 16);
+    }
+
+    // The screen: 25 rows, each a run of spans of cells in one attribute,
+    // and the cursor. A row is drawn anew when one of its cells changed; one
+    // text per run keeps that cheap. The glyphs of the control bytes (0x01
+    // to 0x1F, 0x7F), which some monospace fonts lack, stand in spans of one
+    // cell's width of their own, so that a fallback font cannot shift the
+    // columns after them.
+    const screenElement = $("screen");
+    const rows = [];
+    for (let row = 0; row < ROWS; ++row) {
+        rows.push(document.createElement("div"));
+        screenElement.appendChild(rows[row]);
+    }
+    const cursorElement = document.createElement("div");
+    cursorElement.id = "cursor";
+    screenElement.appendChild(cursorElement);
+    const colours = document.createElement("style");
+    colours.textContent = PALETTE
+                              .map(
+                                  (colour, i) => `#screen .f${i}{color:${colour}}` +
+                                      (i < 8 ? `#screen .g${i}{background:${colour}}` : ""))
+                              .join("");
+    document.head.appendChild(colours);
+    const drawn = new Int16Array(ROWS * COLUMNS * 2).fill(-1);
+    const classOf = (attribute) =>
+        `f${attribute & 15} g${attribute >> 4 & 7}` + (attribute & 0x80 ? " k" : "");
+    const attributeOf = (span) => {
+        const [, fore, back, blink] = /f(\d+) g(\d)( k)?/.exec(span.className);
+        return Number(fore) | Number(back) << 4 | (blink ? 0x80 : 0);
+    };
+    const isSymbol = (character) => (character > 0 && character < 0x20) || character === 0x7F;
+
+    function drawRow(row, bytes) {
+        const spans = [];
+        let text = "", attribute = -1;
+        const close = (symbol) => {
+            if (text === "") return;
+            const span = document.createElement("span");
+            span.className = classOf(attribute) + (symbol ? " s" : "");
+            span.textContent = text;
+            spans.push(span);
+            text = "";
+        };
+        for (let column = 0; column < COLUMNS; ++column) {
+            const at = 2 * (row * COLUMNS + column);
+            const character = bytes[at];
+            if (bytes[at + 1] !== attribute || isSymbol(character)) close(false);
+            attribute = bytes[at + 1];
+            text += GLYPHS[character];
+            if (isSymbol(character)) close(true);
+        }
+        close(false);
+        rows[row].replaceChildren(...spans);
+    }
+    let cursor = [0, 0];
+
+    let program = null;  // the module's exports
+    let memory = null;
+    let state = "loading";  // then "waiting", "running", "ended" or "failed"
+    const queue = [];
+    let rewinding = false;
+    let unwindStack = 0;
+    let output = null;  // the write-out being received: {name, printer, parts}
+
+    // Draws the rows that changed since the last drawing, and the cursor.
+    function draw() {
+        const bytes = new Uint8Array(memory.buffer, program.webCells(), ROWS * COLUMNS * 2);
+        for (let row = 0; row < ROWS; ++row) {
+            let changed = false;
+            for (let at = 2 * row * COLUMNS; at < 2 * (row + 1) * COLUMNS; ++at) {
+                if (drawn[at] !== bytes[at]) changed = true;
+                drawn[at] = bytes[at];
+            }
+            if (changed) drawRow(row, bytes);
+        }
+        const position = program.webCursor();
+        cursor = [position >> 8, position & 0xFF];
+        cursorElement.hidden = cursor[0] >= ROWS || cursor[1] >= COLUMNS;
+        cursorElement.style.left = cursor[1] + "ch";
+        cursorElement.style.top = cursor[0] * ROW_HEIGHT + "em";
+    }
+
+    // While a prompt waits for its text the cursor stands elsewhere than at
+    // the end of the status line, where every command key is awaited.
+    const inPrompt = () =>
+        state === "waiting" && !(cursor[0] === STATUS_ROW && cursor[1] === COLUMNS - 1);
+
+    // Runs the program until it waits for the next key or ends.
+    function run() {
+        state = "running";
+        try {
+            program.webRun();
+        } catch (error) {
+            fail("The viewer stopped: " + error.message);
+            return;
+        }
+        if (state === "running") {
+            if (program.asyncify_get_state() === 1) {
+                program.asyncify_stop_unwind();
+                state = "waiting";
+            } else {
+                state = "ended";
+            }
+        }
+        draw();
+        afterKey();
+    }
+
+    // Hands keys to the program; it runs at once if it is waiting for one.
+    function send(...keys) {
+        if (state === "ended" || state === "failed") return;
+        for (const [scan, character] of keys) queue.push(scan << 8 | character);
+        if (state !== "waiting" || queue.length === 0) return;
+        rewinding = true;
+        program.asyncify_start_rewind(unwindStack);
+        run();
+    }
+
+    const imports = {
+        env: {
+            webReadKey() {
+                if (rewinding) {
+                    rewinding = false;
+                    program.asyncify_stop_rewind();
+                    return queue.shift();
+                }
+                if (queue.length > 0) return queue.shift();
+                unwindStack = program.webUnwindStack();
+                program.asyncify_start_unwind(unwindStack);
+                return 0;
+            },
+            webEnded() {
+                state = "ended";
+            },
+            webOutputBegin(name, length, printer) {
+                const bytes = new Uint8Array(memory.buffer, name, length);
+                output = {
+                    name: Array.from(bytes, (byte) => GLYPHS[byte]).join(""),
+                    printer,
+                    parts: []
+                };
+                return printer && typeof window.print !== "function" ? 0 : 1;
+            },
+            webOutputWrite(bytes, length) {
+                output.parts.push(new Uint8Array(memory.buffer, bytes, length).slice());
+                return 1;
+            },
+            webOutputEnd() {
+                const {name, printer, parts} = output;
+                output = null;
+                if (printer) {
+                    // The text as a printer shows it: its lines, each byte as its glyph.
+                    $("print").textContent =
+                        parts
+                            .map(
+                                (part) => Array
+                                              .from(
+                                                  part,
+                                                  (byte) => byte === 0x0D ? "" :
+                                                      byte === 0x0A       ? "\n" :
+                                                      byte === 0x09       ? "\t" :
+                                                                            GLYPHS[byte])
+                                              .join(""))
+                            .join("");
+                    setTimeout(() => window.print(), 0);
+                    return 1;
+                }
+                const link = document.createElement("a");
+                link.href =
+                    URL.createObjectURL(new Blob(parts, {type: "application/octet-stream"}));
+                link.download = name;
+                document.body.appendChild(link);
+                link.click();
+                link.remove();
+                setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+                return 1;
+            },
+        }
+    };
+
+    // The document image from the text the page holds: each line's bytes
+    // (hidden elements give theirs in hex) and CR LF, then the end line; the
+    // header words and the table of line starts around them.
+    function documentImage() {
+        const text = [], starts = [0];
+        for (const node of $("text").childNodes) {
+            for (const glyph of node.textContent) {
+                if (glyph === "\uFFFD" && node.nodeType === Node.ELEMENT_NODE) {
+                    text.push(0);
+                } else if (glyph === "\n") {
+                    text.push(0x0D, 0x0A);
+                    starts.push(text.length);
+                } else if (BYTE_OF.has(glyph)) {
+                    text.push(BYTE_OF.get(glyph));
+                } else {
+                    throw new Error("its text holds a character outside code page 437");
+                }
+            }
+        }
+        text.push(0x45, 0x4E, 0x44);  // "END"
+        const ORIGIN = 6;
+        const words = [
+            text.length, starts.length, ORIGIN + text.length,
+            ...starts.map((start) => ORIGIN + start)
+        ];
+        const image = new Uint8Array(6 + text.length + 2 * starts.length);
+        image.set(text, 6);
+        words.forEach((word, i) => {
+            const at = i < 3 ? 2 * i : 6 + text.length + 2 * (i - 3);
+            image[at] = word & 0xFF;
+            image[at + 1] = word >> 8 & 0xFF;
+        });
+        return image;
+    }
+
+    function fail(message) {
+        state = "failed";
+        $("message").textContent = message;
+        document.documentElement.className = "";
+    }
+
+    let readyResolve;
+    const ready = new Promise((resolve) => {
+        readyResolve = resolve;
+    });
+
+    async function start() {
+        $("viewer").hidden = false;
+        buildKeyBar();
+        fit();
+        try {
+            const compressed = Uint8Array.from(atob(data.module), (c) => c.charCodeAt(0));
+            const inflated =
+                new Blob([compressed]).stream().pipeThrough(new DecompressionStream("deflate"));
+            const moduleBytes = await new Response(inflated).arrayBuffer();
+            const {instance} = await WebAssembly.instantiate(moduleBytes, imports);
+            program = instance.exports;
+            memory = program.memory;
+            const image = documentImage();
+            if (image.length > program.webSlotCapacity())
+                throw new Error("its document is too large");
+            const slot = program.webSlot();
+            new Uint8Array(memory.buffer, slot, COLUMNS).set(hexBytes(data.header));
+            new Uint8Array(memory.buffer, slot + COLUMNS, image.length).set(image);
+            const problem = program.webLoad(image.length);
+            if (problem) {
+                const bytes = new Uint8Array(memory.buffer, problem);
+                throw new Error(String.fromCharCode(...bytes.slice(0, bytes.indexOf(0))));
+            }
+        } catch (error) {
+            fail(`This page's document cannot be shown (${error.message}); build it again.`);
+            readyResolve();
+            return;
+        }
+        run();
+        readyResolve();
+    }
+
+    // What the page shows after a key: the note after Esc, the device's
+    // keyboard while a prompt waits for text on a touch screen.
+    function afterKey() {
+        if (state === "ended") {
+            $("message").textContent =
+                "The viewer has ended; the document stays on the screen. Close this tab to leave it (Ctrl+W, \u2318W on a Mac).";
+            for (const button of $("keys").children) button.disabled = true;
+            typing.blur();
+            return;
+        }
+        if (inPrompt() && touched)
+            typing.focus({preventScroll: true});
+        else if (document.activeElement === typing)
+            typing.blur();
+    }
+
+    // The keyboard.
+    document.addEventListener("keydown", (event) => {
+        if (event.isComposing || event.key === "Unidentified" || event.key === "Process") return;
+        const key = pcKey(event);
+        if (!key) return;
+        event.preventDefault();
+        send(key);
+    });
+    // Text from a device's own keyboard (and what it cannot send as keys).
+    // The field keeps one blank so that Backspace has something to delete.
+    const typing = $("typing");
+    const resetTyping = () => {
+        typing.value = " ";
+    };
+    resetTyping();
+    typing.addEventListener("input", (event) => {
+        if (event.inputType === "deleteContentBackward")
+            send(KEY.Backspace);
+        else if (event.inputType === "insertLineBreak")
+            send(KEY.Enter);
+        else if (event.data) {
+            const characters = Array.from(event.data, characterOf).filter((character) => character);
+            send(...characters.map((character) => [scanOfCharacter(character), character]));
+        }
+        resetTyping();
+    });
+
+    // The on-screen keys: the document's labels, the moves and the commands.
+    function buildKeyBar() {
+        const bar = $("keys");
+        const add = (label, key, title) => {
+            const button = document.createElement("button");
+            button.type = "button";
+            button.tabIndex = -1;
+            button.textContent = label;
+            if (title) button.title = title;
+            button.addEventListener("mousedown", (event) => event.preventDefault());
+            button.addEventListener("click", () => send(key));
+            bar.appendChild(button);
+        };
+        for (const [name, caption] of data.labels)
+            add(caption ? `${name} ${caption}` : name, [0x3A + Number(name.slice(1)), 0], name);
+        for (const name
+                 of ["PgUp", "PgDn", "Home", "End", "Find", "Continue", "Go to line", "Write",
+                     "Esc"])
+            add(name, KEY[name]);
+    }
+
+    // The wheel and swipes: lines, pages and sideways shifts.
+    let touched = false;
+    let wheelRows = 0, wheelColumns = 0;
+    const cellSize = () => {
+        const box = screenElement.getBoundingClientRect();
+        return {width: box.width / COLUMNS, height: box.height / ROWS};
+    };
+    const repeat = (key, count) => Array.from({length: count}, () => key);
+    screenElement.addEventListener("wheel", (event) => {
+        event.preventDefault();
+        const {width, height} = cellSize();
+        const scale = event.deltaMode === 1 ? 1 : event.deltaMode === 2 ? ROWS : 1 / height;
+        // A turn the other way starts afresh.
+        if (Math.sign(event.deltaY) !== Math.sign(wheelRows)) wheelRows = 0;
+        if (Math.sign(event.deltaX) !== Math.sign(wheelColumns)) wheelColumns = 0;
+        wheelRows += event.deltaY * scale;
+        wheelColumns += event.deltaX * (event.deltaMode === 0 ? 1 / width : 1);
+        // A little over a whole row counts as one, against rounding.
+        const rows = Math.trunc(wheelRows * 1.0001),
+              shifts = Math.trunc(wheelColumns / 20 * 1.0001);
+        wheelRows -= rows;
+        wheelColumns -= shifts * 20;
+        send(
+            ...repeat(rows > 0 ? KEY.Down : KEY.Up, Math.abs(rows)),
+            ...repeat(shifts > 0 ? KEY.Right : KEY.Left, Math.abs(shifts)));
+    }, {passive: false});
+    // A swipe is judged when the finger lifts: across by 4 columns or more a
+    // sideways shift for every 20 columns begun; up or down by whole rows a
+    // line each, or a page for a long swipe (12 rows) or a flick (fast).
+    const LONG_SWIPE_ROWS = 12, FLICK_SPEED = 0.8;  // pixels per millisecond
+    let swipe = null;
+    screenElement.addEventListener("touchstart", (event) => {
+        touched = true;
+        // Two fingers zoom, as the browser does it; they make no swipe.
+        swipe = null;
+        if (event.touches.length !== 1) return;
+        const touch = event.touches[0];
+        swipe = {x: touch.clientX, y: touch.clientY, time: event.timeStamp};
+    }, {passive: true});
+    screenElement.addEventListener("touchmove", (event) => {
+        if (event.touches.length === 1) event.preventDefault();
+    }, {passive: false});
+    screenElement.addEventListener("touchend", (event) => {
+        if (!swipe || event.changedTouches.length !== 1) return;
+        const touch = event.changedTouches[0];
+        const dx = touch.clientX - swipe.x, dy = touch.clientY - swipe.y;
+        const time = Math.max(1, event.timeStamp - swipe.time);
+        swipe = null;
+        const {width, height} = cellSize();
+        if (Math.abs(dx) > Math.abs(dy)) {
+            if (Math.abs(dx) >= 4 * width)
+                send(...repeat(
+                    dx < 0 ? KEY.Right : KEY.Left, Math.ceil(Math.abs(dx) / (20 * width))));
+        } else {
+            const rows = Math.trunc(Math.abs(dy) / height);
+            const page =
+                rows >= LONG_SWIPE_ROWS || (rows >= 2 && Math.abs(dy) / time >= FLICK_SPEED);
+            if (page)
+                send(dy < 0 ? KEY.PgDn : KEY.PgUp);
+            else
+                send(...repeat(dy < 0 ? KEY.Down : KEY.Up, rows));
+        }
+        if (inPrompt()) typing.focus({preventScroll: true});
+    });
+    document.addEventListener("pointerdown", (event) => {
+        if (event.pointerType === "touch") touched = true;
+    });
+
+    // Scales the screen to the largest size that fits, at its own aspect.
+    function fit() {
+        const viewer = $("viewer");
+        const probe = document.createElement("i");
+        probe.textContent = "M".repeat(10);
+        probe.style.cssText = "font-size:100px;position:absolute;visibility:hidden";
+        screenElement.appendChild(probe);
+        const em = probe.getBoundingClientRect().width / 1000;
+        probe.remove();
+        const keys = $("keys").offsetHeight, message = $("message").offsetHeight;
+        const height = (window.visualViewport ? window.visualViewport.height : window.innerHeight) -
+            keys - message - 12;
+        const size = Math.min(viewer.clientWidth / (COLUMNS * em), height / (ROWS * ROW_HEIGHT));
+        screenElement.style.fontSize = Math.max(4, size) + "px";
+    }
+    window.addEventListener("resize", fit);
+    if (window.visualViewport) window.visualViewport.addEventListener("resize", fit);
+
+    window.selfdoc = {
+        ready,
+        get state() {
+            return state;
+        },
+        // The screen as drawn: the glyphs and attributes of the cells, the cursor.
+        screen() {
+            const text = [], attr = [];
+            for (const row of rows) {
+                text.push(row.textContent);
+                attr.push(Array
+                              .from(
+                                  row.children,
+                                  (span) => attributeOf(span)
+                                                .toString(16)
+                                                .toUpperCase()
+                                                .padStart(2, "0")
+                                                .repeat(span.textContent.length))
+                              .join(""));
+            }
+            const left = parseFloat(cursorElement.style.left),
+                  top = parseFloat(cursorElement.style.top);
+            return {text, attr, cursor: [Math.round(top / ROW_HEIGHT), Math.round(left)]};
+        },
+        cellSize,
+    };
+    start();
+})();

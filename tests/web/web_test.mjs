@@ -1,0 +1,614 @@
+// Browser tests of web documents (selfdoc build --target web) in Debian's
+// chromium, driven by playwright-core. Each case builds a page and compares
+// what it draws with `selfdoc replay` of the same document and keys.
+//
+//   node web_test.mjs --selfdoc PATH --fixtures DIR CASE
+//
+// CASE is keys.NAME (a row of KEY_CASES) or one of the names in CASES.
+import assert from "node:assert/strict";
+import {execFileSync} from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import {fileURLToPath, pathToFileURL} from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const caseName = process.argv[process.argv.length - 1];
+let playwright;
+try {
+    playwright = await import(path.join(here, "node_modules/playwright-core/index.mjs"));
+} catch {
+    console.error(`playwright-core is not installed in ${here}: run scripts/install-deps`);
+    process.exit(1);
+}
+
+function option(name) {
+    const i = process.argv.indexOf(name);
+    if (i < 0 || i + 1 >= process.argv.length) throw new Error(`missing ${name}`);
+    return process.argv[i + 1];
+}
+const SELFDOC = path.resolve(option("--selfdoc"));
+const FIXTURES = path.resolve(option("--fixtures"));
+const MANUAL = path.resolve(FIXTURES, "../../docs/manual.txt");
+const WEB_FIXTURES = path.join(here, "fixtures");
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "selfdoc-web-"));
+process.on("exit", () => fs.rmSync(work, {recursive: true, force: true}));
+
+// A document with every byte but CR and LF, in code page 437: every glyph,
+// NUL included, on screen, and every byte through the write-out.
+function allBytesDocument() {
+    const file = path.join(work, "all_bytes.txt");
+    const lines = [];
+    for (let start = 0; start < 256; start += 32) {
+        const bytes = [];
+        for (let b = start; b < start + 32; ++b)
+            if (b !== 0x0D && b !== 0x0A && b !== 0x7E) bytes.push(b);
+        lines.push(Buffer.from(bytes));
+    }
+    lines.push(Buffer.from("~~ a tilde, ~#1 a mark, ~4E~8Fblinking~07 and ~ZZ a lone tilde"));
+    fs.writeFileSync(file, Buffer.concat(lines.flatMap((line) => [line, Buffer.from("\n")])));
+    return file;
+}
+
+// Documents by name: [path, extra options for build and replay].
+const DOCUMENTS = {
+    manual: [MANUAL, ["--banner", "selfdoc · the manual"]],
+    long: [path.join(FIXTURES, "long.txt"), []],
+    wide: [path.join(FIXTURES, "wide.txt"), []],
+    markup: [path.join(WEB_FIXTURES, "markup.txt"), ["--banner", "<Markup> & \"quotes\""]],
+    all_bytes: [null, ["--encoding", "cp437"]],
+};
+function documentPath(name) {
+    const [file] = DOCUMENTS[name];
+    return file || allBytesDocument();
+}
+
+// Key scripts in the syntax of `selfdoc replay --keys`; a quoted text is
+// typed and compared character by character.
+const KEY_CASES = {
+    moves: ["manual", "PgDn PgDn Down Down Down Up Right Right Left End Up Home PgUp PgDn Left"],
+    function_keys: ["manual", "F1 F2 F3 F10 F5 F1 F4 F9 Home F2"],
+    find_continue: ["long", "F \"section\" Enter C C C F Enter C"],
+    field_editing: [
+        "long",
+        "F \"secx\" Backspace \"tion\" Left Left Del Ins \"ab\" Ins \"c\" Right Right Enter " +
+            "F Home \"three\" End \"getting\" Enter C"
+    ],
+    find_escape: ["manual", "F \"viewer\" Esc F Enter C"],
+    goto_line: [
+        "long",
+        "N \"120\" Enter N \"9999\" Enter N \"abc\" Enter N \"0\" Enter N \"33\" Esc N Enter"
+    ],
+    sideways: ["wide", "Right Right Right Right Right Left F1 F2 End Right Home"],
+    write_out_prompt: ["manual", "T \"notes\" Esc T Backspace \"x\" Esc PgDn T Enter Down"],
+    quit: ["manual", "PgDn Down Esc Down PgUp F1"],
+    markup: ["markup", "Down F1 F2 F3 Right End Home"],
+    all_bytes: ["all_bytes", "Right Right Down F1 End"],
+    keypad_and_others: [
+        "long",
+        "KP3 KP2 Numpad3=PgDn Numpad8=Up Numpad2=Down KP8 Tab Space x " +
+            "Ctrl+F KP9 KP1 Shift+F1 F11 Alt+X NumpadDecimal=Del Enter"
+    ],
+};
+
+// One key of a script: the replay token and what Playwright presses.
+const PRESS = {
+    up: "ArrowUp",
+    down: "ArrowDown",
+    left: "ArrowLeft",
+    right: "ArrowRight",
+    pgup: "PageUp",
+    pgdn: "PageDown",
+    home: "Home",
+    end: "End",
+    ins: "Insert",
+    del: "Delete",
+    esc: "Escape",
+    enter: "Enter",
+    backspace: "Backspace",
+    tab: "Tab",
+    space: "Space",
+    "ctrl+f": "Control+KeyF",
+    "shift+f1": "Shift+F1",
+    "alt+x": "Alt+KeyX",
+    f11: "F11",
+};
+function parseScript(script) {
+    const keys = [];
+    for (const token of script.match(/"[^"]*"|\S+/g) || []) {
+        if (token.startsWith("\"")) {
+            for (const c of token.slice(1, -1))
+                keys.push({replay: c === " " ? "Space" : c, press: c === " " ? "Space" : c});
+            continue;
+        }
+        // PRESS=REPLAY: a key Playwright presses and what replay gets for it.
+        if (/^\w+=\w+$/.test(token)) {
+            const [press, replayed] = token.split("=");
+            keys.push({replay: replayed, press});
+            continue;
+        }
+        const lower = token.toLowerCase();
+        // Keypad digits with Num Lock on, which Playwright's keys lack.
+        if (/^kp\d$/.test(lower)) {
+            keys.push({replay: token, keypad: token[2]});
+            continue;
+        }
+        const press = PRESS[lower] ||
+            (/^f([1-9]|10)$/.test(lower) ? token.toUpperCase() :
+                 token.length === 1      ? token :
+                                           null);
+        if (!press) throw new Error(`no key for ${token}`);
+        keys.push({replay: token, press});
+    }
+    return keys;
+}
+
+function run(args, options = {}) {
+    return execFileSync(SELFDOC, args, {encoding: "utf8", ...options});
+}
+
+function buildPage(name, file = documentPath(name)) {
+    const page = path.join(work, `${name}.html`);
+    run(["build", file, "-o", page, "--target", "web", ...DOCUMENTS[name][1]]);
+    return page;
+}
+
+// The screen `selfdoc replay` shows after `keys`, in the page's forms.
+function replay(name, file, keys, cwd = work) {
+    const common = [file, "--keys", keys.map((key) => key.replay).join(" "), ...DOCUMENTS[name][1]];
+    const text = run(["replay", ...common, "--screen", "text"], {cwd}).split("\n").slice(0, 25);
+    const out = run(["replay", ...common, "--screen", "attr", "--cursor"], {cwd}).split("\n");
+    const [, row, column] = out[25].split(" ");
+    return {text, attr: out.slice(0, 25), cursor: [Number(row), Number(column)]};
+}
+
+function assertSameScreen(page, expected, what) {
+    for (let row = 0; row < 25; ++row) {
+        assert.equal(page.text[row], expected.text[row], `${what}: glyphs of row ${row}`);
+        assert.equal(page.attr[row], expected.attr[row], `${what}: attributes of row ${row}`);
+    }
+    assert.deepEqual(page.cursor, expected.cursor, `${what}: cursor`);
+}
+
+const chromiumPath =
+    execFileSync("sh", ["-c", "command -v chromium || true"], {encoding: "utf8"}).trim();
+if (!chromiumPath) {
+    console.error("Debian's chromium is not installed: run scripts/install-deps");
+    process.exit(1);
+}
+async function withBrowser(body) {
+    const browser = await playwright.chromium.launch({executablePath: chromiumPath});
+    try {
+        return await body(browser);
+    } finally {
+        await browser.close();
+    }
+}
+
+// Opens a page and waits for its first screen; page errors fail the test.
+async function open(context, url) {
+    const page = await context.newPage();
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    await page.goto(url);
+    await page.evaluate(() => window.selfdoc.ready);
+    assert.deepEqual(errors, [], "errors on the page");
+    assert.equal(
+        await page.evaluate(() => window.selfdoc.state), "waiting", "the viewer waits for a key");
+    return page;
+}
+const screenOf = (page) => page.evaluate(() => window.selfdoc.screen());
+
+async function press(page, key) {
+    if (!key.keypad) return page.keyboard.press(key.press);
+    const cdp = await page.context().newCDPSession(page);
+    const event = {
+        key: key.keypad,
+        code: `Numpad${key.keypad}`,
+        location: 3,
+        windowsVirtualKeyCode: 0x60 + Number(key.keypad)
+    };
+    await cdp.send("Input.dispatchKeyEvent", {type: "keyDown", text: key.keypad, ...event});
+    await cdp.send("Input.dispatchKeyEvent", {type: "keyUp", ...event});
+    await cdp.detach();
+}
+
+async function keyCase(name) {
+    const [documentName, script] = KEY_CASES[name];
+    const file = documentPath(documentName);
+    const url = pathToFileURL(buildPage(documentName, file)).href;
+    const keys = parseScript(script);
+    const replayFolder = fs.mkdtempSync(path.join(work, "replay-"));
+    await withBrowser(async (browser) => {
+        const context = await browser.newContext({acceptDownloads: true});
+        const page = await open(context, url);
+        assertSameScreen(
+            await screenOf(page), replay(documentName, file, [], replayFolder), "first screen");
+        for (let i = 0; i < keys.length; ++i) {
+            await press(page, keys[i]);
+            const shown = keys.slice(0, i + 1).map((key) => key.replay).join(" ");
+            assertSameScreen(
+                await screenOf(page),
+                replay(documentName, file, keys.slice(0, i + 1), replayFolder), `after ${shown}`);
+        }
+    });
+}
+
+// The write-out's download holds the bytes the host's write-out writes;
+// the keys after it download nothing; another T downloads again.
+async function downloadCase(documentName) {
+    const file = documentPath(documentName);
+    const url = pathToFileURL(buildPage(documentName, file)).href;
+    const hostFolder = fs.mkdtempSync(path.join(work, "host-"));
+    replay(documentName, file, parseScript("T \"saved.txt\" Enter"), hostFolder);
+    const expected = fs.readFileSync(path.join(hostFolder, "saved.txt"));
+    await withBrowser(async (browser) => {
+        const context = await browser.newContext({acceptDownloads: true});
+        const page = await open(context, url);
+        const downloads = [];
+        page.on("download", (download) => downloads.push(download));
+        const first = page.waitForEvent("download");
+        await page.keyboard.press("t");
+        await page.keyboard.type("saved.txt");
+        await page.keyboard.press("Enter");
+        const download = await first;
+        assert.equal(download.suggestedFilename(), "saved.txt");
+        assert.deepEqual(fs.readFileSync(await download.path()), expected, "the download's bytes");
+        for (const key of ["ArrowDown", "PageDown", "Home", "F1"]) await page.keyboard.press(key);
+        await page.waitForTimeout(500);
+        assert.equal(downloads.length, 1, "keys after the write-out download nothing more");
+        assertSameScreen(
+            await screenOf(page),
+            replay(
+                documentName, file, parseScript("T \"saved.txt\" Enter Down PgDn Home F1"),
+                hostFolder),
+            "after the write-out");
+        const second = page.waitForEvent("download");
+        await page.keyboard.press("t");
+        await page.keyboard.press("Enter");  // the field keeps the name
+        const again = await second;
+        assert.equal(again.suggestedFilename(), "saved.txt");
+        assert.deepEqual(
+            fs.readFileSync(await again.path()), expected, "the second download's bytes");
+        assert.equal(downloads.length, 2);
+    });
+}
+
+// LPT1 and LPT2 open the print dialog with the text: its lines, each byte
+// as its glyph; the source of a UTF-8 document without tabs reads the same.
+async function printCase() {
+    const file = path.join(WEB_FIXTURES, "markup.txt");
+    const url = pathToFileURL(buildPage("markup", file)).href;
+    const source = fs.readFileSync(file, "utf8");
+    const expected = source.replace(/\n$/, "").split("\n").join("\n") + "\nEND";
+    await withBrowser(async (browser) => {
+        const context = await browser.newContext();
+        await context.addInitScript(() => {
+            window.printed = [];
+            window.print = () => window.printed.push(document.getElementById("print").textContent);
+        });
+        const page = await open(context, url);
+        for (const name of ["LPT1", "lpt2:"]) {
+            await page.keyboard.press("t");
+            await page.keyboard.press("Home");
+            await page.keyboard.type(name);
+            await page.keyboard.press("Enter");
+        }
+        await page.waitForFunction(() => window.printed.length === 2);
+        const printed = await page.evaluate(() => window.printed);
+        assert.equal(printed[0], expected, "the printed text");
+        assert.equal(printed[1], expected, "the text printed on LPT2");
+        await page.emulateMedia({media: "print"});
+        assert.equal(
+            await page.evaluate(() => getComputedStyle(document.getElementById("print")).display),
+            "block");
+        assert.equal(
+            await page.evaluate(() => getComputedStyle(document.getElementById("viewer")).display),
+            "none");
+        // A write-out ends in a redraw, as one left with Esc does.
+        assertSameScreen(
+            await screenOf(page), replay("markup", file, parseScript("T Esc T Esc")),
+            "after printing");
+    });
+}
+
+// Opens from file:// in an offline context and asks for nothing: every
+// request the page makes is counted and refused.
+async function offlineCase() {
+    const file = documentPath("manual");
+    const url = pathToFileURL(buildPage("manual", file)).href;
+    await withBrowser(async (browser) => {
+        const context = await browser.newContext({offline: true});
+        const requests = [];
+        await context.route("**/*", (route) => {
+            if (route.request().url() !== url) requests.push(route.request().url());
+            return route.request().url() === url ? route.continue() : route.abort();
+        });
+        const page = await open(context, url);
+        assert.deepEqual(requests, [], "requests beyond the page itself");
+        await page.keyboard.press("F2");
+        assertSameScreen(
+            await screenOf(page), replay("manual", file, parseScript("F2")), "offline, after F2");
+        assert.equal(await page.title(), "selfdoc · the manual");
+    });
+}
+
+// Served by a web server on this machine's loopback, the page works alike.
+async function httpCase() {
+    const file = documentPath("long");
+    const html = fs.readFileSync(buildPage("long", file));
+    const server = http.createServer((request, response) => {
+        response.writeHead(200, {"Content-Type": "text/html; charset=utf-8"});
+        response.end(html);
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    try {
+        await withBrowser(async (browser) => {
+            const page = await open(
+                await browser.newContext(), `http://127.0.0.1:${server.address().port}/long.html`);
+            await page.keyboard.press("PageDown");
+            assertSameScreen(
+                await screenOf(page), replay("long", file, parseScript("PgDn")),
+                "served, after PgDn");
+        });
+    } finally {
+        server.close();
+    }
+}
+
+// Without JavaScript the page shows the text as `selfdoc view` prints it to
+// a pipe; with it the same text stays for screen readers, out of sight.
+async function noScriptCase() {
+    for (const name of ["manual", "markup", "all_bytes"]) {
+        const file = documentPath(name);
+        const url = pathToFileURL(buildPage(name, file)).href;
+        const plain = run(["view", file, ...DOCUMENTS[name][1]]);
+        // A NUL shows as a blank on screen and is left out of the page's text.
+        const expected = name === "all_bytes" ? plain.replace(" ", "") : plain;
+        await withBrowser(async (browser) => {
+            const withoutScript =
+                await (await browser.newContext({javaScriptEnabled: false})).newPage();
+            await withoutScript.goto(url);
+            assert.equal(
+                await withoutScript.evaluate(() => document.getElementById("text").innerText),
+                expected, `${name}: the text without JavaScript`);
+            assert.ok(await withoutScript.isVisible("#text"), `${name}: the text is shown`);
+            assert.ok(
+                await withoutScript.isVisible("noscript p, .note"), `${name}: the note is shown`);
+            const page = await open(await browser.newContext(), url);
+            assert.equal(
+                await page.evaluate(() => document.getElementById("text").innerText), expected,
+                `${name}: the hidden copy`);
+            const box = await page.evaluate(
+                () => document.getElementById("text").getBoundingClientRect().toJSON());
+            assert.ok(box.width <= 1 && box.height <= 1, `${name}: the copy is out of sight`);
+            assert.equal(
+                await page.evaluate(
+                    () => document.getElementById("screen").getAttribute("aria-hidden")),
+                "true");
+        });
+    }
+}
+
+// The browser's own F-keys and Ctrl+F are the viewer's while it has focus;
+// Tab, F12 and the browser's other shortcuts stay the browser's.
+async function browserKeysCase() {
+    const url = pathToFileURL(buildPage("manual")).href;
+    await withBrowser(async (browser) => {
+        const page = await open(await browser.newContext(), url);
+        await page.evaluate(() => {
+            window.prevented = {};
+            window.addEventListener("keydown", (event) => {
+                window.prevented[(event.ctrlKey ? "Control+" : "") + event.code] =
+                    event.defaultPrevented;
+            });
+        });
+        const taken = ["F1", "F3", "F5", "F10", "Control+KeyF", "PageDown", "KeyT"];
+        const left = ["Tab", "F12", "Control+KeyR", "Control+KeyW", "F11"];
+        for (const key of [...taken, ...left]) {
+            await page.keyboard.press(key);
+            if (key === "KeyT") await page.keyboard.press("Escape");
+        }
+        const prevented = await page.evaluate(() => window.prevented);
+        for (const key of taken) assert.equal(prevented[key], true, `${key} is the viewer's`);
+        for (const key of left) assert.equal(prevented[key], false, `${key} stays the browser's`);
+    });
+}
+
+// Esc leaves the document on the screen, says how to close the tab, and
+// the page takes no more keys.
+async function quitCase() {
+    const file = documentPath("manual");
+    const url = pathToFileURL(buildPage("manual", file)).href;
+    await withBrowser(async (browser) => {
+        const page = await open(await browser.newContext(), url);
+        await page.keyboard.press("PageDown");
+        await page.keyboard.press("Escape");
+        assert.equal(await page.evaluate(() => window.selfdoc.state), "ended");
+        assert.match(await page.textContent("#message"), /Close this tab/);
+        await page.keyboard.press("PageDown");
+        await page.click("#keys button:text-is('Home')", {force: true});
+        assertSameScreen(
+            await screenOf(page), replay("manual", file, parseScript("PgDn Esc")), "after Esc");
+    });
+}
+
+// On a phone: swipes, flicks, the wheel and the key bar send the viewer's
+// keys; a prompt raises the device's keyboard, whose text reaches the field.
+async function touchCase() {
+    const file = documentPath("long");
+    const url = pathToFileURL(buildPage("long", file)).href;
+    await withBrowser(async (browser) => {
+        const context = await browser.newContext({
+            viewport: {width: 390, height: 844},
+            hasTouch: true,
+            isMobile: true,
+            deviceScaleFactor: 3
+        });
+        const page = await open(context, url);
+        const cdp = await context.newCDPSession(page);
+        const box = await page.locator("#screen").boundingBox();
+        const {width, height} = await page.evaluate(() => window.selfdoc.cellSize());
+        const sent = [];
+        // Input events may still be on their way: the screen is given a
+        // moment to become the expected one before it is compared.
+        const check = async (what, keys) => {
+            sent.push(...parseScript(keys));
+            const expected = replay("long", file, sent);
+            try {
+                await page.waitForFunction(
+                    (text) => window.selfdoc.screen().text.join("\n") === text,
+                    expected.text.join("\n"), {timeout: 2000});
+            } catch {
+                // compared below, which says where the screens differ
+            }
+            assertSameScreen(await screenOf(page), expected, what);
+        };
+        // A drag from (x, y) by (dx, dy) in `steps` moves `pause` ms apart.
+        // A drag from (x, y) by (dx, dy) in `steps` moves `pause` ms apart:
+        // the events carry those times, whatever the machine's load.
+        let clock = Date.now() / 1000;
+        const swipe = async (x, y, dx, dy, steps, pause) => {
+            const event = (type, i) => {
+                clock += i === 0 ? 1 : pause / 1000;
+                const touchPoints = type === "touchEnd" ? [] : [{x: x + dx * i / steps, y: y + dy * i / steps}];
+                return cdp.send("Input.dispatchTouchEvent", {type, touchPoints, timestamp: clock});
+            };
+            await event("touchStart", 0);
+            for (let i = 1; i <= steps; ++i) await event("touchMove", i);
+            await event("touchEnd", steps);
+        };
+        const middleX = box.x + box.width / 2, middleY = box.y + box.height / 2;
+        await swipe(middleX, middleY + height * 2, 0, -height * 3.5, 10, 60);
+        await check("a slow swipe up by 3 rows", "Down Down Down");
+        await swipe(middleX, middleY - height * 2, 0, height * 2.5, 10, 60);
+        await check("a slow swipe down by 2 rows", "Up Up");
+        await swipe(middleX, middleY + height * 5, 0, -height * 10, 2, 10);
+        await check("a flick up", "PgDn");
+        await swipe(middleX, box.y + box.height - 2, 0, -height * 13, 20, 40);
+        await check("a long swipe up", "PgDn");
+        await swipe(middleX, middleY - height * 6, 0, height * 10, 2, 10);
+        await check("a flick down", "PgUp");
+        await swipe(middleX + width * 10, middleY, -width * 15, height, 8, 30);
+        await check("a swipe to the left", "Right");
+        await swipe(middleX - width * 20, middleY, width * 30, 0, 8, 30);
+        await check("a long swipe to the right", "Left Left");
+        await page.tap("#keys button:text-is('PgDn')");
+        await check("the key bar's PgDn", "PgDn");
+        await page.tap("#keys button[title='F2']");
+        await check("the key bar's F2", "F2");
+        await page.tap("#keys button:text-is('Find')");
+        await check("the key bar's Find", "F");
+        assert.equal(
+            await page.evaluate(() => document.activeElement.id), "typing",
+            "the prompt raises the keyboard");
+        await page.keyboard.insertText("three");
+        await check("text from the device's keyboard", "\"three\"");
+        await page.keyboard.insertText("x");
+        await page.evaluate(() => {
+            const typing = document.getElementById("typing");
+            typing.value = "";
+            typing.dispatchEvent(new InputEvent("input", {inputType: "deleteContentBackward"}));
+        });
+        await check("typing and deleting a letter", "x Backspace");
+        await page.keyboard.press("Enter");
+        await check("Enter ends the prompt", "Enter");
+        assert.notEqual(
+            await page.evaluate(() => document.activeElement.id), "typing",
+            "the keyboard goes away");
+        await page.tap("#keys button:text-is('Go to line')");
+        await page.keyboard.insertText("12");
+        await page.tap("#keys button:text-is('Esc')");
+        await check("go to line left with the bar's Esc", "N \"12\" Esc");
+        await page.tap("#keys button:text-is('Home')");
+        await check("the key bar's Home", "Home");
+    });
+}
+
+// The wheel scrolls by rows, on a phone-sized window (a scale factor of 1:
+// Playwright's emulated wheel divides its distance by the device's).
+async function wheelCase() {
+    const file = documentPath("long");
+    const url = pathToFileURL(buildPage("long", file)).href;
+    await withBrowser(async (browser) => {
+        const page =
+            await open(await browser.newContext({viewport: {width: 390, height: 844}}), url);
+        const box = await page.locator("#screen").boundingBox();
+        const {height} = await page.evaluate(() => window.selfdoc.cellSize());
+        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+        const sent = [];
+        for (const [rows, keys] of [
+                 [4.5, "Down Down Down Down"], [-2.2, "Up Up"], [0.6, ""], [0.6, "Down"],
+                 [25, "Down ".repeat(25)]]) {
+            await page.mouse.wheel(0, height * rows);
+            sent.push(...parseScript(keys));
+            const expected = replay("long", file, sent);
+            await page
+                .waitForFunction(
+                    (text) => window.selfdoc.screen().text.join("\n") === text,
+                    expected.text.join("\n"), {timeout: 2000})
+                .catch(() => {});
+            assertSameScreen(await screenOf(page), expected, `the wheel by ${rows} rows`);
+        }
+    });
+}
+
+// A page whose text was damaged, or a browser that cannot inflate the
+// module, shows why and falls back to the text.
+async function damagedCase() {
+    const file = documentPath("long");
+    const page = buildPage("long", file);
+    const damaged = path.join(work, "damaged.html");
+    const html = fs.readFileSync(page, "utf8");
+    fs.writeFileSync(damaged, html.replace("Getting started", "Getting \u{1F600}started"));
+    await withBrowser(async (browser) => {
+        const context = await browser.newContext();
+        const broken = await context.newPage();
+        await broken.goto(pathToFileURL(damaged).href);
+        await broken.evaluate(() => window.selfdoc.ready);
+        assert.equal(await broken.evaluate(() => window.selfdoc.state), "failed");
+        assert.match(
+            await broken.textContent("#message"),
+            /cannot be shown .*outside code page 437.*build it again/);
+        assert.ok(await broken.isVisible("#text"), "the text is shown instead");
+        const old = await browser.newContext();
+        await old.addInitScript(() => {
+            delete window.DecompressionStream;
+        });
+        const oldPage = await old.newPage();
+        await oldPage.goto(pathToFileURL(page).href);
+        await oldPage.evaluate(() => window.selfdoc.ready);
+        assert.equal(await oldPage.evaluate(() => window.selfdoc.state), "failed");
+        assert.ok(await oldPage.isVisible("#text"), "the text is shown instead");
+    });
+}
+
+const CASES = {
+    download: () => downloadCase("manual"),
+    download_all_bytes: () => downloadCase("all_bytes"),
+    print: printCase,
+    offline_file: offlineCase,
+    http: httpCase,
+    noscript: noScriptCase,
+    browser_keys: browserKeysCase,
+    quit: quitCase,
+    touch: touchCase,
+    wheel: wheelCase,
+    damaged: damagedCase,
+};
+
+const name = caseName;
+const body = name.startsWith("keys.") && KEY_CASES[name.slice(5)] ? () => keyCase(name.slice(5)) :
+                                                                    CASES[name];
+if (!body) {
+    console.error(`unknown case ${name}`);
+    process.exit(2);
+}
+try {
+    await body();
+    console.log(`${name}: passed`);
+} catch (error) {
+    console.error(`${name}: FAILED\n${error.stack || error}`);
+    process.exitCode = 1;
+}
