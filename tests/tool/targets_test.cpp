@@ -82,11 +82,12 @@ TEST_F(TargetsTest, ListsEachInstalledTargetWithItsSize) {
         fields >> name >> size >> unit;
         names.push_back(name);
         EXPECT_EQ(unit, "bytes") << line;
-        if (name == "dos") continue;
+        if (name == "dos" || name == "web") continue;
         EXPECT_EQ(size, withSeparators(fs::file_size(stubs_ / ("stub-" + name)))) << line;
         EXPECT_EQ(line.find("(the default)") != std::string::npos, name == NATIVE) << line;
     }
     if (SELFDOC_HAS_DOS) installed.push_back("dos");
+    if (SELFDOC_HAS_WEB) installed.push_back("web");
     EXPECT_EQ(names, installed);
 }
 
