@@ -2,11 +2,13 @@
 // runs in a pseudo-terminal of 80 x 25, and the time counts from the spawn
 // to the arrival of the screen's last byte. The screen's size in bytes is
 // learned first from one run that waits until the program falls quiet.
+// With --pipe the program's standard output is a pipe instead, and the time
+// counts to its end of file: a program that prints its document as text.
 //
-//   first_screen [--runs N] PROGRAM [ARGUMENT...]
+//   first_screen [--runs N] [--pipe] PROGRAM [ARGUMENT...]
 //
-// Prints the byte count of the first screen, then min, median and mean in
-// milliseconds over N runs (default 200).
+// Prints the byte count of the first screen (or of the text), then min,
+// median and mean in milliseconds over N runs (default 200).
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -39,6 +41,42 @@ struct Run {
     double milliseconds;
     size_t bytes;
 };
+
+// Spawns the program with its standard output on a pipe and reads to the
+// end of file.
+Run runPiped(char** argv) {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        perror("pipe");
+        exit(1);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    const double start = nowMs();
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        fprintf(stderr, "cannot run %s: %s\n", argv[0], strerror(error));
+        exit(1);
+    }
+    close(ends[1]);
+    size_t bytes = 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(ends[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes += static_cast<size_t>(n);
+    }
+    const double end = nowMs();
+    waitpid(pid, nullptr, 0);
+    close(ends[0]);
+    return Run{end - start, bytes};
+}
 
 // Spawns the program on a fresh pseudo-terminal and reads what it writes:
 // until `want` bytes came, or with `want` 0 until it is quiet.
@@ -92,24 +130,32 @@ Run runOnce(char** argv, size_t want) {
 
 int main(int argc, char** argv) {
     int runs = 200;
+    bool piped = false;
     int first = 1;
-    if (argc > 2 && strcmp(argv[1], "--runs") == 0) {
-        runs = atoi(argv[2]);
-        first = 3;
+    for (;;) {
+        if (first + 1 < argc && strcmp(argv[first], "--runs") == 0) {
+            runs = atoi(argv[first + 1]);
+            first += 2;
+        } else if (first < argc && strcmp(argv[first], "--pipe") == 0) {
+            piped = true;
+            ++first;
+        } else {
+            break;
+        }
     }
     if (first >= argc || runs < 1) {
-        fprintf(stderr, "usage: first_screen [--runs N] PROGRAM [ARGUMENT...]\n");
+        fprintf(stderr, "usage: first_screen [--runs N] [--pipe] PROGRAM [ARGUMENT...]\n");
         return 2;
     }
     char** program = argv + first;
-    const size_t screen = runOnce(program, 0).bytes;
+    const size_t screen = piped ? runPiped(program).bytes : runOnce(program, 0).bytes;
     if (screen == 0) {
         fprintf(stderr, "%s wrote nothing to the terminal\n", program[0]);
         return 1;
     }
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        const Run run = runOnce(program, screen);
+        const Run run = piped ? runPiped(program) : runOnce(program, screen);
         if (run.bytes < screen) {
             fprintf(stderr, "run %d: %zu of %zu bytes\n", i, run.bytes, screen);
             return 1;
