@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     double sum = 0;
     for (const double t : times) sum += t;
-    printf("%zu bytes  min %.3f ms  median %.3f ms  mean %.3f ms  (%d runs)\n", screen, times.front(),
-           times[times.size() / 2], sum / static_cast<double>(times.size()), runs);
+    printf("%zu bytes  min %.3f ms  median %.3f ms  mean %.3f ms  (%d runs)\n", screen,
+           times.front(), times[times.size() / 2], sum / static_cast<double>(times.size()), runs);
     return 0;
 }

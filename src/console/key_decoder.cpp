@@ -270,7 +270,8 @@ void KeyDecoder::finishSequence(KeyQueue& keys) {
     if (heldLength_ <= MAX_KEY_SEQUENCE) {
         for (size_t i = 0; i < terminalKeyCount_ && !known; ++i) {
             const KeySequence& sequence = terminalKeys_[i];
-            if (strlen(sequence.bytes) == heldLength_ && memcmp(sequence.bytes, held_, heldLength_) == 0) {
+            if (strlen(sequence.bytes) == heldLength_ &&
+                memcmp(sequence.bytes, held_, heldLength_) == 0) {
                 key = sequence.key;
                 known = true;
             }
@@ -323,8 +324,10 @@ void KeyDecoder::feed(uint8_t byte, KeyQueue& keys) {
             drop();
             // Alt+key; Alt with a digit has scan codes of its own on the PC.
             uint8_t scan = scanCodeForCharacter(static_cast<char>(byte));
-            if (byte >= '1' && byte <= '9') scan = static_cast<uint8_t>(SCAN_ALT_1 + byte - '1');
-            else if (byte == '0') scan = SCAN_ALT_0;
+            if (byte >= '1' && byte <= '9')
+                scan = static_cast<uint8_t>(SCAN_ALT_1 + byte - '1');
+            else if (byte == '0')
+                scan = SCAN_ALT_0;
             keys.push(Key{scan, 0});
         } else if (byte == 0x7F) {
             drop();

@@ -49,7 +49,8 @@ public:
     // only when they start with ESC; beyond MAX_TERMINAL_KEYS they are left
     // out. With `utf8`, bytes from 0x80 up are taken as UTF-8 and typed as
     // their code page 437 character; otherwise they are dropped.
-    explicit KeyDecoder(const KeySequence* terminalKeys = nullptr, size_t count = 0, bool utf8 = true);
+    explicit KeyDecoder(const KeySequence* terminalKeys = nullptr, size_t count = 0,
+                        bool utf8 = true);
 
     // Takes one byte; appends the keys it completes to `keys`.
     void feed(uint8_t byte, KeyQueue& keys);

@@ -53,12 +53,12 @@ bool terminalTakesUtf8() {
     // installed, and it holds without: in an empty root, or with a C
     // library that knows no code set but UTF-8.
     switch (codesetOfLocaleName(localeName())) {
-    case NamedCodeset::utf8:
-        return true;
-    case NamedCodeset::other:
-        return false;
-    case NamedCodeset::none:
-        break;
+        case NamedCodeset::utf8:
+            return true;
+        case NamedCodeset::other:
+            return false;
+        case NamedCodeset::none:
+            break;
     }
     // "C", "POSIX", "en_US": the locale's data says what code set it has.
     if (setlocale(LC_CTYPE, "") == nullptr) return false;

@@ -38,8 +38,8 @@ pid_t spawn(const char* const* argv, int input, int output) {
     pid_t pid = -1;
     // posix_spawnp takes the arguments as char* const* for C's sake; it
     // does not change them.
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv),
-                                   environ);
+    const int error =
+        posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         errno = error;

@@ -158,14 +158,17 @@ void PathList::add(const char* text) { add(text, strlen(text)); }
 
 void terminfoDirectories(PathList& directories) {
     if (const char* terminfo = getenv("TERMINFO"); terminfo && *terminfo) directories.add(terminfo);
-    if (const char* home = getenv("HOME"); home && *home) directories.add(home, strlen(home), "/.terminfo");
+    if (const char* home = getenv("HOME"); home && *home)
+        directories.add(home, strlen(home), "/.terminfo");
     if (const char* dirs = getenv("TERMINFO_DIRS"); dirs && *dirs) {
         const char* part = dirs;
         for (;;) {
             const char* colon = strchr(part, ':');
             const size_t length = colon ? static_cast<size_t>(colon - part) : strlen(part);
-            if (length == 0) directories.add("/usr/share/terminfo");
-            else directories.add(part, length);
+            if (length == 0)
+                directories.add("/usr/share/terminfo");
+            else
+                directories.add(part, length);
             if (colon == nullptr) break;
             part = colon + 1;
         }

@@ -17,7 +17,7 @@ constexpr size_t MAX_TERMINFO_ENTRY = 32768;
 
 struct TerminalDescription {
     bool found = false;
-    bool backColourErase = false;                 // terminfo "bce"
+    bool backColourErase = false;                  // terminfo "bce"
     char keypadTransmit[MAX_KEYPAD_STRING + 1]{};  // "smkx": keys send the strings below
     char keypadLocal[MAX_KEYPAD_STRING + 1]{};     // "rmkx"
     KeySequence keys[MAX_TERMINAL_KEYS];

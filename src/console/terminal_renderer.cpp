@@ -167,8 +167,10 @@ void TerminalRenderer::moveTo(const ScreenBuffer& screen, int screenRow, int row
         }
         if (from > 0 && column < from) {
             move = prefix;
-            if (from - column == 1) move.append('\b');
-            else appendCsi(move, from - column, 'D');
+            if (from - column == 1)
+                move.append('\b');
+            else
+                appendCsi(move, from - column, 'D');
             consider(move);
         }
         move = prefix;

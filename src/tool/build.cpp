@@ -48,8 +48,8 @@ namespace {
 const Target& chosenTarget(const std::string& name) {
     const Target* target = findTarget(name);
     if (target == nullptr)
-        throw UsageError{"build: unknown target '" + name + "'; the installed targets are: " +
-                         installedTargetNames()};
+        throw UsageError{"build: unknown target '" + name +
+                         "'; the installed targets are: " + installedTargetNames()};
     if (!installedTarget(*target)) {
         std::string where;
         for (const std::string& candidate : stubCandidates(*target))
@@ -86,10 +86,9 @@ int buildFromStub(const Target& target, const std::string& document, const std::
     }
     StubResult program = fillStub(std::move(bytes), loaded.image, loaded.header);
     if (!program.ok()) {
-        reportError(program.stubDamaged
-                        ? "the viewer stub " + stubPath + " is damaged: " + program.error +
-                              "; reinstall selfdoc"
-                        : document + ": " + program.error);
+        reportError(program.stubDamaged ? "the viewer stub " + stubPath + " is damaged: " +
+                                              program.error + "; reinstall selfdoc"
+                                        : document + ": " + program.error);
         return EXIT_DOCUMENT;
     }
     if (!replaceFile(output, program.program, true, error)) {
@@ -118,7 +117,8 @@ int runBuild(Arguments& arguments) {
             } else if (option == "--target" || option == "--dos") {
                 const std::string name = option == "--dos" ? "dos" : arguments.value(option);
                 if (targetName && *targetName != name)
-                    throw UsageError{"build: two targets given (" + *targetName + " and " + name + ")"};
+                    throw UsageError{"build: two targets given (" + *targetName + " and " + name +
+                                     ")"};
                 targetName = name;
             } else if (option == "--list-targets") {
                 throw UsageError{"build: --list-targets takes nothing else"};
@@ -134,7 +134,7 @@ int runBuild(Arguments& arguments) {
         throw UsageError{"build: OUTPUT is the DOCUMENT itself; choose another name"};
 
     // A program its owner made read-only is not replaced behind their back.
-    struct stat existing{};
+    struct stat existing {};
     if (stat(output->c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
         (existing.st_mode & 0222) == 0) {
         reportError(*output + " is read-only; make it writable or remove it to build it again");
@@ -144,7 +144,8 @@ int runBuild(Arguments& arguments) {
     // Read once: DOCUMENT may be a pipe, which a second read finds empty.
     std::optional<ReadDocument> converted = readDocument(*document, options);
     if (!converted) return EXIT_DOCUMENT;
-    if (target.kind == TargetKind::dosBuiltIn) return buildDosExecutable(*document, *output, *converted);
+    if (target.kind == TargetKind::dosBuiltIn)
+        return buildDosExecutable(*document, *output, *converted);
     std::optional<LoadedDocument> loaded = layoutDocument(*document, *converted);
     if (!loaded) return EXIT_DOCUMENT;
     if (target.kind == TargetKind::webPage) return buildWebPage(*output, *loaded);

@@ -33,7 +33,9 @@ public:
     // The next argument is an option (starts with "-" and is not "-").
     bool atOption() const;
     // The next argument is exactly `argument`.
-    bool nextIs(const std::string& argument) const { return !done() && arguments_[next_] == argument; }
+    bool nextIs(const std::string& argument) const {
+        return !done() && arguments_[next_] == argument;
+    }
     // Takes the next argument; for "--name=value" the name part.
     std::string take();
     // The value of the option just taken (inline "=value" or the next argument).

@@ -24,7 +24,8 @@ constexpr uint16_t PE_MACHINE_AMD64 = 0x8664;
 const std::vector<Target> TARGETS = {
     {"linux-x86_64", TargetKind::elfStub, EM_X86_64, "Linux on x86-64, a static program"},
     {"linux-aarch64", TargetKind::elfStub, EM_AARCH64, "Linux on 64-bit ARM, a static program"},
-    {"linux-armhf", TargetKind::elfStub, EM_ARM, "Linux on 32-bit ARM (hard float), a static program"},
+    {"linux-armhf", TargetKind::elfStub, EM_ARM,
+     "Linux on 32-bit ARM (hard float), a static program"},
     {"linux-i686", TargetKind::elfStub, EM_386, "Linux on 32-bit x86, a static program"},
     {"windows-x86_64", TargetKind::peStub, PE_MACHINE_AMD64, "a Windows console program"},
     {"dos", TargetKind::dosBuiltIn, 0, "a DOS executable (NAME.EXE) for a 386 or later"},
@@ -55,11 +56,16 @@ std::string ownFolder() {
 std::string machineName(uint16_t machine, bool pe) {
     if (pe) return machine == PE_MACHINE_AMD64 ? "x86-64" : "machine " + hexWord(machine);
     switch (machine) {
-    case EM_386: return "32-bit x86";
-    case EM_ARM: return "32-bit ARM";
-    case EM_X86_64: return "x86-64";
-    case EM_AARCH64: return "64-bit ARM";
-    default: return "ELF machine " + std::to_string(machine);
+        case EM_386:
+            return "32-bit x86";
+        case EM_ARM:
+            return "32-bit ARM";
+        case EM_X86_64:
+            return "x86-64";
+        case EM_AARCH64:
+            return "64-bit ARM";
+        default:
+            return "ELF machine " + std::to_string(machine);
     }
 }
 
@@ -77,10 +83,13 @@ const Target& nativeTarget() { return *findTarget(NATIVE_TARGET); }
 
 std::string stubFileName(const Target& target) {
     switch (target.kind) {
-    case TargetKind::elfStub: return std::string("stub-") + target.name;
-    case TargetKind::peStub: return std::string("stub-") + target.name + ".exe";
-    case TargetKind::dosBuiltIn:
-    case TargetKind::webPage: return "";
+        case TargetKind::elfStub:
+            return std::string("stub-") + target.name;
+        case TargetKind::peStub:
+            return std::string("stub-") + target.name + ".exe";
+        case TargetKind::dosBuiltIn:
+        case TargetKind::webPage:
+            return "";
     }
     return "";
 }
@@ -102,7 +111,7 @@ std::optional<InstalledTarget> installedTarget(const Target& target) {
         return InstalledTarget{&target, "", webViewerSize()};
     }
     for (const std::string& candidate : stubCandidates(target)) {
-        struct stat info{};
+        struct stat info {};
         if (stat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         return InstalledTarget{&target, candidate, static_cast<uint64_t>(info.st_size)};
     }
@@ -112,7 +121,8 @@ std::optional<InstalledTarget> installedTarget(const Target& target) {
 std::vector<InstalledTarget> installedTargets() {
     std::vector<InstalledTarget> installed;
     for (const Target& target : TARGETS)
-        if (std::optional<InstalledTarget> found = installedTarget(target)) installed.push_back(*found);
+        if (std::optional<InstalledTarget> found = installedTarget(target))
+            installed.push_back(*found);
     return installed;
 }
 
@@ -139,7 +149,9 @@ std::string targetListing() {
 }
 
 std::string stubMismatch(const Target& target, const std::vector<uint8_t>& stub) {
-    const auto at = [&stub](size_t offset, size_t length) { return offset + length <= stub.size(); };
+    const auto at = [&stub](size_t offset, size_t length) {
+        return offset + length <= stub.size();
+    };
     if (target.kind == TargetKind::elfStub) {
         static constexpr uint8_t ELF_MAGIC[4] = {0x7F, 'E', 'L', 'F'};
         if (!at(0, 20) || !std::equal(ELF_MAGIC, ELF_MAGIC + 4, stub.begin()))
@@ -147,14 +159,15 @@ std::string stubMismatch(const Target& target, const std::vector<uint8_t>& stub)
         const uint16_t machine = readLittleEndian16(stub.data() + 18);
         if (stub[5] != 1) return "it is no little-endian ELF program";
         if (machine != target.machine)
-            return "it is a program for " + machineName(machine, false) + ", not for " + target.name;
+            return "it is a program for " + machineName(machine, false) + ", not for " +
+                   target.name;
         return "";
     }
     if (target.kind == TargetKind::peStub) {
         if (!at(0, 0x40) || stub[0] != 'M' || stub[1] != 'Z') return "it is no Windows program";
         const uint32_t header = readLittleEndian32(stub.data() + 0x3C);
-        if (!at(header, 6) || stub[header] != 'P' || stub[header + 1] != 'E' || stub[header + 2] != 0 ||
-            stub[header + 3] != 0)
+        if (!at(header, 6) || stub[header] != 'P' || stub[header + 1] != 'E' ||
+            stub[header + 2] != 0 || stub[header + 3] != 0)
             return "it is no Windows program";
         const uint16_t machine = readLittleEndian16(stub.data() + header + 4);
         if (machine != target.machine)

@@ -36,7 +36,8 @@ std::vector<Key> decode(KeyDecoder& decoder, const std::vector<std::string>& inp
     KeyQueue keys;
     for (const std::string& part : input) {
         if (part == TIMEOUT) decoder.timeout(keys);
-        else decoder.feed(part.data(), part.size(), keys);
+        else
+            decoder.feed(part.data(), part.size(), keys);
     }
     return taken(keys);
 }
@@ -221,8 +222,12 @@ TEST(KeyDecoder, KeepsTheFirstOfTooManyTerminalStrings) {
 }
 
 TEST(KeyQueue, GivesKeysInOrderAndDropsThoseBeyondItsRoom) {
-    const auto numbered = [](size_t n) { return Key{static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)}; };
-    const auto number = [](const Key& key) { return static_cast<size_t>(key.scanCode | key.character << 8); };
+    const auto numbered = [](size_t n) {
+        return Key{static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)};
+    };
+    const auto number = [](const Key& key) {
+        return static_cast<size_t>(key.scanCode | key.character << 8);
+    };
     KeyQueue queue;
     Key key;
     EXPECT_FALSE(queue.take(key));

@@ -58,8 +58,10 @@ public:
 
 private:
     static void set(const char* name, const char* value) {
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     static constexpr const char* NAMES[3] = {"LC_ALL", "LC_CTYPE", "LANG"};
     std::optional<std::string> saved_[3];
@@ -86,7 +88,8 @@ TEST(LocaleCodeset, TakesTheLocaleInForceAndItsCodeSetsName) {
     for (const auto& c : cases) {
         LocaleEnvironment environment(c.all, c.ctype, c.lang);
         EXPECT_EQ(terminalTakesUtf8(), c.utf8)
-            << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-") << " " << (c.lang ? c.lang : "-");
+            << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-") << " "
+            << (c.lang ? c.lang : "-");
     }
 }
 

@@ -97,8 +97,9 @@ TEST(Terminfo, RefusesWhatIsNoEntry) {
 TEST(Terminfo, LeavesOutStringsLongerThanItsRoom) {
     const std::string longKey = "\x1b[" + std::string(MAX_KEY_SEQUENCE, '1') + "~";
     const std::string longKeypad = "\x1b[?1h" + std::string(MAX_KEYPAD_STRING, '=');
-    const std::string file = compiledEntry(4, "long", withBce(false),
-                                           {{87, longKey}, {61, "\x1bOB"}, {89, longKeypad}, {88, "\x1b>"}});
+    const std::string file =
+        compiledEntry(4, "long", withBce(false),
+                      {{87, longKey}, {61, "\x1bOB"}, {89, longKeypad}, {88, "\x1b>"}});
     TerminalDescription description;
     ASSERT_TRUE(parse(file, description));
     EXPECT_STREQ(description.keypadTransmit, "");

@@ -30,7 +30,8 @@ const std::string LONG = std::string(SELFDOC_FIXTURES) + "/long.txt";
 const struct LinuxTarget {
     const char* name;
     uint16_t machine;
-} LINUX_TARGETS[] = {{"linux-x86_64", 62}, {"linux-aarch64", 183}, {"linux-armhf", 40}, {"linux-i686", 3}};
+} LINUX_TARGETS[] = {
+    {"linux-x86_64", 62}, {"linux-aarch64", 183}, {"linux-armhf", 40}, {"linux-i686", 3}};
 
 fs::path builtStub(const std::string& target) { return STUB_FOLDER / ("stub-" + target); }
 
@@ -51,7 +52,8 @@ protected:
     }
     // Installs the stub this build made for `target` as the stub of `as`.
     void install(const std::string& target, const std::string& as) {
-        fs::copy_file(builtStub(target), stubs_ / ("stub-" + as), fs::copy_options::overwrite_existing);
+        fs::copy_file(builtStub(target), stubs_ / ("stub-" + as),
+                      fs::copy_options::overwrite_existing);
     }
     ProgramResult build(const std::vector<std::string>& arguments) {
         std::vector<std::string> all = {tool_.string(), "build"};
@@ -69,7 +71,8 @@ protected:
 TEST_F(TargetsTest, ListsEachInstalledTargetWithItsSize) {
     std::vector<std::string> installed;
     for (const LinuxTarget& target : LINUX_TARGETS) {
-        if (std::string(target.name) == "linux-armhf" || !fs::exists(builtStub(target.name))) continue;
+        if (std::string(target.name) == "linux-armhf" || !fs::exists(builtStub(target.name)))
+            continue;
         install(target.name, target.name);  // all but armhf
         installed.push_back(target.name);
     }
@@ -99,11 +102,16 @@ TEST_F(TargetsTest, EachTargetMakesAProgramForItsMachine) {
         ASSERT_EQ(result.status, 0) << target.name << ": " << result.err;
         const std::string program = readAll(out_);
         ASSERT_GT(program.size(), 20u);
-        EXPECT_EQ(program.substr(0, 4), "\x7f" "ELF") << target.name;
-        EXPECT_EQ(readLittleEndian16(reinterpret_cast<const uint8_t*>(program.data()) + 18), target.machine)
+        EXPECT_EQ(program.substr(0, 4),
+                  "\x7f"
+                  "ELF")
+            << target.name;
+        EXPECT_EQ(readLittleEndian16(reinterpret_cast<const uint8_t*>(program.data()) + 18),
+                  target.machine)
             << target.name;
         EXPECT_EQ(program.size(), fs::file_size(builtStub(target.name))) << target.name;
-        EXPECT_NE(fs::status(out_).permissions() & fs::perms::owner_exec, fs::perms::none) << target.name;
+        EXPECT_NE(fs::status(out_).permissions() & fs::perms::owner_exec, fs::perms::none)
+            << target.name;
     }
 }
 
@@ -124,7 +132,9 @@ TEST_F(TargetsTest, UnknownOrMissingTargetIsAUsageError) {
         bool listsInstalled;  // the message names the installed targets
     } cases[] = {
         {{LONG, "-o", out_.string(), "--target", "vax-vms"}, "unknown target 'vax-vms'", true},
-        {{LONG, "-o", out_.string(), "--target", other}, "the target " + other + " is not installed", true},
+        {{LONG, "-o", out_.string(), "--target", other},
+         "the target " + other + " is not installed",
+         true},
         {{LONG, "-o", out_.string(), "--target=" + other}, "is not installed", true},
         {{LONG, "-o", out_.string(), "--target"}, "--target needs a value", false},
         {{LONG, "-o", out_.string(), "--target", NATIVE, "--target", "dos"}, "two targets", false},
