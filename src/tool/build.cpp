@@ -51,12 +51,16 @@ const Target& chosenTarget(const std::string& name) {
         throw UsageError{"build: unknown target '" + name +
                          "'; the installed targets are: " + installedTargetNames()};
     if (!installedTarget(*target)) {
+        const std::string installed = "; the installed targets are: " + installedTargetNames();
+        if (target->kind == TargetKind::dosBuiltIn)
+            throw UsageError{"build: " + std::string(dosUnavailableReason()) + installed};
+        if (target->kind == TargetKind::webPage)
+            throw UsageError{"build: " + std::string(webUnavailableReason()) + installed};
         std::string where;
         for (const std::string& candidate : stubCandidates(*target))
             where += (where.empty() ? " (no " : " nor ") + candidate;
         if (!where.empty()) where += ")";
-        throw UsageError{"build: the target " + name + " is not installed" + where +
-                         "; the installed targets are: " + installedTargetNames()};
+        throw UsageError{"build: the target " + name + " is not installed" + where + installed};
     }
     return *target;
 }

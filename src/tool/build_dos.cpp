@@ -27,6 +27,8 @@ int buildDosExecutable(const std::string& documentPath, const std::string& outpu
 
 bool dosTargetAvailable() { return true; }
 
+const char* dosUnavailableReason() { return ""; }
+
 uint32_t dosViewerSize() { return DOS_FLAT_IMAGE_SIZE; }
 
 }  // namespace selfdoc::tool

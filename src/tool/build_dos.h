@@ -14,9 +14,11 @@ namespace selfdoc::tool {
 int buildDosExecutable(const std::string& documentPath, const std::string& output,
                        const ReadDocument& document);
 
-// Whether this selfdoc carries the DOS viewer (a GCC build does), and the
-// size of the viewer's program in bytes.
+// Whether this selfdoc carries the DOS viewer (a GCC build does), the size
+// of the viewer's program in bytes, and why it does not carry it, with how
+// to get it (empty when it does).
 bool dosTargetAvailable();
 uint32_t dosViewerSize();
+const char* dosUnavailableReason();
 
 }  // namespace selfdoc::tool

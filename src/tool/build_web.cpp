@@ -25,6 +25,8 @@ int buildWebPage(const std::string& output, const LoadedDocument& loaded) {
 
 bool webTargetAvailable() { return true; }
 
+const char* webUnavailableReason() { return ""; }
+
 uint32_t webViewerSize() {
     return WEB_MODULE.size + WEB_PAGE.size + WEB_SCRIPT.size + WEB_STYLE.size;
 }

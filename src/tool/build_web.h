@@ -18,8 +18,10 @@ int buildWebPage(const std::string& output, const LoadedDocument& loaded);
 
 // Whether this selfdoc carries the web program (a build with clang's
 // WebAssembly tools), and the size in bytes of what it puts into a page
-// besides the document: the module, the page's template, script and style.
+// besides the document: the module, the page's template, script and style;
+// and why it does not carry it, with how to get it (empty when it does).
 bool webTargetAvailable();
 uint32_t webViewerSize();
+const char* webUnavailableReason();
 
 }  // namespace selfdoc::tool
