@@ -1,6 +1,6 @@
 # Installation and the Debian package: the selfdoc command, its helper
-# programs, the user's guide (as text and as a built program) and the manual
-# page. Included from the top-level CMakeLists.txt after src/.
+# programs, dosreplay, the user's guide (as text and as a built program),
+# the manual pages, the copyright file and the changelog. Included from the top-level CMakeLists.txt after src/.
 include(GNUInstallDirs)
 
 # Helper programs of `selfdoc build` (the prebuilt viewer stubs) go here. The
@@ -35,15 +35,71 @@ endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/manual.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The guide as a program, once the build defines the target that makes it;
-# the target names the file it makes in its SELFDOC_PROGRAM property.
+# the target names the file it makes in its SELFDOC_PROGRAM property. A
+# program belongs in bin/, not in share/doc/ with the guide's text.
 if(TARGET selfdoc_manual)
   get_target_property(selfdoc_manual_program selfdoc_manual SELFDOC_PROGRAM)
   if(NOT selfdoc_manual_program)
     message(FATAL_ERROR "the target selfdoc_manual does not name its program in SELFDOC_PROGRAM")
   endif()
-  install(PROGRAMS ${selfdoc_manual_program} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME manual)
+  install(PROGRAMS ${selfdoc_manual_program} DESTINATION ${CMAKE_INSTALL_BINDIR}
+    RENAME selfdoc-manual)
+  # install(PROGRAMS) files are not stripped with the targets: strip it
+  # when they are (cmake --install --strip, cpack).
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\"
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/selfdoc-manual\"
+        RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"cannot strip selfdoc-manual (\${status})\")
+      endif()
+    endif()")
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/docs/selfdoc.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The manual pages, compressed as Debian wants them (gzip -9n: no name or
+# time stamp, so that the same page makes the same file). selfdoc-manual's
+# page is selfdoc's, which lists it among its files.
+find_program(SELFDOC_GZIP gzip REQUIRED)
+set(selfdoc_man_dir ${PROJECT_BINARY_DIR}/man)
+set(selfdoc_man_pages selfdoc)
+if(TARGET dosreplay)
+  list(APPEND selfdoc_man_pages dosreplay)
+endif()
+set(selfdoc_compressed_pages)
+foreach(page IN LISTS selfdoc_man_pages)
+  add_custom_command(OUTPUT ${selfdoc_man_dir}/${page}.1.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${selfdoc_man_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/${page}.1 ${selfdoc_man_dir}/${page}.1
+    COMMAND ${SELFDOC_GZIP} -9nf ${selfdoc_man_dir}/${page}.1
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page}.1
+    COMMENT "Compressing the manual page ${page}.1")
+  list(APPEND selfdoc_compressed_pages ${selfdoc_man_dir}/${page}.1.gz)
+endforeach()
+add_custom_target(selfdoc_man_pages ALL DEPENDS ${selfdoc_compressed_pages})
+install(FILES ${selfdoc_compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(TARGET selfdoc_manual)
+  file(MAKE_DIRECTORY ${selfdoc_man_dir})
+  file(CREATE_LINK selfdoc.1.gz ${selfdoc_man_dir}/selfdoc-manual.1.gz SYMBOLIC)
+  install(FILES ${selfdoc_man_dir}/selfdoc-manual.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+# The package's copyright file and changelog (share/doc/selfdoc). The
+# changelog's latest entry must be this version's.
+file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/debian/changelog selfdoc_changelog_top LIMIT_COUNT 1)
+if(NOT selfdoc_changelog_top MATCHES "^selfdoc \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog does not start with an entry for ${PROJECT_VERSION}: "
+                      "add one (its first line now: ${selfdoc_changelog_top})")
+endif()
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/cmake/debian/changelog
+          ${PROJECT_BINARY_DIR}/changelog
+  COMMAND ${SELFDOC_GZIP} -9nf ${PROJECT_BINARY_DIR}/changelog
+  DEPENDS ${PROJECT_SOURCE_DIR}/cmake/debian/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(selfdoc_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package: cpack -G DEB in the build folder. Build it from a
 # build without SELFDOC_SANITIZE, or the package depends on the sanitizer
@@ -51,11 +107,18 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/selfdoc.1 DESTINATION ${CMAKE_INSTALL_M
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME selfdoc)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Who answers for the package: "Name <address>", as Debian wants it.
+set(SELFDOC_PACKAGE_MAINTAINER
+  "selfdoc maintainers <maintainers@users.noreply.c-seed-77532b40.example>"
+  CACHE STRING "The Debian package's maintainer, \"Name <address>\"")
 set(CPACK_PACKAGE_VENDOR "selfdoc developers")
-set(CPACK_PACKAGE_CONTACT "selfdoc developers")
+set(CPACK_PACKAGE_CONTACT "${SELFDOC_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "make self-displaying text documents")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "selfdoc developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SELFDOC_PACKAGE_MAINTAINER}")
+# Installed programs without their symbol tables and debugging data.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -63,11 +126,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGE_DESCRIPTION
   "selfdoc turns a plain text document, with a small markup of colour codes
 and section marks, into a standalone program that shows it in a
-full-screen 80x25 colour text viewer: in a terminal, or as a DOS
-executable. The viewer scrolls, pages, jumps to sections with the function
-keys, searches, goes to a line and writes the text to a file or printer.
-selfdoc also previews documents in the terminal and checks them for
-their authors.")
+full-screen 80x25 colour text viewer: in a terminal, as a DOS
+executable, or as one web page. The viewer scrolls, pages, jumps to
+sections with the function keys, searches, goes to a line and writes the
+text to a file or printer. selfdoc also previews documents in the
+terminal and checks them for their authors; dosreplay runs a DOS document
+in an emulated PC and prints its screen.")
 find_program(SELFDOC_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(SELFDOC_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

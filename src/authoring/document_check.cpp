@@ -11,6 +11,9 @@ namespace {
 
 constexpr uint8_t TAB = 0x09;
 constexpr uint8_t HASH = '#';
+// The status line shows the top row in four digits, and Go to line takes at
+// most four: rows up to this one are shown and reached as they are.
+constexpr size_t LARGEST_SHOWN_ROW = 9999;
 
 // How a byte of a line is named in a message: printable ASCII as itself in
 // quotes, anything else by its glyph and its value.
@@ -26,8 +29,11 @@ std::string keyName(int key) { return "F" + std::to_string(key); }
 // sideways shift, and notes what the author should hear about.
 class LineLint {
 public:
-    LineLint(const std::vector<uint8_t>& bytes, int lineNumber, CheckReport& report)
-        : bytes_(bytes), line_(lineNumber), report_(report) {}
+    // `sourceTabs` holds the indexes of the bytes that were a TAB in the
+    // source; another character (○, U+25CB) is stored as the same byte.
+    LineLint(const std::vector<uint8_t>& bytes, const std::vector<size_t>& sourceTabs,
+             int lineNumber, CheckReport& report)
+        : bytes_(bytes), sourceTabs_(sourceTabs), line_(lineNumber), report_(report) {}
 
     void run() {
         const size_t n = bytes_.size();
@@ -35,7 +41,7 @@ public:
         while (i < n) {
             const uint8_t byte = bytes_[i];
             if (byte != TILDE) {
-                if (byte == TAB)
+                if (byte == TAB && isSourceTab(i))
                     add(Severity::warning, i,
                         "TAB shows as the glyph '" + std::string(cp437GlyphUtf8(TAB)) +
                             "' in one cell; the viewer does not expand tabs (use spaces)");
@@ -90,6 +96,10 @@ public:
     int cells() const { return cells_; }
 
 private:
+    bool isSourceTab(size_t index) const {
+        return std::binary_search(sourceTabs_.begin(), sourceTabs_.end(), index);
+    }
+
     void add(Severity severity, size_t index, std::string message) {
         found_.push_back(Finding{severity, line_, static_cast<int>(index + 1), std::move(message)});
     }
@@ -216,6 +226,7 @@ private:
     }
 
     const std::vector<uint8_t>& bytes_;
+    const std::vector<size_t>& sourceTabs_;
     const int line_;
     CheckReport& report_;
     std::vector<Finding> found_;
@@ -226,25 +237,39 @@ private:
     std::optional<size_t> lostCode_;  // index of the first colour code past the last cell
 };
 
-// One source line, converted, or the error that stopped its conversion.
+// One source line, converted, or the errors that stopped its conversion.
 struct SourceLine {
     std::vector<uint8_t> bytes;
-    std::optional<ImageError> error;
+    std::vector<ImageError> errors;
 };
 
-// Converts each line alone, so that every line with an encoding error is
-// reported, not only the first.
-std::vector<SourceLine> convertEachLine(std::string_view input, Encoding encoding) {
+// Converts each line alone, so that every encoding error is reported, not
+// only the first.
+std::vector<SourceLine> convertEachLine(const std::vector<std::string_view>& sources,
+                                        Encoding encoding) {
     std::vector<SourceLine> lines;
-    for (const std::string_view source : splitSourceLines(withoutByteOrderMark(input, encoding))) {
+    for (const std::string_view source : sources) {
         SourceLine line;
-        if (auto error = convertLine(source, encoding, lines.size() + 1, line.bytes)) {
-            line.bytes.clear();
-            line.error = std::move(error);
-        }
+        line.errors = lineErrors(source, encoding, lines.size() + 1);
+        if (line.errors.empty()) convertLine(source, encoding, lines.size() + 1, line.bytes);
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+// The indexes, in the converted line, of the characters of `source` that are
+// a TAB byte. Every character becomes one byte, so a UTF-8 character's
+// index is the number of characters before it.
+std::vector<size_t> sourceTabs(std::string_view source, Encoding encoding) {
+    std::vector<size_t> tabs;
+    size_t characters = 0;
+    for (const char c : source) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (encoding == Encoding::utf8 && (byte & 0xC0) == 0x80) continue;  // inside a character
+        if (byte == TAB) tabs.push_back(characters);
+        ++characters;
+    }
+    return tabs;
 }
 
 bool hasOpeningColour(const std::vector<uint8_t>& first) {
@@ -260,7 +285,8 @@ size_t CheckReport::count(Severity severity) const {
 
 int visibleCells(const std::vector<uint8_t>& line) {
     CheckReport scratch;
-    LineLint lint(line, 1, scratch);
+    const std::vector<size_t> noTabs;
+    LineLint lint(line, noTabs, 1, scratch);
     lint.run();
     return lint.cells();
 }
@@ -273,22 +299,25 @@ int functionKeyFor(uint8_t c) {
 
 CheckReport checkDocument(std::string_view input, Encoding encoding) {
     CheckReport report;
+    const std::vector<std::string_view> sources =
+        splitSourceLines(withoutByteOrderMark(input, encoding));
     // The text as the image writer converts it; only when that fails are the
     // lines converted one by one to find every error.
     ConvertedText whole = convertText(input, encoding);
     std::vector<SourceLine> lines;
     if (whole.ok()) {
         lines.reserve(whole.lines.size());
-        for (std::vector<uint8_t>& bytes : whole.lines) lines.push_back(SourceLine{std::move(bytes), {}});
+        for (std::vector<uint8_t>& bytes : whole.lines)
+            lines.push_back(SourceLine{std::move(bytes), {}});
     } else {
-        lines = convertEachLine(input, encoding);
+        lines = convertEachLine(sources, encoding);
     }
     report.lineCount = lines.size();
 
     if (lines.empty())
         report.findings.push_back(
             Finding{Severity::warning, 0, 0, "the document is empty; the viewer shows an empty window"});
-    else if (!lines[0].error && !hasOpeningColour(lines[0].bytes))
+    else if (lines[0].errors.empty() && !hasOpeningColour(lines[0].bytes))
         report.findings.push_back(Finding{
             Severity::note, 1, 1,
             "no opening colour code: the document starts in light grey on black (07), and Home "
@@ -298,13 +327,22 @@ CheckReport checkDocument(std::string_view input, Encoding encoding) {
     bool converted = true;
     for (size_t i = 0; i < lines.size(); ++i) {
         const int lineNumber = static_cast<int>(i + 1);
-        if (lines[i].error) {
-            const ImageError& e = *lines[i].error;
-            report.findings.push_back(Finding{Severity::error, e.line, e.column, e.message});
+        if (i == LARGEST_SHOWN_ROW) {
+            report.findings.push_back(Finding{
+                Severity::warning, lineNumber, 0,
+                "the document has " + withSeparators(lines.size()) +
+                    " lines, but the status line's Row and Go to line (N) have four digits: "
+                    "rows past " +
+                    withSeparators(LARGEST_SHOWN_ROW) +
+                    " show as their number modulo 10,000 and N cannot reach them"});
+        }
+        if (!lines[i].errors.empty()) {
+            for (const ImageError& e : lines[i].errors)
+                report.findings.push_back(Finding{Severity::error, e.line, e.column, e.message});
             converted = false;
             continue;
         }
-        LineLint(lines[i].bytes, lineNumber, report).run();
+        LineLint(lines[i].bytes, sourceTabs(sources[i], encoding), lineNumber, report).run();
     }
     if (!converted) return report;
 

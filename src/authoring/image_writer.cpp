@@ -30,12 +30,18 @@ std::string describeCharacter(char32_t cp) {
     return text;
 }
 
+// What a document too large for an image can do.
+const std::string SPLIT_ADVICE = "split it into two documents";
+
 const std::string LONE_CR_MESSAGE =
     "a lone CR (0x0D) is not a line end; lines end with LF or CR LF";
 
 struct Decoded {
     char32_t cp = 0;
-    size_t length = 0;          // bytes used
+    // Bytes used; on an error, the bytes the error takes (the lead byte and
+    // the continuation bytes that follow it), so that decoding can go on
+    // after them.
+    size_t length = 0;
     std::optional<std::string> error;
 };
 
@@ -44,7 +50,8 @@ Decoded decodeUtf8(std::string_view bytes) {
     const uint8_t lead = static_cast<uint8_t>(bytes[0]);
     if (lead < 0x80) return {lead, 1, std::nullopt};
     if (lead < 0xC0)
-        return {0, 0, "invalid UTF-8 byte " + hexByte(lead) + ": a continuation byte with no lead byte"};
+        return {0, 1,
+                "invalid UTF-8 byte " + hexByte(lead) + ": a continuation byte with no lead byte"};
     size_t length = 0;
     char32_t cp = 0;
     char32_t minimum = 0;
@@ -55,21 +62,23 @@ Decoded decodeUtf8(std::string_view bytes) {
     } else if (lead < 0xF8) {
         length = 4, cp = lead & 0x07u, minimum = 0x10000;
     } else {
-        return {0, 0, "invalid UTF-8 byte " + hexByte(lead) + ": no UTF-8 sequence starts with it"};
+        return {0, 1, "invalid UTF-8 byte " + hexByte(lead) + ": no UTF-8 sequence starts with it"};
     }
     for (size_t i = 1; i < length; ++i) {
         if (i >= bytes.size() || (static_cast<uint8_t>(bytes[i]) & 0xC0) != 0x80)
-            return {0, 0,
+            return {0, i,
                     "invalid UTF-8 byte " + hexByte(lead) + ": its " + std::to_string(length) +
                         "-byte sequence is cut short"};
         cp = (cp << 6) | (static_cast<uint8_t>(bytes[i]) & 0x3Fu);
     }
     if (cp < minimum)
-        return {0, 0, "invalid UTF-8: overlong " + std::to_string(length) + "-byte form of " + codePoint(cp)};
+        return {
+            0, length,
+            "invalid UTF-8: overlong " + std::to_string(length) + "-byte form of " + codePoint(cp)};
     if (cp >= 0xD800 && cp <= 0xDFFF)
-        return {0, 0, "invalid UTF-8: " + codePoint(cp) + " is a surrogate, not a character"};
+        return {0, length, "invalid UTF-8: " + codePoint(cp) + " is a surrogate, not a character"};
     if (cp > 0x10FFFF)
-        return {0, 0, "invalid UTF-8: " + codePoint(cp) + " lies beyond U+10FFFF"};
+        return {0, length, "invalid UTF-8: " + codePoint(cp) + " lies beyond U+10FFFF"};
     return {cp, length, std::nullopt};
 }
 
@@ -77,40 +86,138 @@ ImageError errorAt(std::string message, size_t line, size_t column) {
     return ImageError{std::move(message), static_cast<int>(line), static_cast<int>(column)};
 }
 
+// The neighbour in code page 437 to write instead of a character that
+// would be stored as a line-end byte: the glyph of the byte after CR (♫ for
+// ♪) and of the byte before LF (◘ for ◙), which look most alike.
+uint8_t neighbourOfLineEndByte(uint8_t stored) { return stored == CR_BYTE ? 0x0E : 0x08; }
 
-}  // namespace
+// Why `cp`, which code page 437 stores as the line-end byte `stored`,
+// cannot be part of a line, and what to write instead.
+std::string lineEndGlyphMessage(char32_t cp, uint8_t stored) {
+    const uint8_t neighbour = neighbourOfLineEndByte(stored);
+    return "character " + describeCharacter(cp) + " would be stored as byte " + hexByte(stored) +
+           (stored == CR_BYTE ? " (CR)" : " (LF)") +
+           ", which would end the line on screen but not in the line table; write " +
+           std::string(cp437GlyphUtf8(neighbour)) + " (" + codePoint(cp437ToUnicode(neighbour)) +
+           ", stored as " + hexByte(neighbour) + ") instead";
+}
 
-// Converts one source line (line end removed) into `out`; answers the error
-// if there is one. `lineNumber` is 1-based.
-std::optional<ImageError> convertLine(std::string_view source, Encoding encoding,
-                                      size_t lineNumber, std::vector<uint8_t>& out) {
+// How a character could not be stored.
+enum class Problem {
+    invalidUtf8,  // bytes that are not UTF-8
+    character,    // a character that cannot be stored
+};
+
+// Converts `source` character by character into `out`. Each character that
+// cannot be stored goes to `problem` (its kind, message and 1-based column)
+// and stores nothing; conversion goes on after it while `problem` answers
+// true.
+template <typename OnProblem>
+void convertCharacters(std::string_view source, Encoding encoding, std::vector<uint8_t>& out,
+                       OnProblem&& problem) {
     out.reserve(source.size());
     size_t column = 1;
     for (size_t i = 0; i < source.size(); ++column) {
         const uint8_t byte = static_cast<uint8_t>(source[i]);
-        if (byte == CR_BYTE) return errorAt(LONE_CR_MESSAGE, lineNumber, column);
+        if (byte == CR_BYTE) {
+            if (!problem(Problem::character, LONE_CR_MESSAGE, column)) return;
+            ++i;
+            continue;
+        }
         if (encoding == Encoding::cp437) {
             out.push_back(byte);
             ++i;
             continue;
         }
         const Decoded decoded = decodeUtf8(source.substr(i));
-        if (decoded.error) return errorAt(*decoded.error, lineNumber, column);
+        i += decoded.length;
+        if (decoded.error) {
+            if (!problem(Problem::invalidUtf8, *decoded.error, column)) return;
+            continue;
+        }
         const std::optional<uint8_t> stored = unicodeToCp437(decoded.cp);
-        if (!stored)
-            return errorAt("character " + describeCharacter(decoded.cp) + " has no code page 437 form",
-                           lineNumber, column);
+        if (!stored) {
+            if (!problem(
+                    Problem::character,
+                    "character " + describeCharacter(decoded.cp) + " has no code page 437 form",
+                    column))
+                return;
+            continue;
+        }
         // The glyphs of CR and LF would come out as the bytes themselves,
         // which end the line on screen without a line-table entry.
-        if (*stored == CR_BYTE || *stored == LF_BYTE)
-            return errorAt("character " + describeCharacter(decoded.cp) + " would be stored as byte " +
-                               hexByte(*stored) + (*stored == CR_BYTE ? " (CR)" : " (LF)") +
-                               ", which would end the line on screen but not in the line table",
-                           lineNumber, column);
+        if (*stored == CR_BYTE || *stored == LF_BYTE) {
+            if (!problem(Problem::character, lineEndGlyphMessage(decoded.cp, *stored), column))
+                return;
+            continue;
+        }
         out.push_back(*stored);
-        i += decoded.length;
     }
-    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ImageError> convertLine(std::string_view source, Encoding encoding, size_t lineNumber,
+                                      std::vector<uint8_t>& out) {
+    std::optional<ImageError> first;
+    convertCharacters(source, encoding, out,
+                      [&](Problem, const std::string& message, size_t column) {
+                          first = errorAt(message, lineNumber, column);
+                          return false;
+                      });
+    return first;
+}
+
+std::vector<ImageError> lineErrors(std::string_view source, Encoding encoding, size_t lineNumber) {
+    std::vector<ImageError> errors;
+    std::vector<uint8_t> ignored;
+    // A run of characters that are not UTF-8, one after the other, is one
+    // error from its first column to its last: a file in another encoding
+    // would otherwise give an error for nearly every character.
+    size_t runStart = 0;
+    size_t runEnd = 0;
+    auto closeRun = [&] {
+        if (runEnd > runStart)
+            errors.back().message += "; columns " + std::to_string(runStart) + " to " +
+                                     std::to_string(runEnd) +
+                                     " are all invalid UTF-8 (if the file is in code page 437, "
+                                     "read it with --encoding cp437)";
+        runStart = runEnd = 0;
+    };
+    convertCharacters(
+        source, encoding, ignored, [&](Problem kind, const std::string& message, size_t column) {
+            if (kind == Problem::invalidUtf8 && runStart != 0 && column == runEnd + 1) {
+                runEnd = column;
+                return true;
+            }
+            closeRun();
+            errors.push_back(errorAt(message, lineNumber, column));
+            if (kind == Problem::invalidUtf8) runStart = runEnd = column;
+            return true;
+        });
+    closeRun();
+    return errors;
+}
+
+std::vector<ImageError> convertBanner(std::string_view text, std::vector<uint8_t>& out) {
+    std::vector<ImageError> errors;
+    size_t column = 1;
+    for (size_t i = 0; i < text.size(); ++column) {
+        const Decoded decoded = decodeUtf8(text.substr(i));
+        i += decoded.length;
+        std::optional<uint8_t> stored;
+        if (decoded.error) {
+            errors.push_back(errorAt(*decoded.error, 0, column));
+        } else if (decoded.cp == CR_BYTE || decoded.cp == LF_BYTE) {
+            stored = ' ';  // a banner is one line
+        } else if (!(stored = unicodeToCp437(decoded.cp))) {
+            errors.push_back(
+                errorAt("character " + describeCharacter(decoded.cp) + " has no code page 437 form",
+                        0, column));
+        }
+        out.push_back(stored ? *stored : '?');
+    }
+    return errors;
 }
 
 std::vector<std::string_view> splitSourceLines(std::string_view input) {
@@ -172,27 +279,34 @@ ImageResult layoutImage(const std::vector<std::vector<uint8_t>>& lines, uint16_t
     const uint64_t textLength = size.textLength;
     const uint64_t end = uint64_t{origin} + (size.bytes() - IMAGE_HEADER_SIZE);
 
+    // The image of every target lives in one 64 KiB segment, as the viewer
+    // addresses it with 16-bit offsets; the refusal says so and what to do.
     if (lineCount > MAX_LINE_COUNT) {
-        result.error = ImageError{"the document has " + withSeparators(lines.size()) +
-                                      " lines; an image holds at most " +
-                                      withSeparators(MAX_LINE_COUNT - 1) +
-                                      " (its line table has one more entry, for the end line, "
-                                      "and at most " + withSeparators(MAX_LINE_COUNT) + " entries)",
-                                  0, 0};
+        result.error = ImageError{
+            "the document is too large: it has " + withSeparators(lines.size()) +
+                " lines, but a document image, which lives in one 64 KiB segment on every "
+                "target, holds at most " +
+                withSeparators(MAX_LINE_COUNT - 1) +
+                " (its line table has one more entry, for the end line, and at most " +
+                withSeparators(MAX_LINE_COUNT) + " entries); " + SPLIT_ADVICE,
+            0, 0};
         return result;
     }
     if (textLength > MAX_TEXT_LENGTH) {
-        result.error = ImageError{"the document needs " + withSeparators(textLength) +
-                                      " text bytes (line ends and end line included); an image "
-                                      "holds at most " + withSeparators(MAX_TEXT_LENGTH),
-                                  0, 0};
+        result.error = ImageError{
+            "the document is too large: it needs " + withSeparators(textLength) +
+                " bytes of text (line ends and end line included), but a document image, which "
+                "lives in one 64 KiB segment on every target, holds at most " +
+                withSeparators(MAX_TEXT_LENGTH) + "; " + SPLIT_ADVICE,
+            0, 0};
         return result;
     }
     if (end > SEGMENT_SIZE) {
         result.error = ImageError{
-            "the document's text and line table need " + withSeparators(end - origin) +
-                " bytes from position " + withSeparators(origin) + ", but at most " +
-                withSeparators(SEGMENT_SIZE - origin) + " fit before the end of the 64 KiB segment",
+            "the document is too large: its text and line table need " +
+                withSeparators(end - origin) + " bytes from position " + withSeparators(origin) +
+                ", but at most " + withSeparators(SEGMENT_SIZE - origin) +
+                " fit before the end of the 64 KiB segment the image lives in; " + SPLIT_ADVICE,
             0, 0};
         return result;
     }

@@ -63,6 +63,15 @@ std::string_view withoutByteOrderMark(std::string_view input, Encoding encoding)
 // 437 bytes in `out`; answers the first problem, if any.
 std::optional<ImageError> convertLine(std::string_view source, Encoding encoding,
                                       size_t lineNumber, std::vector<uint8_t>& out);
+// Every problem convertLine would meet in `source`, each at its own column:
+// after a character it cannot store, conversion goes on with the next.
+std::vector<ImageError> lineErrors(std::string_view source, Encoding encoding, size_t lineNumber);
+
+// Converts a banner, always UTF-8 (it comes from a command line), to code
+// page 437 character by character into `out`: a line end becomes a space,
+// and a character with no code page 437 form, or a byte that is not UTF-8,
+// becomes "?" and an error (line 0, its column) in the answer.
+std::vector<ImageError> convertBanner(std::string_view text, std::vector<uint8_t>& out);
 
 // Splits `input` into lines and converts them to code page 437. LF and
 // CR LF end a line; a final line without a line end is still a line, and a

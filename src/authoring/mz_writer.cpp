@@ -145,7 +145,8 @@ DosExecutable layoutDosExecutable(std::span<const uint8_t> flatImage,
             "the document is too large for DOS: its image (text, line ends, end line and line "
             "table) takes " + withSeparators(imageSize) + " bytes, but the 64 KiB segment has room "
             "for " + withSeparators(capacity->largestImage) + " beside the viewer and its stack; "
-            "shorten it by " + withSeparators(imageSize - capacity->largestImage) + " bytes",
+            "shorten it by " + withSeparators(imageSize - capacity->largestImage) +
+                " bytes or split it into two documents",
             0, 0};
         return result;
     }

@@ -41,7 +41,8 @@ StubResult fillStub(std::vector<uint8_t> stub, const std::vector<uint8_t>& image
     const uint32_t capacity = SLOT_CAPACITY;
     if (image.size() > capacity) {
         result.error = "the document image needs " + withSeparators(image.size()) +
-                       " bytes; the viewer holds at most " + withSeparators(capacity);
+                       " bytes; the viewer holds at most " + withSeparators(capacity) +
+                       ": split the document into two";
         return result;
     }
     writeLittleEndian32(&stub[*slot + SLOT_LENGTH_OFFSET], static_cast<uint32_t>(image.size()));

@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include <iostream>
 
+#include "authoring/document_check.h"
 #include "authoring/output_file.h"
 #include "authoring/stub_writer.h"
 #include "tool/build_dos.h"
@@ -16,14 +20,14 @@
 namespace selfdoc::tool {
 
 const char BUILD_HELP[] =
-    "usage: selfdoc build DOCUMENT -o OUTPUT [--target NAME | --dos] [--banner TEXT]\n"
-    "                     [--encoding utf-8|cp437]\n"
+    "usage: selfdoc build DOCUMENT -o OUTPUT [--target NAME | --dos] [--quiet]\n"
+    "                     [--strict] [--banner TEXT] [--encoding utf-8|cp437]\n"
     "       selfdoc build --list-targets\n"
     "\n"
-    "Writes OUTPUT, a standalone program that shows DOCUMENT full-screen in the\n"
-    "terminal. Run without arguments it needs nothing else: no files, no settings,\n"
-    "no libraries. When its standard output is not a terminal it prints the\n"
-    "document as plain text.\n"
+    "Writes OUTPUT, a standalone program that shows DOCUMENT (- for standard input)\n"
+    "full-screen in the terminal. Run without arguments it needs nothing else: no\n"
+    "files, no settings, no libraries. When its standard output is not a terminal\n"
+    "it prints the document as plain text.\n"
     "\n"
     "  -o, --output OUTPUT  the program to write; it is replaced only when complete\n"
     "  --target NAME        the machine the program is for (default: this one):\n"
@@ -36,10 +40,20 @@ const char BUILD_HELP[] =
     "  --dos                the same as --target dos\n"
     "  --list-targets       print the installed targets, one a line, with the size\n"
     "                       of each one's viewer\n"
-    "  --banner TEXT        the header's banner line (default: the document's file name)\n"
+    "  --quiet              print nothing on success\n"
+    "  --strict             fail on any warning: exit 1 and write nothing\n"
+    "  --banner TEXT        the header's banner line (default: the document's file\n"
+    "                       name); always UTF-8\n"
     "  --encoding ENC       utf-8 (default) or cp437: how DOCUMENT is written\n"
     "\n"
-    "Exit status: 0 success, 1 a document or file problem, 2 a usage error.\n";
+    "The warnings of selfdoc check go to standard error as a compiler prints them,\n"
+    "  FILE:LINE:COL: warning: message\n"
+    "and so does a warning for a DOS program not named NAME.EXE in 8.3 form. On\n"
+    "success one line goes to standard output, the size being OUTPUT's:\n"
+    "  wrote OUTPUT (N lines, M bytes, target T)\n"
+    "\n"
+    "Exit status: 0 success, 1 a document or file problem (or a warning, with\n"
+    "--strict), 2 a usage error.\n";
 
 namespace {
 
@@ -92,7 +106,7 @@ int buildFromStub(const Target& target, const std::string& document, const std::
     if (!program.ok()) {
         reportError(program.stubDamaged ? "the viewer stub " + stubPath + " is damaged: " +
                                               program.error + "; reinstall selfdoc"
-                                        : document + ": " + program.error);
+                                        : documentName(document) + ": " + program.error);
         return EXIT_DOCUMENT;
     }
     if (!replaceFile(output, program.program, true, error)) {
@@ -100,6 +114,65 @@ int buildFromStub(const Target& target, const std::string& document, const std::
         return EXIT_DOCUMENT;
     }
     return EXIT_OK;
+}
+
+// A character DOS allows in a file name, as MS-DOS and FreeDOS take them.
+bool isDosNameCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+// DOS starts a program only by an 8.3 name, NAME.EXE with a NAME of 1 to 8
+// characters DOS allows, in either case.
+bool isDosProgramName(const std::string& fileName) {
+    const size_t dot = fileName.find('.');
+    if (dot == std::string::npos || dot == 0 || dot > 8) return false;
+    std::string extension = fileName.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return extension == "EXE" &&
+           std::all_of(fileName.begin(), fileName.begin() + static_cast<long>(dot),
+                       isDosNameCharacter);
+}
+
+// An 8.3 name for `fileName`: its first part, in the characters DOS
+// allows, capitals, at most 8 of them, and .EXE.
+std::string dosProgramNameFor(const std::string& fileName) {
+    std::string name;
+    for (const char c : fileName.substr(0, fileName.find('.'))) {
+        if (name.size() == 8) break;
+        if (isDosNameCharacter(c))
+            name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return (name.empty() ? "DOCUMENT" : name) + ".EXE";
+}
+
+// The warnings of a build, as `selfdoc check` and a compiler print them.
+std::vector<std::string> buildWarnings(const std::string& document, const std::string& output,
+                                       const Target& target, const ReadDocument& read,
+                                       const DocumentOptions& options) {
+    std::vector<std::string> warnings;
+    const CheckReport report = checkDocument(read.source, options.encoding);
+    for (const Finding& finding : report.findings)
+        if (finding.severity == Severity::warning)
+            warnings.push_back(placeInDocument(document, finding.line, finding.column) +
+                               ": warning: " + finding.message);
+    const std::string fileName = baseName(output);
+    if (target.kind == TargetKind::dosBuiltIn && !isDosProgramName(fileName))
+        warnings.push_back(output + ": warning: not an 8.3 name ending in .EXE, so DOS cannot "
+                                    "start it; name it such as " + dosProgramNameFor(fileName));
+    return warnings;
+}
+
+// Writes the program for `read`, the document at `document`, to `output`;
+// answers the exit status.
+int writeProgram(const std::string& document, const std::string& output, const Target& target,
+                 const ReadDocument& read) {
+    if (target.kind == TargetKind::dosBuiltIn) return buildDosExecutable(document, output, read);
+    std::optional<LoadedDocument> loaded = layoutDocument(document, read);
+    if (!loaded) return EXIT_DOCUMENT;
+    if (target.kind == TargetKind::webPage) return buildWebPage(output, *loaded);
+    return buildFromStub(target, document, output, *loaded);
 }
 
 }  // namespace
@@ -113,6 +186,8 @@ int runBuild(Arguments& arguments) {
     }
     std::optional<std::string> output;
     std::optional<std::string> targetName;
+    bool quiet = false;
+    bool strict = false;
     DocumentOptions options;
     const std::optional<std::string> document =
         readCommandLine(arguments, BUILD_HELP, [&](const std::string& option) {
@@ -126,6 +201,10 @@ int runBuild(Arguments& arguments) {
                 targetName = name;
             } else if (option == "--list-targets") {
                 throw UsageError{"build: --list-targets takes nothing else"};
+            } else if (option == "--quiet") {
+                quiet = true;
+            } else if (option == "--strict") {
+                strict = true;
             } else {
                 return takeDocumentOption(option, arguments, options);
             }
@@ -133,12 +212,15 @@ int runBuild(Arguments& arguments) {
         });
     if (!document) return EXIT_OK;
     if (!output) throw UsageError{"build: no OUTPUT given (use -o OUTPUT)"};
+    if (output->empty()) throw UsageError{"build: OUTPUT is an empty name"};
+    if (*output == STANDARD_INPUT)
+        throw UsageError{"build: OUTPUT cannot be standard output (-); give a file name"};
     const Target& target = targetName ? chosenTarget(*targetName) : nativeTarget();
     if (*output == *document || sameFile(*output, *document))
         throw UsageError{"build: OUTPUT is the DOCUMENT itself; choose another name"};
 
     // A program its owner made read-only is not replaced behind their back.
-    struct stat existing {};
+    struct stat existing{};
     if (stat(output->c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
         (existing.st_mode & 0222) == 0) {
         reportError(*output + " is read-only; make it writable or remove it to build it again");
@@ -148,12 +230,25 @@ int runBuild(Arguments& arguments) {
     // Read once: DOCUMENT may be a pipe, which a second read finds empty.
     std::optional<ReadDocument> converted = readDocument(*document, options);
     if (!converted) return EXIT_DOCUMENT;
-    if (target.kind == TargetKind::dosBuiltIn)
-        return buildDosExecutable(*document, *output, *converted);
-    std::optional<LoadedDocument> loaded = layoutDocument(*document, *converted);
-    if (!loaded) return EXIT_DOCUMENT;
-    if (target.kind == TargetKind::webPage) return buildWebPage(*output, *loaded);
-    return buildFromStub(target, *document, *output, *loaded);
+    const std::vector<std::string> warnings =
+        buildWarnings(*document, *output, target, *converted, options);
+    for (const std::string& warning : warnings) std::cerr << warning << "\n";
+    if (strict && !warnings.empty()) {
+        reportError("build: " + std::to_string(warnings.size()) +
+                    (warnings.size() == 1 ? " warning" : " warnings") + " with --strict; " +
+                    *output + " not written");
+        return EXIT_DOCUMENT;
+    }
+    const int status = writeProgram(*document, *output, target, *converted);
+    if (status == EXIT_OK && !quiet) {
+        struct stat written{};
+        const uint64_t bytes =
+            stat(output->c_str(), &written) == 0 ? static_cast<uint64_t>(written.st_size) : 0;
+        std::cout << "wrote " << *output << " (" << converted->lines.size()
+                  << (converted->lines.size() == 1 ? " line, " : " lines, ") << bytes
+                  << " bytes, target " << target.name << ")\n";
+    }
+    return status;
 }
 
 }  // namespace selfdoc::tool

@@ -11,9 +11,10 @@
 namespace selfdoc::tool {
 
 const char CHECK_HELP[] =
-    "usage: selfdoc check DOCUMENT [--encoding utf-8|cp437]\n"
+    "usage: selfdoc check DOCUMENT... [--encoding utf-8|cp437]\n"
     "\n"
-    "Reads DOCUMENT as the viewer will draw it and reports, one finding a line,\n"
+    "Reads each DOCUMENT (- for standard input) as the viewer will draw it and\n"
+    "reports, one finding a line,\n"
     "  FILE:LINE:COL: error|warning|note: message\n"
     "on standard output, followed by a summary: the number of lines, the bytes of\n"
     "text the image stores (line ends and end line included) and every label mark\n"
@@ -28,6 +29,8 @@ const char CHECK_HELP[] =
     "  - \"~#\" at a line's end, with no label character\n"
     "  - a label mark no function key reaches (F1-F9 reach 1-9, F10 reaches 0)\n"
     "  - a TAB, which shows as a glyph and is not expanded\n"
+    "  - more than 9,999 lines: the status line's Row and Go to line have four\n"
+    "    digits\n"
     "Notes: a document without an opening colour code, a label mark that is not\n"
     "at the start of its line.\n"
     "\n"
@@ -35,7 +38,7 @@ const char CHECK_HELP[] =
     "\n"
     "Problems with the command itself go to standard error, starting \"selfdoc:\".\n"
     "Exit status: 0 with no errors (warnings and notes do not fail), 1 with errors\n"
-    "or when DOCUMENT cannot be read, 2 for a usage error.\n";
+    "in any DOCUMENT or when one cannot be read, 2 for a usage error.\n";
 
 namespace {
 
@@ -52,9 +55,10 @@ std::string counted(size_t count, const std::string& singular) {
     return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
 }
 
-void printReport(const std::string& path, const CheckReport& report) {
+void printReport(const std::string& document, const CheckReport& report) {
+    const std::string path = documentName(document);
     for (const Finding& finding : report.findings) {
-        std::cout << placeInDocument(path, finding.line, finding.column) << ": "
+        std::cout << placeInDocument(document, finding.line, finding.column) << ": "
                   << severityName(finding.severity) << ": " << finding.message << "\n";
     }
     std::cout << path << ": " << counted(report.lineCount, "line");
@@ -78,21 +82,26 @@ void printReport(const std::string& path, const CheckReport& report) {
 
 int runCheck(Arguments& arguments) {
     DocumentOptions options;
-    const std::optional<std::string> document =
-        readCommandLine(arguments, CHECK_HELP, [&](const std::string& option) {
+    const std::optional<std::vector<std::string>> documents =
+        readCommandOperands(arguments, CHECK_HELP, [&](const std::string& option) {
             return option == "--encoding" && takeDocumentOption(option, arguments, options);
         });
-    if (!document) return EXIT_OK;
+    if (!documents) return EXIT_OK;
 
-    std::string contents;
-    std::string error;
-    if (!readFile(*document, contents, error)) {
-        reportError(error);
-        return EXIT_DOCUMENT;
+    int status = EXIT_OK;
+    for (const std::string& document : *documents) {
+        std::string contents;
+        std::string error;
+        if (!readFile(document, contents, error)) {
+            reportError(error);
+            status = EXIT_DOCUMENT;
+            continue;
+        }
+        const CheckReport report = checkDocument(contents, options.encoding);
+        printReport(document, report);
+        if (report.count(Severity::error) != 0) status = EXIT_DOCUMENT;
     }
-    const CheckReport report = checkDocument(contents, options.encoding);
-    printReport(*document, report);
-    return report.count(Severity::error) == 0 ? EXIT_OK : EXIT_DOCUMENT;
+    return status;
 }
 
 }  // namespace selfdoc::tool

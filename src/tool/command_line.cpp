@@ -16,18 +16,34 @@ Arguments::Arguments(std::string command, int argc, char** argv, int first)
     for (int i = first; i < argc; ++i) arguments_.emplace_back(argv[i]);
 }
 
+Arguments::Arguments(std::string command, std::vector<std::string> arguments)
+    : command_(std::move(command)), arguments_(std::move(arguments)) {}
+
+bool Arguments::takeEndOfOptions() {
+    if (optionsEnded_ || arguments_[next_] != "--") return false;
+    optionsEnded_ = true;
+    ++next_;
+    return true;
+}
+
 bool Arguments::atOption() const {
     const std::string& next = arguments_[next_];
-    return next.size() > 1 && next[0] == '-';
+    return !optionsEnded_ && next.size() > 1 && next[0] == '-';
 }
 
 std::string Arguments::take() {
     std::string argument = arguments_[next_++];
     inlineValue_.reset();
-    const size_t equals = argument.find('=');
-    if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
-        inlineValue_ = argument.substr(equals + 1);
-        argument.resize(equals);
+    if (optionsEnded_ || argument.size() < 2 || argument[0] != '-') return argument;
+    if (argument[1] == '-') {
+        const size_t equals = argument.find('=');
+        if (equals != std::string::npos) {
+            inlineValue_ = argument.substr(equals + 1);
+            argument.resize(equals);
+        }
+    } else if (argument.size() > 2) {
+        inlineValue_ = argument.substr(2);
+        argument.resize(2);
     }
     return argument;
 }
@@ -42,14 +58,25 @@ std::string Arguments::value(const std::string& option) {
     return arguments_[next_++];
 }
 
-std::optional<std::string> readCommandLine(
+namespace {
+
+// An option's one name for telling a repeated option: the long one.
+std::string canonicalOption(const std::string& name) {
+    if (name == "-o") return "--output";
+    return name;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> readCommandOperands(
     Arguments& arguments, const char* help,
     const std::function<bool(const std::string& option)>& option) {
-    std::optional<std::string> document;
+    std::vector<std::string> operands;
+    std::vector<std::string> given;
     while (!arguments.done()) {
+        if (arguments.takeEndOfOptions()) continue;
         if (!arguments.atOption()) {
-            if (document) throw UsageError{arguments.command() + ": more than one DOCUMENT given"};
-            document = arguments.take();
+            operands.push_back(arguments.take());
             continue;
         }
         const std::string name = arguments.take();
@@ -57,15 +84,39 @@ std::optional<std::string> readCommandLine(
             std::cout << help;
             return std::nullopt;
         }
+        const std::string canonical = canonicalOption(name);
+        if (std::find(given.begin(), given.end(), canonical) != given.end())
+            throw UsageError{arguments.command() + ": " + name + " given more than once"};
+        given.push_back(canonical);
         if (!option(name)) throw UsageError{arguments.command() + ": unknown option '" + name + "'"};
+        if (arguments.inlineValueLeft())
+            throw UsageError{arguments.command() + ": " + name + " takes no value"};
     }
-    if (!document) throw UsageError{arguments.command() + ": no DOCUMENT given"};
-    return document;
+    if (operands.empty()) throw UsageError{arguments.command() + ": no DOCUMENT given"};
+    if (std::count(operands.begin(), operands.end(), STANDARD_INPUT) > 1)
+        throw UsageError{arguments.command() +
+                         ": standard input (-) given more than once; it can be read only once"};
+    return operands;
+}
+
+std::optional<std::string> readCommandLine(
+    Arguments& arguments, const char* help,
+    const std::function<bool(const std::string& option)>& option) {
+    std::optional<std::vector<std::string>> operands = readCommandOperands(arguments, help, option);
+    if (!operands) return std::nullopt;
+    if (operands->size() > 1)
+        throw UsageError{arguments.command() + ": more than one DOCUMENT given"};
+    return operands->front();
 }
 
 bool takeDocumentOption(const std::string& option, Arguments& arguments, DocumentOptions& options) {
     if (option == "--banner") {
-        options.banner = arguments.value(option);
+        // The banner is always UTF-8, whatever --encoding says of the
+        // document: it comes from the command line.
+        std::vector<uint8_t> bytes;
+        const std::vector<ImageError> errors = convertBanner(arguments.value(option), bytes);
+        if (!errors.empty()) throw UsageError{"--banner: " + errors.front().message};
+        options.banner = std::move(bytes);
         return true;
     }
     if (option == "--encoding") {
@@ -88,6 +139,16 @@ void reportDocumentError(const std::string& path, const ImageError& error) {
 }
 
 bool readFile(const std::string& path, std::string& contents, std::string& error) {
+    if (path == STANDARD_INPUT) {
+        std::ostringstream buffer;
+        buffer << std::cin.rdbuf();
+        if (std::cin.bad()) {
+            error = documentName(path) + ": read failed: " + std::strerror(errno);
+            return false;
+        }
+        contents = buffer.str();
+        return true;
+    }
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
         // A directory opens as a stream that reads as empty.
@@ -109,29 +170,19 @@ bool readFile(const std::string& path, std::string& contents, std::string& error
     return true;
 }
 
-namespace {
-
 std::string baseName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The banner's bytes in code page 437; characters with no form there
-// become "?" so that a banner never stops a document from showing.
-std::vector<uint8_t> bannerBytes(const std::string& text, Encoding encoding) {
+namespace {
+
+// The banner when none is given: the document's file name, "stdin" for
+// standard input. A file name is no text its author typed for the banner:
+// its characters with no code page 437 form show as "?".
+std::vector<uint8_t> defaultBanner(const std::string& path) {
     std::vector<uint8_t> bytes;
-    const ConvertedText converted = convertText(text, encoding);
-    if (converted.ok()) {
-        for (const std::vector<uint8_t>& line : converted.lines) {
-            if (!bytes.empty()) bytes.push_back(' ');
-            bytes.insert(bytes.end(), line.begin(), line.end());
-        }
-    } else {
-        for (char c : text)
-            bytes.push_back(static_cast<unsigned char>(c) < 0x80 ? static_cast<uint8_t>(c) : '?');
-    }
-    for (uint8_t& b : bytes)
-        if (b == CR || b == LF) b = ' ';
+    convertBanner(path == STANDARD_INPUT ? "stdin" : baseName(path), bytes);
     return bytes;
 }
 
@@ -149,11 +200,9 @@ std::optional<ReadDocument> readDocument(const std::string& path, const Document
         reportDocumentError(path, *converted.error);
         return std::nullopt;
     }
-    const std::string banner = options.banner ? *options.banner : baseName(path);
-    const std::vector<uint8_t> bytes =
-        bannerBytes(banner, options.banner ? options.encoding : Encoding::utf8);
+    const std::vector<uint8_t> bytes = options.banner ? *options.banner : defaultBanner(path);
     const size_t length = std::min<size_t>(bytes.size(), BANNER_LENGTH);
-    return ReadDocument{std::move(converted.lines),
+    return ReadDocument{std::move(contents), std::move(converted.lines),
                         makeHeaderText(bytes.data(), static_cast<uint16_t>(length))};
 }
 
@@ -174,8 +223,12 @@ std::optional<LoadedDocument> loadDocument(const std::string& path,
     return layoutDocument(path, *document);
 }
 
+std::string documentName(const std::string& path) {
+    return path == STANDARD_INPUT ? "<stdin>" : path;
+}
+
 std::string placeInDocument(const std::string& path, int line, int column) {
-    std::string place = path;
+    std::string place = documentName(path);
     if (line > 0) place += ":" + std::to_string(line);
     if (line > 0 && column > 0) place += ":" + std::to_string(column);
     return place;

@@ -22,51 +22,73 @@ struct UsageError {
     std::string message;
 };
 
-// Walks a command's arguments: options with or without a value, and
-// positional operands.
+// The DOCUMENT operand that names standard input.
+constexpr char STANDARD_INPUT[] = "-";
+
+// Walks a command's arguments as POSIX utilities take them: options before,
+// between and after the operands until "--", which ends the options;
+// "--name=value" and "-nVALUE" carry their value inline.
 class Arguments {
 public:
     Arguments(std::string command, int argc, char** argv, int first);
+    Arguments(std::string command, std::vector<std::string> arguments);
 
     const std::string& command() const { return command_; }
     bool done() const { return next_ >= arguments_.size(); }
-    // The next argument is an option (starts with "-" and is not "-").
+    // The next argument is "--" before any other: takes it and answers true.
+    bool takeEndOfOptions();
+    // The next argument is an option: it starts with "-", is not "-" (standard
+    // input) and comes before "--".
     bool atOption() const;
     // The next argument is exactly `argument`.
     bool nextIs(const std::string& argument) const {
         return !done() && arguments_[next_] == argument;
     }
-    // Takes the next argument; for "--name=value" the name part.
+    // Takes the next argument: an operand as it is, an option by its name
+    // ("--name" of "--name=value", "-n" of "-nVALUE").
     std::string take();
-    // The value of the option just taken (inline "=value" or the next argument).
+    // The value of the option just taken (inline, or the next argument).
     std::string value(const std::string& option);
+    // The option just taken came with an inline value that no value() took.
+    bool inlineValueLeft() const { return inlineValue_.has_value(); }
 
 private:
     std::string command_;
     std::vector<std::string> arguments_;
     size_t next_ = 0;
+    bool optionsEnded_ = false;
     std::optional<std::string> inlineValue_;
 };
 
-// Reads a command's arguments: its one DOCUMENT, --help (printing `help`)
-// and every other option through `option`, which answers false for an
-// option it does not know. Answers the DOCUMENT, or nothing when the help
-// was asked for; a usage error throws.
+// Reads a command's arguments: its operands, --help (printing `help`) and
+// every other option through `option`, which answers false for an option
+// it does not know. An option given twice (-o and --output are one) is a
+// usage error. Answers the operands, at least one, or nothing when the
+// help was asked for; a usage error throws.
+std::optional<std::vector<std::string>> readCommandOperands(
+    Arguments& arguments, const char* help,
+    const std::function<bool(const std::string& option)>& option);
+
+// readCommandOperands for a command that takes exactly one DOCUMENT.
 std::optional<std::string> readCommandLine(
     Arguments& arguments, const char* help,
     const std::function<bool(const std::string& option)>& option);
 
 // Options every command that reads a document takes.
 struct DocumentOptions {
-    std::optional<std::string> banner;
+    // The banner given with --banner, in code page 437.
+    std::optional<std::vector<uint8_t>> banner;
     Encoding encoding = Encoding::utf8;
 };
 
-// Handles --banner and --encoding; answers false for any other option.
+// Handles --banner and --encoding; answers false for any other option. A
+// banner with a character code page 437 cannot show is a usage error.
 bool takeDocumentOption(const std::string& option, Arguments& arguments, DocumentOptions& options);
 
-// A document as read: its lines in code page 437 and its header line.
+// A document as read: its source text, its lines in code page 437 and its
+// header line.
 struct ReadDocument {
+    std::string source;
     std::vector<std::vector<uint8_t>> lines;
     HeaderText header;
 };
@@ -89,6 +111,12 @@ std::optional<LoadedDocument> layoutDocument(const std::string& path, const Read
 // readDocument followed by layoutDocument.
 std::optional<LoadedDocument> loadDocument(const std::string& path, const DocumentOptions& options);
 
+// The last part of a path: its file name.
+std::string baseName(const std::string& path);
+
+// How messages name the document at `path`: "<stdin>" for standard input.
+std::string documentName(const std::string& path);
+
 // Where in a document a problem is: "FILE:LINE:COL", or "FILE:LINE" and
 // "FILE" when the column or the line is 0 (not known).
 std::string placeInDocument(const std::string& path, int line, int column);
@@ -98,7 +126,8 @@ void reportError(const std::string& message);
 // Prints "selfdoc: FILE:LINE:COL: message" for a problem of the document at `path`.
 void reportDocumentError(const std::string& path, const ImageError& error);
 
-// Reads a whole file; false with `error` set when it cannot.
+// Reads a whole file, or standard input for "-"; false with `error` set
+// when it cannot.
 bool readFile(const std::string& path, std::string& contents, std::string& error);
 
 }  // namespace selfdoc::tool

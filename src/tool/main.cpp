@@ -19,11 +19,13 @@ const char MAIN_HELP[] =
     "Commands:\n"
     "  view DOCUMENT [--banner TEXT] ...    show the document in this terminal\n"
     "  build DOCUMENT -o OUTPUT [--dos] ... write a standalone program that shows it\n"
-    "  check DOCUMENT [--encoding ENC]      lint a document and summarise it\n"
+    "  check DOCUMENT... [--encoding ENC]   lint documents and summarise each\n"
     "  replay DOCUMENT [--keys SCRIPT] ...  run the viewer on a screen in memory and\n"
     "                                       print the screen\n"
     "\n"
-    "  selfdoc COMMAND --help   explains a command\n"
+    "A DOCUMENT of - is standard input; -- ends the options.\n"
+    "\n"
+    "  selfdoc help COMMAND     explains a command, as selfdoc COMMAND --help does\n"
     "  selfdoc --version        prints the version\n"
     "\n"
     "Exit status: 0 success, 1 a document problem, 2 a usage error.\n";
@@ -40,6 +42,13 @@ constexpr Command COMMANDS[] = {
     {"check", runCheck},
 };
 
+// The command named `name`, or a usage error.
+const Command& findCommand(const std::string& name) {
+    for (const Command& command : COMMANDS)
+        if (name == command.name) return command;
+    throw UsageError{"unknown command '" + name + "' (see selfdoc --help)"};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,7 +57,7 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
     const std::string name = argv[1];
-    if (name == "--help" || name == "-h" || name == "help") {
+    if (name == "--help" || name == "-h" || (name == "help" && argc == 2)) {
         std::cout << MAIN_HELP;
         return EXIT_OK;
     }
@@ -57,12 +66,15 @@ int main(int argc, char** argv) {
         return EXIT_OK;
     }
     try {
-        for (const Command& command : COMMANDS) {
-            if (name != command.name) continue;
-            Arguments arguments(name, argc, argv, 2);
+        if (name == "help") {
+            if (argc > 3) throw UsageError{"help: give one COMMAND (see selfdoc --help)"};
+            const Command& command = findCommand(argv[2]);
+            Arguments arguments(command.name, {"--help"});
             return command.run(arguments);
         }
-        throw UsageError{"unknown command '" + name + "' (see selfdoc --help)"};
+        const Command& command = findCommand(name);
+        Arguments arguments(name, argc, argv, 2);
+        return command.run(arguments);
     } catch (const UsageError& error) {
         reportError(error.message);
         return EXIT_USAGE;

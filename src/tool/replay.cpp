@@ -13,14 +13,16 @@
 namespace selfdoc::tool {
 
 const char REPLAY_HELP[] =
-    "usage: selfdoc replay DOCUMENT [--keys SCRIPT] [--screen text|attr|ansi] [--cursor]\n"
-    "                      [--banner TEXT] [--encoding utf-8|cp437]\n"
+    "usage: selfdoc replay DOCUMENT [--keys SCRIPT] [--screen text|attr|ansi]\n"
+    "                      [--cursor] [--banner TEXT] [--encoding utf-8|cp437]\n"
     "\n"
-    "Runs the viewer on DOCUMENT with the keys of SCRIPT, on a screen in memory,\n"
-    "and prints the screen as it stands when the viewer quits or the keys run out.\n"
+    "Runs the viewer on DOCUMENT (- for standard input) with the keys of SCRIPT,\n"
+    "on a screen in memory, and prints the screen as it stands when the viewer\n"
+    "quits or the keys run out.\n"
     "\n"
     REPLAY_OPTIONS_HELP
-    "  --banner TEXT     the header's banner line (default: the file's name)\n"
+    "  --banner TEXT     the header's banner line (default: the file's name, stdin\n"
+    "                    for standard input); always UTF-8\n"
     "  --encoding ENC    utf-8 (default) or cp437: how DOCUMENT is written\n"
     "\n"
     "Files written with T are created relative to the working directory.\n"

@@ -166,7 +166,10 @@ TEST(ImageWriterTest, ReportsBadInputWithLineAndColumn) {
         {"CR before CR LF", "a\r\r\n", utf8, "lone CR", 1, 2},
         {"lone CR in code page 437", "\x80\rb", cp437, "lone CR", 1, 2},
         {"note glyph would store CR", "\xE2\x99\xAA", utf8, "0x0D", 1, 1},
+        {"note glyph names its neighbour", "\xE2\x99\xAA", utf8, "write ♫ (U+266B, stored as 0x0E)",
+         1, 1},
         {"inverse circle would store LF", "x\n\nx\xE2\x97\x99", utf8, "0x0A", 3, 2},
+        {"inverse circle names its neighbour", "◙", utf8, "write ◘ (U+25D8, stored as 0x08)", 1, 1},
     };
     for (const ErrorCase& c : cases) {
         const ImageResult result = writeImage(c.input, c.encoding);
@@ -227,11 +230,11 @@ TEST(ImageWriterTest, TextLengthLimitExactlyAndOneOver) {
     const std::string atLimit(65535 - 5, 'x');
     const ImageResult fits = writeImage(atLimit, Encoding::utf8, 0);
     ASSERT_FALSE(fits.ok());
-    EXPECT_EQ(fits.error->message.find("text bytes"), std::string::npos) << fits.error->message;
+    EXPECT_EQ(fits.error->message.find("bytes of text"), std::string::npos) << fits.error->message;
 
     const ImageResult over = writeImage(atLimit + "x", Encoding::utf8, 0);
     ASSERT_FALSE(over.ok());
-    EXPECT_NE(over.error->message.find("needs 65,536 text bytes"), std::string::npos)
+    EXPECT_NE(over.error->message.find("needs 65,536 bytes of text"), std::string::npos)
         << over.error->message;
     EXPECT_NE(over.error->message.find("at most 65,535"), std::string::npos) << over.error->message;
 }
@@ -241,12 +244,140 @@ TEST(ImageWriterTest, TextLengthLimitExactlyAndOneOver) {
 TEST(ImageWriterTest, LineCountLimitExactlyAndOneOver) {
     const ImageResult atLimit = writeImage(std::string(32766, '\n'));
     ASSERT_FALSE(atLimit.ok());
-    EXPECT_EQ(atLimit.error->message.find("lines;"), std::string::npos) << atLimit.error->message;
+    EXPECT_EQ(atLimit.error->message.find(" lines, "), std::string::npos) << atLimit.error->message;
+    EXPECT_NE(atLimit.error->message.find("fit before the end of the 64 KiB segment"),
+              std::string::npos)
+        << atLimit.error->message;
 
     const ImageResult over = writeImage(std::string(32767, '\n'));
     ASSERT_FALSE(over.ok());
     EXPECT_NE(over.error->message.find("has 32,767 lines"), std::string::npos) << over.error->message;
     EXPECT_NE(over.error->message.find("at most 32,766"), std::string::npos) << over.error->message;
+}
+
+// Every refusal of a document too large for an image names the 64 KiB limit,
+// says that it holds on every target, and what to do.
+TEST(ImageWriterTest, TooLargeRefusalsSayWhatToDo) {
+    const std::string inputs[] = {
+        std::string(70000, 'x'),   // too much text
+        std::string(32767, '\n'),  // too many lines
+        std::string(65522, 'x'),   // text and table past the segment's end
+    };
+    for (const std::string& input : inputs) {
+        const ImageResult result = writeImage(input);
+        ASSERT_FALSE(result.ok());
+        const std::string& message = result.error->message;
+        EXPECT_EQ(message.rfind("the document is too large: ", 0), 0u) << message;
+        EXPECT_NE(message.find("64 KiB segment"), std::string::npos) << message;
+        EXPECT_NE(message.find("split it into two documents"), std::string::npos) << message;
+        EXPECT_EQ(result.error->line, 0);
+    }
+    EXPECT_NE(writeImage(std::string(70000, 'x')).error->message.find("on every target"),
+              std::string::npos);
+}
+
+// --- Every error of a line -------------------------------------------------
+
+struct Found {
+    int column;
+    const char* part;  // a part of the message
+};
+
+struct LineErrorsCase {
+    const char* name;
+    std::string line;
+    Encoding encoding;
+    std::vector<Found> errors;  // in the order of the line
+};
+
+TEST(LineErrorsTest, ReportsEachErrorOfALineAtItsColumn) {
+    const Encoding utf8 = Encoding::utf8;
+    const LineErrorsCase cases[] = {
+        {"none", "caf\xC3\xA9 \xE2\x95\x90", utf8, {}},
+        {"three characters with no form",
+         "emoji \xF0\x9F\x90\xA6 and \xE2\x82\xAC and \xE2\x9C\x93",
+         utf8,
+         {{7, "U+1F426"}, {13, "U+20AC"}, {19, "U+2713"}}},
+        {"bad bytes apart",
+         "\xFF a \xC3",
+         utf8,
+         {{1, "invalid UTF-8 byte 0xFF"}, {5, "invalid UTF-8 byte 0xC3"}}},
+        // A cut sequence takes its lead and continuation bytes as one column.
+        {"cut sequence then a character",
+         "\xE2\x82x\xE2\x82\xAC",
+         utf8,
+         {{1, "3-byte sequence is cut short"}, {3, "U+20AC"}}},
+        {"run of bad bytes is one error",
+         "ab\xCD\xCD\xCD\xCD c",
+         utf8,
+         {{3, "columns 3 to 6 are all invalid UTF-8"}}},
+        {"run names the encoding to try", "\xB0\xB1\xB2", utf8, {{1, "--encoding cp437"}}},
+        {"lone CR and line-end glyphs",
+         "a\rb \xE2\x99\xAA \xE2\x97\x99",
+         utf8,
+         {{2, "lone CR"}, {5, "\xE2\x99\xAB"}, {7, "\xE2\x97\x98"}}},
+        {"lone CRs in code page 437",
+         "\r\xCD\r",
+         Encoding::cp437,
+         {{1, "lone CR"}, {3, "lone CR"}}},
+    };
+    for (const LineErrorsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<ImageError> errors = lineErrors(c.line, c.encoding, 4);
+        ASSERT_EQ(errors.size(), c.errors.size());
+        for (size_t i = 0; i < errors.size(); ++i) {
+            EXPECT_EQ(errors[i].line, 4);
+            EXPECT_EQ(errors[i].column, c.errors[i].column) << errors[i].message;
+            EXPECT_NE(errors[i].message.find(c.errors[i].part), std::string::npos)
+                << errors[i].message;
+        }
+        // The first is the one conversion stops at.
+        std::vector<uint8_t> bytes;
+        const std::optional<ImageError> first = convertLine(c.line, c.encoding, 4, bytes);
+        ASSERT_EQ(first.has_value(), !errors.empty());
+        if (first) {
+            EXPECT_EQ(first->column, errors[0].column);
+        }
+    }
+}
+
+// --- The banner --------------------------------------------------------------
+
+struct BannerCase {
+    const char* name;
+    std::string text;
+    Bytes bytes;
+    std::vector<int> errorColumns;
+};
+
+TEST(BannerTest, ConvertsCharacterByCharacter) {
+    const BannerCase cases[] = {
+        {"ASCII", "Guide", {'G', 'u', 'i', 'd', 'e'}, {}},
+        {"Latin letter", "caf\xC3\xA9", {'c', 'a', 'f', 0x82}, {}},
+        // One character with no form spoils only itself.
+        {"euro sign", "caf\xC3\xA9 \xE2\x82\xAC", {'c', 'a', 'f', 0x82, ' ', '?'}, {6}},
+        {"bad byte",
+         "a\xFF"
+         "b",
+         {'a', '?', 'b'},
+         {2}},
+        // The header draws every byte as its glyph: the note is no line end there.
+        {"note glyph", "\xE2\x99\xAA", {0x0D}, {}},
+        {"line break", "two\nlines", {'t', 'w', 'o', ' ', 'l', 'i', 'n', 'e', 's'}, {}},
+    };
+    for (const BannerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes;
+        const std::vector<ImageError> errors = convertBanner(c.text, bytes);
+        EXPECT_EQ(bytes, c.bytes);
+        std::vector<int> columns;
+        for (const ImageError& e : errors) columns.push_back(e.column);
+        EXPECT_EQ(columns, c.errorColumns);
+    }
+    Bytes bytes;
+    const std::vector<ImageError> errors = convertBanner("caf\xC3\xA9 \xE2\x82\xAC", bytes);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "character U+20AC (\xE2\x82\xAC) has no code page 437 form");
 }
 
 TEST(ImageWriterTest, ManyShortLinesStillFit) {

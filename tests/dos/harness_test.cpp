@@ -91,6 +91,22 @@ TEST(DosReplayTest, UsageErrors) {
     }
 }
 
+// dosreplay is a user's tool too: its help says what it does and how to
+// call it, within 80 columns, and names its manual page.
+TEST(DosReplayTest, HelpExplainsItself) {
+    for (const char* option : {"--help", "-h"}) {
+        const ProgramResult result = runProgram({DOSREPLAY, option});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out.rfind("usage: dosreplay NAME.EXE [--keys SCRIPT]", 0), 0u)
+            << result.out;
+        for (const char* part :
+             {"selfdoc build --dos", "--screen FORM", "Exit status:", "man dosreplay"})
+            EXPECT_NE(result.out.find(part), std::string::npos) << part;
+        for (const std::string& line : testing::splitLines(result.out))
+            EXPECT_LE(line.size(), 80u) << line;
+    }
+}
+
 // The forms of selfdoc replay, printed the same for the same document and keys.
 TEST(DosReplayTest, PrintsWhatSelfdocReplayPrints) {
     TempFolder folder{"dos"};

@@ -2,6 +2,7 @@
 // failures that must leave nothing behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -62,6 +63,78 @@ TEST_F(BuildTest, BuiltProgramPrintsTheSamePlainTextAsView) {
     EXPECT_NE(shown.out.find("Press F1 for a PRESS RELEASE.\n"), std::string::npos);
 }
 
+// This machine's target name, as uname gives it: "linux-x86_64".
+std::string hostTargetName() {
+    struct utsname machine{};
+    EXPECT_EQ(uname(&machine), 0);
+    std::string name = std::string(machine.sysname) + "-" + machine.machine;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// As a compiler does: the warnings of check on standard error, then one
+// line for the program written.
+TEST_F(BuildTest, PrintsTheWarningsOfCheckAndOneLineForTheProgram) {
+    const fs::path doc = dir_ / "doc.txt";
+    writeAll(doc, "~1F\nName\tValue\n~#x section\n");
+    const fs::path out = dir_ / "doc";
+    const ProgramResult result = build({doc.string(), "-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(testing::splitLines(result.err),
+              (std::vector<std::string>{
+                  doc.string() + ":2:5: warning: TAB shows as the glyph '○' in one cell; the "
+                                 "viewer does not expand tabs (use spaces)",
+                  doc.string() + ":3:1: warning: label mark for 'x', which no function key "
+                                 "reaches (F1 to F9 jump to labels 1 to 9, F10 to label 0); the "
+                                 "viewer hides the mark",
+              }));
+    EXPECT_EQ(result.out, "wrote " + out.string() + " (3 lines, " +
+                              std::to_string(fs::file_size(out)) + " bytes, target " +
+                              hostTargetName() + ")\n");
+
+    // --quiet leaves out the line, not the warnings.
+    const ProgramResult quiet = build({doc.string(), "-o", out.string(), "--quiet"});
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, result.err);
+
+    // One line, and nothing on standard error, for a clean document.
+    writeAll(doc, "~1F\nclean\n");
+    const ProgramResult clean = build({doc.string(), "-o", out.string()});
+    EXPECT_EQ(clean.err, "");
+    EXPECT_EQ(clean.out, "wrote " + out.string() + " (2 lines, " +
+                             std::to_string(fs::file_size(out)) + " bytes, target " +
+                             hostTargetName() + ")\n");
+}
+
+TEST_F(BuildTest, StrictFailsOnAnyWarningAndWritesNothing) {
+    const fs::path doc = dir_ / "doc.txt";
+    writeAll(doc, "~1F\nName\tValue\n");
+    const fs::path out = dir_ / "doc";
+    const ProgramResult result = build({doc.string(), "-o", out.string(), "--strict"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(testing::splitLines(result.err),
+              (std::vector<std::string>{
+                  doc.string() + ":2:5: warning: TAB shows as the glyph '○' in one cell; the "
+                                 "viewer does not expand tabs (use spaces)",
+                  "selfdoc: build: 1 warning with --strict; " + out.string() + " not written",
+              }));
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"doc.txt"}));
+
+    // An old program stays as it was.
+    writeAll(out, "old program");
+    EXPECT_EQ(build({doc.string(), "-o", out.string(), "--strict"}).status, 1);
+    EXPECT_EQ(readAll(out), "old program");
+
+    // Notes are no warnings: a document with only notes builds.
+    writeAll(doc, "no opening colour\n");
+    const ProgramResult notes = build({doc.string(), "-o", out.string(), "--strict"});
+    EXPECT_EQ(notes.status, 0) << notes.err;
+    EXPECT_EQ(notes.err, "");
+    EXPECT_EQ(runProgram({out.string()}).out, "no opening colour\n");
+}
+
 TEST_F(BuildTest, RebuildReplacesTheProgram) {
     const fs::path doc = dir_ / "doc.txt";
     const fs::path out = dir_ / "doc";
@@ -97,7 +170,7 @@ TEST_F(BuildTest, FailuresLeaveNothingBehind) {
         int status;
         std::string message;
     } cases[] = {
-        {{big.string(), "-o", (dir_ / "big").string()}, 1, "65,535"},
+        {{big.string(), "-o", (dir_ / "big").string()}, 1, "65,535; split it into two documents"},
         {{bad.string(), "-o", (dir_ / "bad").string()}, 1, bad.string() + ":2:5:"},
         {{doc.string(), "-o", (dir_ / "missing" / "out").string()}, 1, "missing"},
         {{doc.string(), "-o", (dir_ / "doc.txt" / "out").string()}, 1, "doc.txt"},
@@ -107,8 +180,12 @@ TEST_F(BuildTest, FailuresLeaveNothingBehind) {
     for (const auto& c : cases) {
         const ProgramResult result = build(c.arguments);
         EXPECT_EQ(result.status, c.status) << c.message;
-        EXPECT_EQ(result.err.rfind("selfdoc: ", 0), 0u) << result.err;
-        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        // The error is the last line; warnings of the document may come first.
+        const std::vector<std::string> lines = testing::splitLines(result.err);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("selfdoc: ", 0), 0u) << result.err;
+        EXPECT_NE(lines.back().find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
     }
     EXPECT_EQ(entries(), (std::vector<std::string>{"bad.txt", "big.txt", "doc.txt"}));
 }

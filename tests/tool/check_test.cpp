@@ -15,6 +15,7 @@
 namespace selfdoc {
 namespace {
 
+using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::readAll;
 using testing::runProgram;
@@ -117,6 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {"3:3: warning:", "F1 jumps here, to a \"~#1\" that the screen shows as \"#1\""}},
                     0},
         FixtureCase{"Tab", "tab.txt", {}, {{"2:5: warning:", "TAB shows as the glyph"}}, 0},
+        // ○ is stored as the byte of a TAB, but only the TAB byte is one.
+        FixtureCase{"CircleIsNoTab",
+                    "circle_and_tab.txt",
+                    {},
+                    {{"2:20: warning:", "TAB shows as the glyph"}},
+                    0},
         FixtureCase{"NoOpeningColour",
                     "no_opening.txt",
                     {},
@@ -135,11 +142,33 @@ INSTANTIATE_TEST_SUITE_P(
                      {"4:5: error:", "invalid UTF-8 byte 0xC3"},
                      {"5:1: error:", "U+20AC"}},
                     1},
+        // And every error of a line, each at its column.
+        FixtureCase{"EncodingErrorsOfOneLine",
+                    "line_errors.txt",
+                    {},
+                    {{"2:7: error:", "U+1F426 (🐦) has no code page 437 form"},
+                     {"2:13: error:", "U+20AC (€) has no code page 437 form"},
+                     {"2:19: error:", "U+2713 (✓) has no code page 437 form"}},
+                    1},
+        // The symbols of CR and LF: the error says which neighbour to write.
+        FixtureCase{"LineEndGlyphs",
+                    "line_end_glyphs.txt",
+                    {},
+                    {{"2:7: error:", "U+266A (♪) would be stored as byte 0x0D (CR)",
+                      "write ♫ (U+266B, stored as 0x0E) instead"},
+                     {"2:13: error:", "U+25D9 (◙) would be stored as byte 0x0A (LF)",
+                      "write ◘ (U+25D8, stored as 0x08) instead"}},
+                    1},
         FixtureCase{"LoneCr", "lone_cr.txt", {}, {{"2:5: error:", "lone CR"}}, 1},
+        // A run of bytes that are not UTF-8 is one error, naming its columns.
         FixtureCase{"Cp437ReadAsUtf8",
                     "cp437.txt",
                     {},
-                    {{"2:1: error:", "invalid UTF-8 byte 0xC9"}, {"3:1: error:", "invalid UTF-8 byte 0xCD"}},
+                    {{"2:1: error:", "invalid UTF-8 byte 0xC9"},
+                     {"2:2: error:", "U+037B"},
+                     {"3:1: error:", "invalid UTF-8 byte 0xCD",
+                      "columns 1 to 81 are all invalid UTF-8 (if the file is in code page 437, "
+                      "read it with --encoding cp437)"}},
                     1},
         FixtureCase{"Cp437",
                     "cp437.txt",
@@ -183,6 +212,59 @@ TEST(CheckSummaryTest, NoImageSizeWhenTheTextCannotBeConverted) {
     EXPECT_NE(result.out.find(path + ": 3 errors, 0 warnings, 0 notes"), std::string::npos);
 }
 
+// Several documents: a report and a summary each, in the order given; the
+// check fails when any of them has errors or cannot be read.
+TEST(CheckSummaryTest, SeveralDocumentsGetASummaryEach) {
+    const std::string clean = FIXTURES + "clean.txt";
+    const std::string tab = FIXTURES + "tab.txt";
+    const std::string bad = FIXTURES + "bad_utf8.txt";
+    ProgramResult result = check({clean, tab});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    std::vector<std::string> summaries;
+    for (const std::string& line : splitLines(result.out))
+        if (line.find(" errors, ") != std::string::npos) summaries.push_back(line);
+    EXPECT_EQ(summaries, (std::vector<std::string>{clean + ": 0 errors, 0 warnings, 0 notes",
+                                                   tab + ": 0 errors, 1 warning, 0 notes"}));
+    EXPECT_EQ(findings(tab, result.out).size(), 1u) << result.out;
+
+    result = check({clean, bad, tab});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find(bad + ": 3 errors"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(tab + ": 0 errors, 1 warning"), std::string::npos) << result.out;
+
+    // One that cannot be read fails the check; the others are still checked.
+    result = check({"/nonexistent/guide.txt", clean});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(startsWith(result.err, "selfdoc: /nonexistent/guide.txt: cannot read")) << result.err;
+    EXPECT_NE(result.out.find(clean + ": 0 errors, 0 warnings, 0 notes"), std::string::npos);
+}
+
+// The status line shows rows in four digits and Go to line takes four: a
+// longer document gets one warning, at the first row that cannot be shown.
+TEST(CheckSummaryTest, RowsPastFourDigitsAreWarnedOfOnce) {
+    const auto document = [](int lines) {
+        std::string text = "~1F\n";
+        for (int i = 2; i <= lines; ++i) text += "x\n";
+        return text;
+    };
+    for (const int lines : {9999, 10000, 12001}) {
+        SCOPED_TRACE(lines);
+        const CheckReport report = checkDocument(document(lines), Encoding::utf8);
+        EXPECT_EQ(report.count(Severity::error), 0u);
+        EXPECT_EQ(report.count(Severity::warning), lines > 9999 ? 1u : 0u);
+    }
+    ProgramOptions options;
+    options.input = document(12001);
+    const ProgramResult result = runProgram({BINARY, "check", "-"}, options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(findings("<stdin>", result.out),
+              std::vector<std::string>{
+                  "10000: warning: the document has 12,001 lines, but the status line's Row and "
+                  "Go to line (N) have four digits: rows past 9,999 show as their number modulo "
+                  "10,000 and N cannot reach them"})
+        << result.out;
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -206,7 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
     Statuses, CheckUsageTest,
     ::testing::Values(
         UsageCase{"NoDocument", {}, 2, "selfdoc: check: no DOCUMENT given"},
-        UsageCase{"TwoDocuments", {"a.txt", "b.txt"}, 2, "selfdoc: check: more than one DOCUMENT"},
+        UsageCase{"StandardInputTwice", {"-", "a.txt", "-"}, 2,
+                  "selfdoc: check: standard input (-) given more than once"},
+        UsageCase{"EncodingTwice", {"a.txt", "--encoding", "cp437", "--encoding=utf-8"}, 2,
+                  "selfdoc: check: --encoding given more than once"},
         UsageCase{"UnknownOption", {"a.txt", "--frobnicate"}, 2, "selfdoc: check: unknown option '--frobnicate'"},
         UsageCase{"BannerIsNotAnOption", {"a.txt", "--banner", "x"}, 2, "selfdoc: check: unknown option '--banner'"},
         UsageCase{"UnknownEncoding", {"a.txt", "--encoding", "latin1"}, 2, "selfdoc: unknown encoding 'latin1'"},
@@ -218,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CheckUsageTest, HelpExplainsTheFindingsAndStatuses) {
     const ProgramResult result = check({"--help"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(startsWith(result.out, "usage: selfdoc check DOCUMENT [--encoding utf-8|cp437]"));
+    EXPECT_TRUE(startsWith(result.out, "usage: selfdoc check DOCUMENT... [--encoding utf-8|cp437]"));
     for (const char* part : {"FILE:LINE:COL: error|warning|note: message", "standard output",
                              "Exit status: 0 with no errors"})
         EXPECT_NE(result.out.find(part), std::string::npos) << part;

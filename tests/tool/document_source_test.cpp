@@ -79,7 +79,8 @@ protected:
         arguments.insert(arguments.end(), command.words.begin(), command.words.end());
         arguments.push_back(document);
         arguments.insert(arguments.end(), command.options.begin(), command.options.end());
-        const fs::path output = dir_ / ("output-" + std::to_string(++runs_));
+        // An 8.3 name, which the DOS target wants.
+        const fs::path output = dir_ / ("OUT" + std::to_string(++runs_) + ".EXE");
         if (command.writesOutput) arguments.insert(arguments.end(), {"-o", output.string()});
         ProgramOptions bounded = options;
         bounded.timeoutSeconds = TIMEOUT_SECONDS;
@@ -88,6 +89,8 @@ protected:
                                       << " s: it waits for more of " << document;
         Outcome outcome{result.status, result.out, result.err,
                         command.writesOutput ? readAll(output) : ""};
+        replaceAll(outcome.out, output.string(), "OUTPUT");
+        replaceAll(outcome.err, output.string(), "OUTPUT");
         replaceAll(outcome.out, document, "DOCUMENT");
         replaceAll(outcome.err, document, "DOCUMENT");
         return outcome;

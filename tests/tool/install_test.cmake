@@ -1,13 +1,13 @@
 # Installs the build in BUILD_DIR into PREFIX (emptied first) and checks the
 # installed files: the command, the guide as text and, when
-# EXPECT_MANUAL_PROGRAM is true, as a program, the manual page, the viewer
-# stubs of STUB_RUNNERS (TARGET=RUNNER pairs, comma-separated: the stubs the
-# build made, each with what runs its programs here: nothing, an emulator,
-# or NOTFOUND) and, when EXPECT_DOSREPLAY is true, dosreplay. The installed
-# command must check the installed guide clean, list the installed targets,
-# and build for each target a program that prints the guide when its output
-# is not a terminal; the installed dosreplay must run the guide built for
-# DOS.
+# EXPECT_MANUAL_PROGRAM is true, as a program, the compressed manual pages,
+# the copyright file and changelog, the viewer stubs of STUB_RUNNERS
+# (TARGET=RUNNER pairs, comma-separated: the stubs the build made, each with
+# what runs its programs here: nothing, an emulator, or NOTFOUND) and, when
+# EXPECT_DOSREPLAY is true, dosreplay and its page. The installed command
+# must check the installed guide clean, list the installed targets, and
+# build for each target a program that prints the guide when its output is
+# not a terminal; the installed dosreplay must run the guide built for DOS.
 foreach(variable BUILD_DIR PREFIX EXPECT_MANUAL_PROGRAM STUB_RUNNERS EXPECT_DOSREPLAY)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "install_test.cmake needs -D${variable}=...")
@@ -29,15 +29,16 @@ foreach(pair IN LISTS stub_runners)
   list(APPEND stub_targets ${target})
   set(runner_${target} "${runner}")
 endforeach()
-set(expected bin/selfdoc share/doc/selfdoc/manual.txt share/man/man1/selfdoc.1)
+set(expected bin/selfdoc share/doc/selfdoc/manual.txt share/doc/selfdoc/copyright
+  share/doc/selfdoc/changelog.gz share/man/man1/selfdoc.1.gz)
 foreach(target IN LISTS stub_targets)
   list(APPEND expected lib/selfdoc/stub-${target})
 endforeach()
 if(EXPECT_MANUAL_PROGRAM)
-  list(APPEND expected share/doc/selfdoc/manual)
+  list(APPEND expected bin/selfdoc-manual share/man/man1/selfdoc-manual.1.gz)
 endif()
 if(EXPECT_DOSREPLAY)
-  list(APPEND expected bin/dosreplay)
+  list(APPEND expected bin/dosreplay share/man/man1/dosreplay.1.gz)
 endif()
 foreach(file IN LISTS expected)
   if(NOT EXISTS ${PREFIX}/${file} OR IS_DIRECTORY ${PREFIX}/${file})
@@ -52,7 +53,7 @@ if(NOT status EQUAL 0 OR NOT out MATCHES ": 0 errors, 0 warnings,")
 endif()
 
 if(EXPECT_MANUAL_PROGRAM)
-  execute_process(COMMAND ${PREFIX}/share/doc/selfdoc/manual
+  execute_process(COMMAND ${PREFIX}/bin/selfdoc-manual
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
   if(NOT status EQUAL 0 OR NOT out MATCHES "Getting started")
     message(FATAL_ERROR "the installed guide does not show itself (${status}):\n${err}")

@@ -43,7 +43,8 @@ TEST_F(BuildWebTest, WritesOnePageThatIsNotAProgram) {
     const fs::path out = dir_ / "long.html";
     const ProgramResult built = build({LONG, "-o", out.string(), "--target", "web", "--banner", "Long <one>"});
     ASSERT_EQ(built.status, 0) << built.err;
-    EXPECT_EQ(built.out, "");
+    EXPECT_EQ(built.out, "wrote " + out.string() + " (410 lines, " +
+                             std::to_string(fs::file_size(out)) + " bytes, target web)\n");
     const std::string page = readAll(out);
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_NE(page.find("<title>Long &lt;one&gt;</title>"), std::string::npos);

@@ -40,7 +40,7 @@ const char HELP[] =
     "Files written with T are created relative to the working directory; LPT1 and\n"
     "LPT2 are files of those names there.\n"
     "Exit status: 0 after a run, 1 for an executable it refuses or that fails in\n"
-    "the emulator, 2 for a usage error.\n";
+    "the emulator, 2 for a usage error. The manual page: man dosreplay.\n";
 
 int usage(const std::string& message) {
     std::cerr << "dosreplay: " << message << " (see dosreplay --help)\n";
