@@ -137,7 +137,12 @@ TEST_F(TargetsTest, UnknownOrMissingTargetIsAUsageError) {
          true},
         {{LONG, "-o", out_.string(), "--target=" + other}, "is not installed", true},
         {{LONG, "-o", out_.string(), "--target"}, "--target needs a value", false},
-        {{LONG, "-o", out_.string(), "--target", NATIVE, "--target", "dos"}, "two targets", false},
+        {{LONG, "-o", out_.string(), "--dos", "--target", NATIVE},
+         "two targets given (dos and " + NATIVE + ")",
+         false},
+        {{LONG, "-o", out_.string(), "--target", NATIVE, "--target", "dos"},
+         "--target given more than once",
+         false},
         {{"--list-targets", LONG}, "--list-targets takes nothing else", false},
         {{LONG, "--list-targets"}, "--list-targets takes nothing else", false},
     };
