@@ -38,5 +38,6 @@ set(SELFDOC_STUB_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/host/show_document.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host/plain_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stub/stub_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stub/stub_document.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stub/cxx_runtime.cpp
 )

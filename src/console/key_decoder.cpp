@@ -24,40 +24,30 @@ enum NamedKey : uint8_t {
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, NAMED_KEY_COUNT
 };
 
-struct ScanCodes {
-    uint8_t plain, shift, ctrl, alt;
-};
-
-// Function key n (0 for F1 to 9 for F10), whose forms are consecutive.
-constexpr ScanCodes functionKey(uint8_t n) {
-    return {static_cast<uint8_t>(SCAN_F1 + n), static_cast<uint8_t>(SCAN_SHIFT_F1 + n),
-            static_cast<uint8_t>(SCAN_CTRL_F1 + n), static_cast<uint8_t>(SCAN_ALT_F1 + n)};
-}
-
-constexpr ScanCodes SCAN_CODES[NAMED_KEY_COUNT] = {
-    {SCAN_UP, SCAN_UP, SCAN_CTRL_UP, SCAN_ALT_UP},
-    {SCAN_DOWN, SCAN_DOWN, SCAN_CTRL_DOWN, SCAN_ALT_DOWN},
-    {SCAN_LEFT, SCAN_LEFT, SCAN_CTRL_LEFT, SCAN_ALT_LEFT},
-    {SCAN_RIGHT, SCAN_RIGHT, SCAN_CTRL_RIGHT, SCAN_ALT_RIGHT},
-    {SCAN_HOME, SCAN_HOME, SCAN_CTRL_HOME, SCAN_ALT_HOME},
-    {SCAN_END, SCAN_END, SCAN_CTRL_END, SCAN_ALT_END},
-    {SCAN_PGUP, SCAN_PGUP, SCAN_CTRL_PGUP, SCAN_ALT_PGUP},
-    {SCAN_PGDN, SCAN_PGDN, SCAN_CTRL_PGDN, SCAN_ALT_PGDN},
-    {SCAN_INS, SCAN_INS, SCAN_CTRL_INS, SCAN_ALT_INS},
-    {SCAN_DEL, SCAN_DEL, SCAN_CTRL_DEL, SCAN_ALT_DEL},
-    {SCAN_KEYPAD_5, SCAN_KEYPAD_5, SCAN_CTRL_KEYPAD_5, 0},
-    functionKey(0),
-    functionKey(1),
-    functionKey(2),
-    functionKey(3),
-    functionKey(4),
-    functionKey(5),
-    functionKey(6),
-    functionKey(7),
-    functionKey(8),
-    functionKey(9),
-    {SCAN_F11, SCAN_SHIFT_F11, SCAN_CTRL_F11, SCAN_ALT_F11},
-    {SCAN_F12, SCAN_SHIFT_F12, SCAN_CTRL_F12, SCAN_ALT_F12},
+constexpr ModifiedScanCodes SCAN_CODES[NAMED_KEY_COUNT] = {
+    UP_SCANS,
+    DOWN_SCANS,
+    LEFT_SCANS,
+    RIGHT_SCANS,
+    HOME_SCANS,
+    END_SCANS,
+    PGUP_SCANS,
+    PGDN_SCANS,
+    INS_SCANS,
+    DEL_SCANS,
+    KEYPAD_5_SCANS,
+    functionKeyScans(1),
+    functionKeyScans(2),
+    functionKeyScans(3),
+    functionKeyScans(4),
+    functionKeyScans(5),
+    functionKeyScans(6),
+    functionKeyScans(7),
+    functionKeyScans(8),
+    functionKeyScans(9),
+    functionKeyScans(10),
+    functionKeyScans(11),
+    functionKeyScans(12),
 };
 
 // The key `named` with the xterm modifier parameter `modifier` (1 none,
@@ -66,9 +56,7 @@ constexpr ScanCodes SCAN_CODES[NAMED_KEY_COUNT] = {
 bool modifiedKey(NamedKey named, int modifier, Key& key) {
     if (modifier < 1 || modifier > 16) return false;
     const int bits = modifier - 1;
-    const ScanCodes& codes = SCAN_CODES[named];
-    const uint8_t scan = (bits & 4) ? codes.ctrl : (bits & 10) ? codes.alt : (bits & 1) ? codes.shift
-                                                                           : codes.plain;
+    const uint8_t scan = SCAN_CODES[named].with(bits & 1, bits & 4, bits & 10);
     if (scan == 0) return false;
     key = Key{scan, 0};
     return true;

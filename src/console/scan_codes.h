@@ -89,6 +89,39 @@ constexpr uint8_t SCAN_ALT_PGDN = 0xA1;
 constexpr uint8_t SCAN_ALT_INS = 0xA2;
 constexpr uint8_t SCAN_ALT_DEL = 0xA3;
 
+// A key that types no character: its scan code alone and with Shift, Ctrl
+// or Alt held (0 where the PC has no such key).
+struct ModifiedScanCodes {
+    uint8_t plain, shift, ctrl, alt;
+
+    // With more than one held, Ctrl wins over Alt and Alt over Shift.
+    constexpr uint8_t with(bool shiftHeld, bool ctrlHeld, bool altHeld) const {
+        return ctrlHeld ? ctrl : altHeld ? alt : shiftHeld ? shift : plain;
+    }
+};
+
+constexpr ModifiedScanCodes UP_SCANS{SCAN_UP, SCAN_UP, SCAN_CTRL_UP, SCAN_ALT_UP};
+constexpr ModifiedScanCodes DOWN_SCANS{SCAN_DOWN, SCAN_DOWN, SCAN_CTRL_DOWN, SCAN_ALT_DOWN};
+constexpr ModifiedScanCodes LEFT_SCANS{SCAN_LEFT, SCAN_LEFT, SCAN_CTRL_LEFT, SCAN_ALT_LEFT};
+constexpr ModifiedScanCodes RIGHT_SCANS{SCAN_RIGHT, SCAN_RIGHT, SCAN_CTRL_RIGHT, SCAN_ALT_RIGHT};
+constexpr ModifiedScanCodes HOME_SCANS{SCAN_HOME, SCAN_HOME, SCAN_CTRL_HOME, SCAN_ALT_HOME};
+constexpr ModifiedScanCodes END_SCANS{SCAN_END, SCAN_END, SCAN_CTRL_END, SCAN_ALT_END};
+constexpr ModifiedScanCodes PGUP_SCANS{SCAN_PGUP, SCAN_PGUP, SCAN_CTRL_PGUP, SCAN_ALT_PGUP};
+constexpr ModifiedScanCodes PGDN_SCANS{SCAN_PGDN, SCAN_PGDN, SCAN_CTRL_PGDN, SCAN_ALT_PGDN};
+constexpr ModifiedScanCodes INS_SCANS{SCAN_INS, SCAN_INS, SCAN_CTRL_INS, SCAN_ALT_INS};
+constexpr ModifiedScanCodes DEL_SCANS{SCAN_DEL, SCAN_DEL, SCAN_CTRL_DEL, SCAN_ALT_DEL};
+// The keypad's 5 without Num Lock; Alt with it is no key.
+constexpr ModifiedScanCodes KEYPAD_5_SCANS{SCAN_KEYPAD_5, SCAN_KEYPAD_5, SCAN_CTRL_KEYPAD_5, 0};
+
+// Function key `number`, 1 to 12.
+constexpr ModifiedScanCodes functionKeyScans(int number) {
+    if (number == 11) return {SCAN_F11, SCAN_SHIFT_F11, SCAN_CTRL_F11, SCAN_ALT_F11};
+    if (number == 12) return {SCAN_F12, SCAN_SHIFT_F12, SCAN_CTRL_F12, SCAN_ALT_F12};
+    const int n = number - 1;
+    return {static_cast<uint8_t>(SCAN_F1 + n), static_cast<uint8_t>(SCAN_SHIFT_F1 + n),
+            static_cast<uint8_t>(SCAN_CTRL_F1 + n), static_cast<uint8_t>(SCAN_ALT_F1 + n)};
+}
+
 // Alt with the main keyboard's digits has scan codes of its own: Alt+1 to
 // Alt+9 are consecutive and Alt+0 follows them.
 constexpr uint8_t SCAN_ALT_1 = 0x78;

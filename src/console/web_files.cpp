@@ -12,15 +12,6 @@ constexpr char BAD_HANDLE[] = "Bad file descriptor";
 constexpr char REFUSED[] = "the browser refused the download";
 constexpr char NO_PRINTING[] = "the browser cannot print this page";
 
-bool equalsIgnoringCase(const char* name, uint32_t length, const char* upper) {
-    uint32_t i = 0;
-    for (; i < length && upper[i] != 0; ++i) {
-        const char c = (name[i] >= 'a' && name[i] <= 'z') ? static_cast<char>(name[i] - 32) : name[i];
-        if (c != upper[i]) return false;
-    }
-    return i == length && upper[i] == 0;
-}
-
 uint32_t lengthOf(const char* text) {
     uint32_t length = 0;
     while (text[length] != 0) ++length;
@@ -28,14 +19,6 @@ uint32_t lengthOf(const char* text) {
 }
 
 }  // namespace
-
-int webPrinterNumber(const char* name) {
-    uint32_t length = lengthOf(name);
-    if (length > 0 && name[length - 1] == ':') --length;
-    if (equalsIgnoringCase(name, length, "LPT1")) return 1;
-    if (equalsIgnoringCase(name, length, "LPT2")) return 2;
-    return 0;
-}
 
 FileHandle WebFiles::createFile(const char* name) {
     if (open_) {
@@ -46,7 +29,7 @@ FileHandle WebFiles::createFile(const char* name) {
         lastError_ = NO_NAME;
         return NO_FILE;
     }
-    const int printer = webPrinterNumber(name);
+    const int printer = printerPortNumber(name);
     if (webOutputBegin(name, lengthOf(name), printer) == 0) {
         lastError_ = printer != 0 ? NO_PRINTING : REFUSED;
         return NO_FILE;

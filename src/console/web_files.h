@@ -10,9 +10,6 @@
 
 namespace selfdoc {
 
-// 1 for "LPT1", 2 for "LPT2" (any case, optional trailing colon), else 0.
-int webPrinterNumber(const char* name);
-
 class WebFiles final : public FileServices {
 public:
     constexpr WebFiles() = default;

@@ -9,6 +9,8 @@ namespace selfdoc {
 
 // Control bytes 0x01-0x1F and 0x7F have glyphs of their own (smileys, card
 // suits, arrows, the house); 0x00 shows as a blank; 0x20-0x7E are ASCII.
+// Eight glyphs a line, as code page tables are printed.
+// clang-format off
 inline constexpr char16_t CP437_GLYPHS[256] = {
     // 0x00-0x1F
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -46,6 +48,7 @@ inline constexpr char16_t CP437_GLYPHS[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 // The byte from 0x80 up whose glyph is `unit`, or 0 when none is.
 constexpr uint8_t cp437HighByte(char16_t unit) {

@@ -90,7 +90,7 @@ def parse_capture(captured, columns=80):
                         blink = False
                     elif 30 <= c <= 37 or 90 <= c <= 97 or c == 39:
                         fg = c
-                    elif 40 <= c <= 47 or c == 49:
+                    elif 40 <= c <= 47 or 100 <= c <= 107 or c == 49:
                         bg = c
                     elif c in (38, 48):
                         raise Failure("extended colour in capture: %r" % m.group(0))

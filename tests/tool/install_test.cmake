@@ -3,12 +3,16 @@
 # EXPECT_MANUAL_PROGRAM is true, as a program, the compressed manual pages,
 # the copyright file and changelog, the viewer stubs of STUB_RUNNERS
 # (TARGET=RUNNER pairs, comma-separated: the stubs the build made, each with
-# what runs its programs here: nothing, an emulator, or NOTFOUND) and, when
-# EXPECT_DOSREPLAY is true, dosreplay and its page. The installed command
-# must check the installed guide clean, list the installed targets, and
-# build for each target a program that prints the guide when its output is
-# not a terminal; the installed dosreplay must run the guide built for DOS.
-foreach(variable BUILD_DIR PREFIX EXPECT_MANUAL_PROGRAM STUB_RUNNERS EXPECT_DOSREPLAY)
+# what runs its programs here: nothing, an emulator, or NOTFOUND), when
+# EXPECT_DOSREPLAY is true, dosreplay and its page and, when
+# EXPECT_WINDOWS_STUB is true, the Windows viewer stub. The installed
+# command must check the installed guide clean, list the installed targets,
+# and build for each Linux target a program that prints the guide when its
+# output is not a terminal; the installed dosreplay must run the guide built
+# for DOS, and the installed Windows stub must be a console program for
+# x86-64 Windows with an empty document slot.
+foreach(variable BUILD_DIR PREFIX EXPECT_MANUAL_PROGRAM STUB_RUNNERS EXPECT_DOSREPLAY
+        EXPECT_WINDOWS_STUB)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "install_test.cmake needs -D${variable}=...")
   endif()
@@ -39,6 +43,10 @@ if(EXPECT_MANUAL_PROGRAM)
 endif()
 if(EXPECT_DOSREPLAY)
   list(APPEND expected bin/dosreplay share/man/man1/dosreplay.1.gz)
+endif()
+set(windows_stub lib/selfdoc/stub-windows-x86_64.exe)
+if(EXPECT_WINDOWS_STUB)
+  list(APPEND expected ${windows_stub})
 endif()
 foreach(file IN LISTS expected)
   if(NOT EXISTS ${PREFIX}/${file} OR IS_DIRECTORY ${PREFIX}/${file})
@@ -115,6 +123,54 @@ if(EXPECT_DOSREPLAY)
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
   if(NOT status EQUAL 0 OR NOT out MATCHES "Getting started")
     message(FATAL_ERROR "the installed dosreplay does not show the DOS guide (${status}):\n${out}${err}")
+  endif()
+endif()
+
+if(EXPECT_WINDOWS_STUB)
+  # hex_field(VARIABLE HEX OFFSET BYTES): the little-endian number of BYTES
+  # bytes at OFFSET of the file whose bytes HEX holds (two digits each).
+  function(hex_field variable hex offset bytes)
+    set(value 0)
+    math(EXPR last "${bytes} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR digit "(${offset} + ${index}) * 2")
+      string(SUBSTRING "${hex}" ${digit} 2 byte)
+      math(EXPR value "${value} + (0x${byte} << (8 * ${index}))")
+    endforeach()
+    set(${variable} ${value} PARENT_SCOPE)
+  endfunction()
+
+  file(READ ${PREFIX}/${windows_stub} stub HEX)
+  string(LENGTH "${stub}" digits)
+  if(digits LESS 1024 OR NOT stub MATCHES "^4d5a")
+    message(FATAL_ERROR "the installed ${windows_stub} is no Windows program (no MZ header)")
+  endif()
+  hex_field(pe_offset "${stub}" 60 4)  # e_lfanew
+  math(EXPR pe_digit "${pe_offset} * 2")
+  string(SUBSTRING "${stub}" ${pe_digit} 8 signature)
+  if(NOT signature STREQUAL "50450000")
+    message(FATAL_ERROR "the installed ${windows_stub} has no PE header at ${pe_offset}")
+  endif()
+  math(EXPR machine_offset "${pe_offset} + 4")
+  math(EXPR subsystem_offset "${pe_offset} + 24 + 68")  # in the optional header
+  hex_field(machine "${stub}" ${machine_offset} 2)
+  hex_field(subsystem "${stub}" ${subsystem_offset} 2)
+  if(NOT machine EQUAL 0x8664 OR NOT subsystem EQUAL 3)
+    message(FATAL_ERROR "the installed ${windows_stub} is not a console program for x86-64 "
+                        "Windows (machine ${machine}, subsystem ${subsystem})")
+  endif()
+  # The slot: its marker "SELFDOC-SLOT-v1\n" once, and no image yet.
+  set(marker 53454c46444f432d534c4f542d76310a)
+  string(FIND "${stub}" ${marker} first)
+  string(FIND "${stub}" ${marker} last REVERSE)
+  math(EXPR misaligned "${first} % 2")
+  if(first LESS 0 OR NOT first EQUAL last OR misaligned)
+    message(FATAL_ERROR "the installed ${windows_stub} does not hold one document slot")
+  endif()
+  math(EXPR length_offset "${first} / 2 + 20")
+  hex_field(image_length "${stub}" ${length_offset} 4)
+  if(NOT image_length EQUAL 0)
+    message(FATAL_ERROR "the installed ${windows_stub} holds an image of ${image_length} bytes")
   endif()
 endif()
 

@@ -33,7 +33,15 @@ const struct LinuxTarget {
 } LINUX_TARGETS[] = {
     {"linux-x86_64", 62}, {"linux-aarch64", 183}, {"linux-armhf", 40}, {"linux-i686", 3}};
 
-fs::path builtStub(const std::string& target) { return STUB_FOLDER / ("stub-" + target); }
+// The Windows target's stub, where the build made it (mingw-w64 installed).
+const std::string WINDOWS = "windows-x86_64";
+const std::string WINDOWS_STUB = "stub-windows-x86_64.exe";
+
+std::string stubName(const std::string& target) {
+    return target == WINDOWS ? WINDOWS_STUB : "stub-" + target;
+}
+
+fs::path builtStub(const std::string& target) { return STUB_FOLDER / stubName(target); }
 
 std::string withSeparators(uintmax_t value) {
     std::string digits = std::to_string(value);
@@ -52,7 +60,7 @@ protected:
     }
     // Installs the stub this build made for `target` as the stub of `as`.
     void install(const std::string& target, const std::string& as) {
-        fs::copy_file(builtStub(target), stubs_ / ("stub-" + as),
+        fs::copy_file(builtStub(target), stubs_ / stubName(as),
                       fs::copy_options::overwrite_existing);
     }
     ProgramResult build(const std::vector<std::string>& arguments) {
@@ -86,7 +94,7 @@ TEST_F(TargetsTest, ListsEachInstalledTargetWithItsSize) {
         names.push_back(name);
         EXPECT_EQ(unit, "bytes") << line;
         if (name == "dos" || name == "web") continue;
-        EXPECT_EQ(size, withSeparators(fs::file_size(stubs_ / ("stub-" + name)))) << line;
+        EXPECT_EQ(size, withSeparators(fs::file_size(stubs_ / stubName(name)))) << line;
         EXPECT_EQ(line.find("(the default)") != std::string::npos, name == NATIVE) << line;
     }
     if (SELFDOC_HAS_DOS) installed.push_back("dos");
@@ -113,6 +121,25 @@ TEST_F(TargetsTest, EachTargetMakesAProgramForItsMachine) {
         EXPECT_NE(fs::status(out_).permissions() & fs::perms::owner_exec, fs::perms::none)
             << target.name;
     }
+}
+
+TEST_F(TargetsTest, WindowsTargetMakesAConsoleProgramForX86_64) {
+    if (!fs::exists(builtStub(WINDOWS)))
+        GTEST_SKIP() << "this build made no Windows stub (mingw-w64)";
+    install(WINDOWS, WINDOWS);
+    const ProgramResult result = build({LONG, "-o", out_.string(), "--target", WINDOWS});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string program = readAll(out_);
+    ASSERT_GT(program.size(), 0x40u);
+    EXPECT_EQ(program.substr(0, 2), "MZ");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(program.data());
+    const uint32_t header = readLittleEndian32(bytes + 0x3C);
+    ASSERT_LT(header + 6, program.size());
+    EXPECT_EQ(program.substr(header, 4), std::string("PE\0\0", 4));
+    EXPECT_EQ(readLittleEndian16(bytes + header + 4), 0x8664);
+    EXPECT_EQ(program.size(), fs::file_size(builtStub(WINDOWS)));
+    const ProgramResult listed = build({"--list-targets"});
+    EXPECT_NE(("\n" + listed.out).find("\n" + WINDOWS + " "), std::string::npos) << listed.out;
 }
 
 TEST_F(TargetsTest, TheDefaultIsThisMachinesTarget) {
@@ -177,6 +204,26 @@ TEST_F(TargetsTest, StubOfAnotherMachineIsRefused) {
     }
     const ProgramResult result = build({LONG, "-o", out_.string(), "--target", other});
     EXPECT_NE(result.err.find("not for " + other), std::string::npos) << result.err;
+}
+
+TEST_F(TargetsTest, StubOfAnotherSystemIsRefused) {
+    if (!fs::exists(builtStub(WINDOWS)))
+        GTEST_SKIP() << "this build made no Windows stub (mingw-w64)";
+    install(NATIVE, WINDOWS);  // a Linux program as the Windows stub
+    install(WINDOWS, "linux-i686");
+    const struct {
+        std::string target;
+        std::string message;
+    } cases[] = {
+        {WINDOWS, "it is no Windows program"},
+        {"linux-i686", "it is no ELF program"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = build({LONG, "-o", out_.string(), "--target", c.target});
+        EXPECT_EQ(result.status, 1) << c.target;
+        EXPECT_NE(result.err.find("cannot be used: " + c.message), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(out_)) << c.target;
+    }
 }
 
 TEST_F(TargetsTest, DosOptionIsTheDosTarget) {
