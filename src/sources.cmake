@@ -25,8 +25,11 @@ set(SELFDOC_STUB_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/text/byte_sink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/posix/write_all.cpp
   ${CMAKE_CURRENT_LIST_DIR}/posix/descriptor_sink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/posix/file_replacement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/posix/fatal_signals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console/screen_buffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console/posix_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/console/print_spooler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console/sgr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console/key_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console/terminal_keys.cpp

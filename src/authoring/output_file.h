@@ -1,17 +1,29 @@
-// Writing a program the tool makes: never half a file under its name.
+// Writing a program the tool makes: never half a file under its name, and
+// never anything but a file.
 #pragma once
 
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace selfdoc {
 
+// Why `path` cannot take a program, or nothing: it names a folder, a
+// device, a pipe or a socket (which a rename would replace), a symbolic
+// link to nothing, it ends with a slash, or its file name is longer than
+// its folder allows.
+std::optional<std::string> outputProblem(const std::string& path);
+
 // Writes `bytes` to a temporary file in `path`'s folder, then renames it
-// over `path`. The old file at `path`, if any, stays whole until the
-// rename; on failure nothing is left behind and `error` says why.
-// `executable` sets the run bits (as far as the umask allows).
+// over `path` (over the file it reaches, when `path` is a symbolic link,
+// which stays). The old file at `path`, if any, stays whole until the
+// rename; on failure, and when a signal ends the program meanwhile,
+// nothing is left behind, and `error` says why. The file keeps the
+// permission bits of the one it replaces and, where the process may, its
+// owner and group; a new file gets the umask's. `executable` adds the run
+// bits wherever read permission is given.
 bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, bool executable,
                  std::string& error);
 

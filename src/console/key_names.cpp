@@ -95,8 +95,16 @@ bool parseKeyScript(std::string_view script, std::vector<Key>& keys, std::string
             std::vector<Key> typed;
             for (++i; i < script.size() && script[i] != '"'; ++i) {
                 char c = script[i];
-                if (c == '\\' && i + 1 < script.size() && (script[i + 1] == '"' || script[i + 1] == '\\'))
+                if (c == '\\' && i + 1 < script.size()) {
+                    // \" and \\ stand for themselves; any other escape is a mistake.
+                    if (script[i + 1] != '"' && script[i + 1] != '\\') {
+                        error = "unknown escape '\\" + std::string(1, script[i + 1]) +
+                                "' in the text " + std::string(script.substr(start)) +
+                                " (use \\\" or \\\\)";
+                        return false;
+                    }
                     c = script[++i];
+                }
                 const std::optional<Key> key = keyForCharacter(c);
                 if (!key) {
                     error = "the text " + std::string(script.substr(start)) +

@@ -3,20 +3,20 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "posix/file_replacement.h"
 #include "posix/write_all.h"
-
-extern char** environ;
 
 namespace selfdoc {
 namespace {
 
-constexpr char NO_SPOOLER[] = "no print spooler (lp) is available";
+constexpr char SOURCE_FILE[] = "that is the document's source file";
+constexpr char NO_READER[] = "nothing is reading that pipe";
 
 bool equalsIgnoringCase(const char* a, const char* b) {
     for (; *a != 0 && *b != 0; ++a, ++b) {
@@ -26,76 +26,36 @@ bool equalsIgnoringCase(const char* a, const char* b) {
     return *a == 0 && *b == 0;
 }
 
-// Runs a program found on PATH, without a shell, with the given descriptors
-// as its standard input and output (standard error goes nowhere). `argv`
-// ends with a null pointer.
-pid_t spawn(const char* const* argv, int input, int output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input, 0);
-    posix_spawn_file_actions_adddup2(&actions, output, 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    // posix_spawnp takes the arguments as char* const* for C's sake; it
-    // does not change them.
-    const int error =
-        posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        errno = error;
-        return -1;
-    }
-    return pid;
+bool copyName(char* into, size_t size, const char* name) {
+    const size_t length = strlen(name);
+    if (length >= size) return false;
+    memcpy(into, name, length + 1);
+    return true;
 }
 
-bool waitSucceeded(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+// While the text is written: a spooler or pipe reader that quits early
+// must not end the viewer with SIGPIPE, nor a file size limit with
+// SIGXFSZ; the write fails instead, and says why.
+class QuietWriteSignals {
+public:
+    QuietWriteSignals() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &pipe_);
+        sigaction(SIGXFSZ, &ignore, &fileSize_);
+    }
+    ~QuietWriteSignals() {
+        sigaction(SIGPIPE, &pipe_, nullptr);
+        sigaction(SIGXFSZ, &fileSize_, nullptr);
+    }
+    QuietWriteSignals(const QuietWriteSignals&) = delete;
+    QuietWriteSignals& operator=(const QuietWriteSignals&) = delete;
 
-// The second of the destinations `lpstat -e` lists, one a line, into
-// `name` (cut to its size), and how many it lists. False when lpstat
-// cannot be run or fails.
-bool secondDestination(char* name, size_t size, int& count) {
-    count = 0;
-    name[0] = 0;
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
-    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    static const char* const LPSTAT[] = {"lpstat", "-e", nullptr};
-    const pid_t pid = spawn(LPSTAT, nothing, pipeEnds[1]);
-    close(nothing);
-    close(pipeEnds[1]);
-    if (pid < 0) {
-        close(pipeEnds[0]);
-        return false;
-    }
-    // Read to the end, so that lpstat never blocks on a full pipe.
-    size_t length = 0;  // of the line read so far
-    char buffer[512];
-    for (;;) {
-        const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buffer[i] == '\n') {
-                if (length > 0) ++count;
-                length = 0;
-                continue;
-            }
-            if (count == 1 && length + 1 < size) {
-                name[length] = buffer[i];
-                name[length + 1] = 0;
-            }
-            ++length;
-        }
-    }
-    if (length > 0) ++count;  // a last line without its LF
-    close(pipeEnds[0]);
-    return waitSucceeded(pid);
-}
+private:
+    struct sigaction pipe_ {};
+    struct sigaction fileSize_ {};
+};
 
 }  // namespace
 
@@ -110,95 +70,174 @@ int printerNumber(const char* name) {
 }
 
 PosixFiles::~PosixFiles() {
-    if (printerHandle_ >= 0) closeFile(static_cast<FileHandle>(printerHandle_));
+    if (replacementHandle_ >= 0) {
+        replacementFailed_ = true;
+        finishReplacement();
+    }
 }
 
 void PosixFiles::fail(int error) { fail(strerror(error)); }
 void PosixFiles::fail(const char* reason) { snprintf(lastError_, sizeof lastError_, "%s", reason); }
 
-FileHandle PosixFiles::openPrinter(int printer) {
-    if (printerHandle_ >= 0) {
-        fail(EBUSY);
+void PosixFiles::protectFile(const FileIdentity& file) {
+    protected_ = file;
+    protecting_ = true;
+}
+
+bool PosixFiles::isProtected(const struct stat& file) const {
+    return protecting_ && file.st_dev == protected_.device && file.st_ino == protected_.inode;
+}
+
+FileHandle PosixFiles::openInPlace(const char* name, int flags) {
+    // Without O_NONBLOCK, opening a named pipe waits for a reader, for ever
+    // if none comes; with it the open fails at once (ENXIO).
+    const int fd = open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat info {};
+        if (error == ENXIO && stat(name, &info) == 0 && S_ISFIFO(info.st_mode))
+            fail(NO_READER);
+        else
+            fail(error);
         return NO_FILE;
     }
-    // CUPS names a destination in at most 127 bytes.
-    char destination[128];
-    const char* command[] = {"lp", "-s", nullptr, nullptr, nullptr};
-    if (printer == 2) {
-        int destinations = 0;
-        if (!secondDestination(destination, sizeof destination, destinations)) {
-            fail(NO_SPOOLER);
-            return NO_FILE;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return static_cast<FileHandle>(fd);
+}
+
+PosixFiles::Replacement PosixFiles::startReplacement(const char* name, const struct stat* existing,
+                                                     int& fd) {
+    if (replacementHandle_ >= 0) return Replacement::inPlace;  // one at a time
+    // Through a symbolic link, the file it reaches is replaced.
+    struct stat link {};
+    const bool linked = existing != nullptr && lstat(name, &link) == 0 && S_ISLNK(link.st_mode);
+    if (linked ? realpath(name, replacementTarget_) == nullptr
+               : !copyName(replacementTarget_, sizeof replacementTarget_, name))
+        return Replacement::inPlace;
+    if (existing != nullptr) {
+        // A file with other names keeps them only when written in place.
+        if (existing->st_nlink > 1) return Replacement::inPlace;
+        // The old file must be one the process may write: renaming over a
+        // read-only file would get round its permissions.
+        const int probe = open(replacementTarget_, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (probe < 0) {
+            fail(errno);
+            return Replacement::refused;
         }
-        if (destinations < 2) {
-            fail("the system has no second printer for LPT2");
-            return NO_FILE;
-        }
-        command[2] = "-d";
-        command[3] = destination;
+        close(probe);
     }
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    fd = createTemporaryBeside(replacementTarget_, replacementTemporary_,
+                               sizeof replacementTemporary_);
+    if (fd < 0) {
+        // No room even for an empty file: writing in place would empty the
+        // old one and then fail too.
+        if (errno == ENOSPC || errno == EDQUOT) {
+            fail(errno);
+            return Replacement::refused;
+        }
+        // A folder that takes no new file; the file itself may still be
+        // written in place.
+        return Replacement::inPlace;
+    }
+    bool ownerKept = true;
+    if (!adoptAttributes(fd, existing, false, ownerKept) || !ownerKept) {
+        close(fd);
+        unlink(replacementTemporary_);
+        return Replacement::inPlace;
+    }
+    replacementHandle_ = fd;
+    replacementFailed_ = false;
+    return Replacement::started;
+}
+
+bool PosixFiles::finishReplacement() {
+    const int fd = replacementHandle_;
+    replacementHandle_ = -1;
+    bool ok = !replacementFailed_;
+    // On the disk before it takes the old file's place. A file system that
+    // cannot sync (EINVAL) has nothing to wait for.
+    if (ok && fsync(fd) != 0 && errno != EINVAL) {
+        ok = false;
         fail(errno);
-        return NO_FILE;
     }
-    const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const pid_t pid = spawn(command, pipeEnds[0], nothing);
-    close(nothing);
-    close(pipeEnds[0]);
-    if (pid < 0) {
-        close(pipeEnds[1]);
-        fail(NO_SPOOLER);
-        return NO_FILE;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        fail(errno);
     }
-    printerProcess_ = pid;
-    printerHandle_ = pipeEnds[1];
-    return static_cast<FileHandle>(printerHandle_);
+    if (ok && rename(replacementTemporary_, replacementTarget_) != 0) {
+        ok = false;
+        fail(errno);
+    }
+    if (!ok) unlink(replacementTemporary_);
+    return ok;
 }
 
 FileHandle PosixFiles::createFile(const char* name) {
-    if (const int printer = printerNumber(name)) return openPrinter(printer);
-    const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        fail(errno);
+    if (const int printer = printerNumber(name)) {
+        if (const char* problem = printJob_.start(printer)) {
+            fail(problem);
+            return NO_FILE;
+        }
+        return static_cast<FileHandle>(printJob_.handle());
+    }
+    struct stat info {};
+    const bool exists = stat(name, &info) == 0;
+    if (exists && isProtected(info)) {
+        fail(SOURCE_FILE);
         return NO_FILE;
     }
-    return static_cast<FileHandle>(fd);
+    if (!exists || S_ISREG(info.st_mode)) {
+        int fd = -1;
+        switch (startReplacement(name, exists ? &info : nullptr, fd)) {
+            case Replacement::started:
+                return static_cast<FileHandle>(fd);
+            case Replacement::refused:
+                return NO_FILE;
+            case Replacement::inPlace:
+                break;
+        }
+    }
+    return openInPlace(name, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
 FileHandle PosixFiles::openFile(const char* name) {
     // A printer that could not be reached by create cannot be opened either.
     if (printerNumber(name) != 0) return NO_FILE;
-    const int fd = open(name, O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        fail(errno);
+    struct stat info {};
+    const bool exists = stat(name, &info) == 0;
+    if (exists && isProtected(info)) {
+        fail(SOURCE_FILE);
         return NO_FILE;
     }
-    return static_cast<FileHandle>(fd);
+    // A named pipe opened for reading too would take its own text.
+    const bool pipe = exists && S_ISFIFO(info.st_mode);
+    return openInPlace(name, pipe ? O_WRONLY : O_RDWR);
 }
 
 bool PosixFiles::writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) {
-    // A spooler that quits early must not kill the viewer with SIGPIPE.
-    struct sigaction ignore{}, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &previous);
+    const QuietWriteSignals quiet;
+    if (printJob_.active() && handle == printJob_.handle()) {
+        const char* problem = printJob_.write(bytes, length);
+        if (problem) fail(problem);
+        return problem == nullptr;
+    }
     const bool ok = writeAll(handle, bytes, length);
-    if (!ok) fail(errno);
-    sigaction(SIGPIPE, &previous, nullptr);
+    if (!ok) {
+        fail(errno);
+        if (handle == replacementHandle_) replacementFailed_ = true;
+    }
     return ok;
 }
 
 bool PosixFiles::closeFile(FileHandle handle) {
+    if (printJob_.active() && handle == printJob_.handle()) {
+        const char* problem = printJob_.finish();
+        if (problem) fail(problem);
+        return problem == nullptr;
+    }
+    if (handle == replacementHandle_) return finishReplacement();
     const bool ok = close(handle) == 0;
     if (!ok) fail(errno);
-    if (handle != printerHandle_) return ok;
-    printerHandle_ = -1;
-    const pid_t pid = printerProcess_;
-    printerProcess_ = -1;
-    if (!waitSucceeded(pid)) {
-        if (ok) fail("the print spooler refused the text");
-        return false;
-    }
     return ok;
 }
 

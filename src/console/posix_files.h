@@ -1,12 +1,30 @@
 // The write-out's file services on a POSIX system. Names are used exactly
 // as typed; LPT1 and LPT2 reach the print spooler instead of a file.
+//
+// A regular file (or a new one) is written to a temporary file beside it,
+// renamed over it only once every byte is written and closed, so that a
+// full disk or any other failure leaves the old file as it was and no part
+// of a new one. A device, a named pipe, a file with other names (hard
+// links), one whose owner the process cannot keep, and the open that
+// follows a failed create are written in place. A named pipe is opened
+// without waiting for a reader.
 #pragma once
 
+#include <limits.h>
 #include <stdint.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include "console/file_services.h"
+#include "console/print_spooler.h"
 
 namespace selfdoc {
+
+// A file as the system knows it, whatever name reaches it.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+};
 
 class PosixFiles : public FileServices {
 public:
@@ -21,14 +39,29 @@ public:
     bool closeFile(FileHandle handle) override;
     const char* lastFileError() override { return lastError_; }
 
+    // Refuses, under any name, to create or open `file`: the source of the
+    // document shown, which the stored text (code page 437, markup and all)
+    // must never replace.
+    void protectFile(const FileIdentity& file);
+
 private:
-    FileHandle openPrinter(int printer);
+    enum class Replacement { started, refused, inPlace };
+    Replacement startReplacement(const char* name, const struct stat* existing, int& fd);
+    FileHandle openInPlace(const char* name, int flags);
+    bool isProtected(const struct stat& file) const;
+    bool finishReplacement();
     void fail(int error);
     void fail(const char* reason);
 
-    // The spooler process behind a printer handle, or -1.
-    int printerProcess_ = -1;
-    int printerHandle_ = -1;
+    PrintJob printJob_;
+    // The temporary file being written in place of a regular file, and the
+    // file it is renamed over at close.
+    int replacementHandle_ = -1;
+    bool replacementFailed_ = false;
+    char replacementTemporary_[PATH_MAX] = "";
+    char replacementTarget_[PATH_MAX] = "";
+    bool protecting_ = false;
+    FileIdentity protected_{};
     char lastError_[160] = "";
 };
 

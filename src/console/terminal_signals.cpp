@@ -3,22 +3,37 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "posix/fatal_signals.h"
 #include "posix/write_all.h"
 
 namespace selfdoc {
 namespace {
 
-constexpr int NOTED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH, SIGCONT};
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr size_t NOTED_COUNT = sizeof NOTED_SIGNALS / sizeof NOTED_SIGNALS[0];
-constexpr size_t CRASH_COUNT = sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0];
+// The signals of the terminal and the keyboard, which the viewer handles
+// even where it was started with them ignored.
+constexpr int TERMINAL_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+bool isTerminalSignal(int signal) {
+    for (const int terminal : TERMINAL_SIGNALS)
+        if (signal == terminal) return true;
+    return false;
+}
+
+// Noted: the job control and resize signals, and every signal sent to end
+// the program, which ends it only once the terminal is restored.
+bool isNoted(int signal) {
+    if (signal == SIGTSTP || signal == SIGWINCH || signal == SIGCONT) return true;
+    return endsProcessByDefault(signal) && !reportsAFault(signal);
+}
 
 volatile sig_atomic_t terminationSignal = 0;
 volatile sig_atomic_t suspendRequested = 0;
 volatile sig_atomic_t repaintRequested = 0;
 
-struct sigaction previousNotedActions[NOTED_COUNT];
-struct sigaction previousCrashActions[CRASH_COUNT];
+// The actions the signals had before installTerminalSignals, for those it
+// gave a handler.
+struct sigaction previousActions[NSIG];
+bool installed[NSIG];
 
 // What the crash handler writes and sets. It reads the copy only while
 // crashArmed is set, and arming clears the flag while it copies.
@@ -53,8 +68,7 @@ void crashHandler(int signal) {
     // Hand the signal on to whatever handled it before (the default action,
     // or a sanitizer's report): a fault happens again on return, a sent
     // signal is raised again.
-    for (size_t i = 0; i < CRASH_COUNT; ++i)
-        if (CRASH_SIGNALS[i] == signal) sigaction(signal, &previousCrashActions[i], nullptr);
+    if (installed[signal]) sigaction(signal, &previousActions[signal], nullptr);
     raise(signal);
 }
 
@@ -70,18 +84,25 @@ struct sigaction actionOf(void (*handler)(int)) {
 
 void installTerminalSignals() {
     const struct sigaction noting = actionOf(noteSignal);
-    for (size_t i = 0; i < NOTED_COUNT; ++i)
-        sigaction(NOTED_SIGNALS[i], &noting, &previousNotedActions[i]);
     const struct sigaction crash = actionOf(crashHandler);
-    for (size_t i = 0; i < CRASH_COUNT; ++i)
-        sigaction(CRASH_SIGNALS[i], &crash, &previousCrashActions[i]);
+    for (int signal = 1; signal < signalLimit(); ++signal) {
+        installed[signal] = false;
+        const bool fault = reportsAFault(signal);
+        if (!fault && !isNoted(signal)) continue;
+        if (sigaction(signal, nullptr, &previousActions[signal]) != 0) continue;
+        // A signal the program was started with ignored ends nothing.
+        if (previousActions[signal].sa_handler == SIG_IGN && !fault && !isTerminalSignal(signal) &&
+            endsProcessByDefault(signal))
+            continue;
+        installed[signal] = sigaction(signal, fault ? &crash : &noting, nullptr) == 0;
+    }
 }
 
 void removeTerminalSignals() {
-    for (size_t i = 0; i < NOTED_COUNT; ++i)
-        sigaction(NOTED_SIGNALS[i], &previousNotedActions[i], nullptr);
-    for (size_t i = 0; i < CRASH_COUNT; ++i)
-        sigaction(CRASH_SIGNALS[i], &previousCrashActions[i], nullptr);
+    for (int signal = 1; signal < signalLimit(); ++signal) {
+        if (installed[signal]) sigaction(signal, &previousActions[signal], nullptr);
+        installed[signal] = false;
+    }
 }
 
 int pendingTerminationSignal() { return terminationSignal; }
@@ -142,7 +163,8 @@ void disarmCrashRestore() { crashArmed = 0; }
 SignalBlock::SignalBlock() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal : NOTED_SIGNALS) sigaddset(&set, signal);
+    for (int signal = 1; signal < signalLimit(); ++signal)
+        if (isNoted(signal)) sigaddset(&set, signal);
     sigprocmask(SIG_BLOCK, &set, &previous_);
 }
 

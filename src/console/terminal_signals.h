@@ -11,8 +11,11 @@
 
 namespace selfdoc {
 
-// Notes SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH and SIGCONT,
-// and catches the crash signals; keeps the actions they had before.
+// Notes SIGTSTP, SIGWINCH, SIGCONT and every signal sent to end the
+// program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM, the
+// real-time signals and the rest whose default action ends it; those it
+// was started with ignored stay ignored, except the first four), and
+// catches the crash signals; keeps the actions they had before.
 void installTerminalSignals();
 // Gives every signal back the action it had before installTerminalSignals.
 void removeTerminalSignals();

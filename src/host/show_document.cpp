@@ -33,7 +33,8 @@ int writePlainText(const DocumentImage& image, const char* program) {
 
 }  // namespace
 
-int showDocument(const DocumentImage& image, const HeaderText& header, const char* program) {
+int showDocument(const DocumentImage& image, const HeaderText& header, const char* program,
+                 const FileIdentity* source) {
     if (!isatty(STDOUT_FILENO)) return writePlainText(image, program);
     // One terminal, one viewer: the console's signal handlers are the
     // process's own.
@@ -43,6 +44,7 @@ int showDocument(const DocumentImage& image, const HeaderText& header, const cha
         return 1;
     }
     PosixFiles files;
+    if (source != nullptr) files.protectFile(*source);
     TerminalConsole console(files, VIEWER_LAYOUT);
     if (!console.open()) {
         fprintf(stderr, "%s: %s\n", program, console.error());

@@ -56,6 +56,9 @@ const char BUILD_HELP[] =
 
 namespace {
 
+// Far above any stub's size, a sanitized build's included.
+constexpr size_t STUB_SIZE_LIMIT = 256u << 20;
+
 // The target --target names, which must be installed; a usage error lists
 // the installed ones otherwise.
 const Target& chosenTarget(const std::string& name) {
@@ -91,7 +94,7 @@ int buildFromStub(const Target& target, const std::string& document, const std::
     const std::string& stubPath = installed->stubPath;
     std::string stub;
     std::string error;
-    if (!readFile(stubPath, stub, error)) {
+    if (!readFile(stubPath, stub, error, STUB_SIZE_LIMIT, "a viewer stub")) {
         reportError(error);
         return EXIT_DOCUMENT;
     }
@@ -217,6 +220,18 @@ int runBuild(Arguments& arguments) {
     const Target& target = targetName ? chosenTarget(*targetName) : nativeTarget();
     if (*output == *document || sameFile(*output, *document))
         throw UsageError{"build: OUTPUT is the DOCUMENT itself; choose another name"};
+    // Every build copies a stub: one written over would break them all.
+    for (const Target& known : knownTargets())
+        for (const std::string& stub : stubCandidates(known))
+            if (sameFile(*output, stub))
+                throw UsageError{"build: OUTPUT is selfdoc's viewer stub " + stub +
+                                 ", which every build copies; choose another name"};
+    if (sameFile(*output, "/proc/self/exe"))
+        throw UsageError{"build: OUTPUT is selfdoc itself; choose another name"};
+    if (const std::optional<std::string> problem = outputProblem(*output)) {
+        reportError(*problem);
+        return EXIT_DOCUMENT;
+    }
 
     // A program its owner made read-only is not replaced behind their back.
     struct stat existing{};

@@ -1,13 +1,15 @@
 #include "tool/command_line.h"
 
-#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include <algorithm>
+
+#include "posix/read_file.h"
+#include "text/number_text.h"
 
 namespace selfdoc::tool {
 
@@ -138,35 +140,38 @@ void reportDocumentError(const std::string& path, const ImageError& error) {
     reportError(placeInDocument(path, error.line, error.column) + ": " + error.message);
 }
 
-bool readFile(const std::string& path, std::string& contents, std::string& error) {
-    if (path == STANDARD_INPUT) {
-        std::ostringstream buffer;
-        buffer << std::cin.rdbuf();
-        if (std::cin.bad()) {
-            error = documentName(path) + ": read failed: " + std::strerror(errno);
-            return false;
-        }
-        contents = buffer.str();
-        return true;
-    }
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        // A directory opens as a stream that reads as empty.
-        error = path + ": cannot read: it is a directory";
+std::optional<FileIdentity> sourceFile(const std::string& path) {
+    struct stat info {};
+    const int found =
+        path == STANDARD_INPUT ? fstat(STDIN_FILENO, &info) : stat(path.c_str(), &info);
+    if (found != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+bool readFile(const std::string& path, std::string& contents, std::string& error, size_t limit,
+              const char* what) {
+    std::string read;
+    const auto append = [](void* into, const char* bytes, size_t length) {
+        static_cast<std::string*>(into)->append(bytes, length);
+    };
+    const ReadOutcome outcome = path == STANDARD_INPUT
+                                    ? readDescriptorInPieces(STDIN_FILENO, limit, append, &read)
+                                    : readFileInPieces(path.c_str(), limit, append, &read);
+    const std::string name = documentName(path);
+    if (outcome.directory) {
+        error = name + ": cannot read: it is a directory";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read: " + std::strerror(errno);
+    if (outcome.tooLarge) {
+        error = name + ": more than " + withSeparators(limit) + " bytes, too large for " + what;
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": read failed: " + std::strerror(errno);
+    if (outcome.error != 0) {
+        error = name + (outcome.length == 0 ? ": cannot read: " : ": read failed: ") +
+                std::strerror(outcome.error);
         return false;
     }
-    contents = buffer.str();
+    contents = std::move(read);
     return true;
 }
 

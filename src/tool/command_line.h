@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "authoring/image_writer.h"
+#include "console/posix_files.h"
 #include "document/header_text.h"
 
 namespace selfdoc::tool {
@@ -126,8 +127,22 @@ void reportError(const std::string& message);
 // Prints "selfdoc: FILE:LINE:COL: message" for a problem of the document at `path`.
 void reportDocumentError(const std::string& path, const ImageError& error);
 
-// Reads a whole file, or standard input for "-"; false with `error` set
-// when it cannot.
-bool readFile(const std::string& path, std::string& contents, std::string& error);
+// The most bytes selfdoc reads as a DOCUMENT: far more than an image can
+// store (65,535 bytes of text, a UTF-8 character taking up to 4 bytes), so
+// that no document that fits is refused, and few enough that an endless
+// source (/dev/zero) is refused at once.
+constexpr size_t DOCUMENT_SIZE_LIMIT = 1 << 20;
+
+// The regular file DOCUMENT `path` is (standard input's, for "-"), for the
+// write-out to keep away from; nothing for a pipe, a device or a name that
+// reaches no file.
+std::optional<FileIdentity> sourceFile(const std::string& path);
+
+// Reads a whole file, or standard input for "-", once (it may be a pipe),
+// and at most `limit` bytes of it; false with `error` set when it cannot,
+// naming `what` the file is when it holds more.
+bool readFile(const std::string& path, std::string& contents, std::string& error,
+              size_t limit = DOCUMENT_SIZE_LIMIT,
+              const char* what = "a document, whose image holds at most 65,535 bytes of text");
 
 }  // namespace selfdoc::tool

@@ -1,10 +1,13 @@
 // selfdoc: builds, views, checks and replays self-displaying documents.
 #include <cstring>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "tool/command_line.h"
 #include "tool/commands.h"
+#include "tool/standard_output.h"
 
 namespace {
 
@@ -49,9 +52,7 @@ const Command& findCommand(const std::string& name) {
     throw UsageError{"unknown command '" + name + "' (see selfdoc --help)"};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runCommand(int argc, char** argv) {
     if (argc < 2) {
         std::cerr << MAIN_HELP;
         return EXIT_USAGE;
@@ -79,4 +80,26 @@ int main(int argc, char** argv) {
         reportError(error.message);
         return EXIT_USAGE;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    selfdoc::StandardOutput output;
+    int status = EXIT_DOCUMENT;
+    try {
+        status = runCommand(argc, argv);
+    } catch (const std::bad_alloc&) {
+        reportError("out of memory");
+    } catch (const std::exception& error) {
+        reportError(std::string("unexpected failure: ") + error.what());
+    } catch (...) {
+        reportError("unexpected failure");
+    }
+    // A report or screen that did not reach standard output is a failure.
+    if (const int error = output.finish()) {
+        reportError(std::string("cannot write to standard output: ") + std::strerror(error));
+        if (status == EXIT_OK) status = EXIT_DOCUMENT;
+    }
+    return status;
 }

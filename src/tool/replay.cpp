@@ -58,7 +58,11 @@ int runReplay(Arguments& arguments) {
     std::optional<LoadedDocument> loaded = loadDocument(*document, options);
     if (!loaded) return EXIT_DOCUMENT;
     const DocumentImage image(loaded->image.data());
-    MemoryConsole console(std::move(keys));
+    // As in view: T never writes over the document's source.
+    PosixFiles files;
+    if (const std::optional<FileIdentity> source = sourceFile(*document))
+        files.protectFile(*source);
+    MemoryConsole console(files, std::move(keys));
     Viewer viewer(console, image, loaded->header);
     runViewer(viewer);
     std::cout << dumpScreen(console.screen(), form);

@@ -36,7 +36,11 @@ int runView(Arguments& arguments) {
     if (!loaded) return EXIT_DOCUMENT;
     std::cout.flush();
     const DocumentImage image(loaded->image.data());
-    return showDocument(image, loaded->header) == 0 ? EXIT_OK : EXIT_DOCUMENT;
+    // T must not turn the author's source into the stored text.
+    const std::optional<FileIdentity> source = sourceFile(*document);
+    return showDocument(image, loaded->header, "selfdoc", source ? &*source : nullptr) == 0
+               ? EXIT_OK
+               : EXIT_DOCUMENT;
 }
 
 }  // namespace selfdoc::tool

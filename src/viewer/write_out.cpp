@@ -35,8 +35,15 @@ LoopPoint cmdWriteOut(Viewer& viewer) {
 
     const char* name = reinterpret_cast<const char*>(viewer.fileNameField.slots);
     FileHandle handle = console.createFile(name);
-    if (handle == NO_FILE) handle = console.openFile(name);
-    if (handle == NO_FILE) return reportFailure(viewer);
+    if (handle == NO_FILE) {
+        // When the open fails too, the create's reason is the one to show:
+        // the open's ("No such file or directory" for a name on a
+        // read-only disk) would only confuse.
+        reportFailure(viewer);
+        handle = console.openFile(name);
+        if (handle == NO_FILE) return LoopPoint::redrawAll;
+        viewer.notice[0] = 0;
+    }
     const DocumentImage& image = viewer.image;
     const bool written = console.writeFile(handle, image.text(), image.textLength());
     const bool closed = console.closeFile(handle);

@@ -160,7 +160,8 @@ TEST(DosReplayTest, WriteOutThroughTheDosFileServices) {
         {"printer", "T \"LPT1\" Enter", {}, "", "LPT1", stored.size()},
         {"missing folder", "T \"nowhere/OUT.TXT\" Enter", {}, "Write failed: Path not found", "", 0},
         {"a folder's name", "T \"sub\" Enter", {}, "Write failed: Access denied", "", 0},
-        {"empty name", "T Enter", {}, "Write failed: File not found", "", 0},
+        // The create's reason: the open that follows it fails with "File not found".
+        {"empty name", "T Enter", {}, "Write failed: Path not found", "", 0},
         {"full disk", "T \"OUT.TXT\" Enter", {"--disk-free", "10"}, "Write failed: Disk full", "OUT.TXT", 10},
     };
     for (const Case& c : cases) {

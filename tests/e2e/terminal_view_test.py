@@ -23,6 +23,7 @@ import random
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -184,8 +185,9 @@ class Session:
     def pane_pid(self):
         return int(self.tmux("display-message", "-p", "#{pane_pid}").strip())
 
-    def viewer_pid(self, deadline=DEADLINE):
-        """The viewer's process under the pane's shell."""
+    def viewer_pid(self, deadline=DEADLINE, name=None):
+        """The viewer process (as VIEWER starts it, or a built program of
+        `name`) under the pane's shell."""
         end = time.monotonic() + deadline
         shell = self.pane_pid()
         while time.monotonic() < end:
@@ -193,10 +195,16 @@ class Session:
                                  capture_output=True, text=True).stdout
             for line in out.splitlines():
                 pid, comm = line.split(None, 1)
-                if comm.strip() == VIEWER.process_name:
+                if comm.strip() == (name or VIEWER.process_name)[:15]:
                     return int(pid)
             time.sleep(0.02)
-        raise Failure("no %s process under the pane" % VIEWER.process_name)
+        raise Failure("no %s process under the pane" % (name or VIEWER.process_name))
+
+    def modes(self):
+        """The pane's keypad, cursor-key and autowrap modes, "0 0 1" as a
+        shell leaves them."""
+        return self.tmux("display-message", "-p",
+                         "#{keypad_flag} #{keypad_cursor_flag} #{wrap_flag}").strip()
 
     def wait_for(self, predicate, what):
         end = time.monotonic() + DEADLINE
@@ -263,20 +271,20 @@ class Viewer:
 VIEWER = Viewer()
 
 
-def replay(selfdoc, document, keys):
+def replay(selfdoc, document, keys, cwd=None):
     script = " ".join("Space" if key == " " else key for key in keys)
     run = lambda form: subprocess.run(
         [selfdoc, "replay", document, "--keys", script, "--screen", form, "--cursor"],
-        capture_output=True, text=True, check=True, timeout=DEADLINE).stdout
+        capture_output=True, text=True, check=True, timeout=DEADLINE, cwd=cwd).stdout
     text = run("text")
     cursor = text.rstrip("\n").split("\n")[-1].split()
     return expected_cells(run("attr"), text), (int(cursor[1]), int(cursor[2]))
 
 
-def expect_screen(session, selfdoc, document, keys, first_row=0):
+def expect_screen(session, selfdoc, document, keys, first_row=0, cwd=None):
     """Waits until the pane shows what replay shows after `keys` (screen
-    rows from `first_row` on the pane's rows from 0)."""
-    cells, cursor = replay(selfdoc, document, keys)
+    rows from `first_row` on the pane's rows from 0; replay runs in `cwd`)."""
+    cells, cursor = replay(selfdoc, document, keys, cwd)
     want = cells[first_row:]
     want_cursor = (cursor[0] - first_row, cursor[1])
 
@@ -386,12 +394,14 @@ def case_stdin_at_eof(selfdoc, fixtures):
         session.stop()
 
 
-def shell_around_viewer(session, selfdoc, document):
-    """Runs the viewer from a shell that records the terminal's settings
-    before and after it and its exit status."""
+def shell_around_viewer(session, selfdoc, document, program=None):
+    """Runs the viewer (`selfdoc view DOCUMENT`, or `program`, a built
+    viewer of it) from a shell that records the terminal's settings before
+    and after it and its exit status."""
     d = session.dir
+    viewer = shlex.quote(program) if program else VIEWER.command(document)
     script = ("trap true INT TERM; stty -g > {d}/before; {viewer}; echo $? > {d}/status; "
-              "stty -g > {d}/after; sleep 30").format(d=d, viewer=VIEWER.command(document))
+              "stty -g > {d}/after; sleep 30").format(d=d, viewer=viewer)
     session.start(script)
 
 
@@ -417,19 +427,30 @@ def case_quit(selfdoc, fixtures):
         session.stop()
 
 
-def make_signal_case(signal_name, number, use_keys):
+def make_signal_case(signal_name, number, use_keys, built=False):
+    """The viewer (selfdoc view, or a built program when `built`) ended by
+    a signal (`number`, or signal_number's when None): the terminal's
+    settings and modes are as they were before it, and the exit status names
+    the signal."""
     def case(selfdoc, fixtures):
+        nonlocal number
+        if number is None:
+            number = signal_number(signal_name)
         session = Session(selfdoc, "signal-" + signal_name)
         document = os.path.join(fixtures, "long.txt")
+        program = None
         try:
-            shell_around_viewer(session, selfdoc, document)
+            if built:
+                program = os.path.join(session.dir, "long-viewer")
+                subprocess.run([selfdoc, "build", document, "-o", program], check=True, timeout=DEADLINE)
+            shell_around_viewer(session, selfdoc, document, program)
             expect_screen(session, selfdoc, document, [])
             session.send(["Down"])
             expect_screen(session, selfdoc, document, ["Down"])
             if use_keys:
                 session.tmux("send-keys", "C-c")
             else:
-                os.kill(session.viewer_pid(), number)
+                os.kill(session.viewer_pid(name=os.path.basename(program) if program else None), number)
             status = session.wait_file("status")
             if signal_name != "SEGV" and status != str(128 + number):
                 raise Failure("exit status %s after SIG%s, want %d" % (status, signal_name, 128 + number))
@@ -437,9 +458,28 @@ def make_signal_case(signal_name, number, use_keys):
                 raise Failure("exit status 0 after SIGSEGV")
             if session.wait_file("after") != session.wait_file("before"):
                 raise Failure("terminal settings differ after SIG" + signal_name)
+            if session.modes() != "0 0 1":
+                raise Failure("keypad, cursor-key and wrap modes %r after SIG%s, want '0 0 1'"
+                              % (session.modes(), signal_name))
         finally:
             session.stop()
     return case
+
+
+# Signals the viewer has no use for whose default action ends a program:
+# each must end it as that action would, once the terminal is restored.
+ENDING_SIGNALS = ["USR1", "USR2", "ALRM", "VTALRM", "PROF", "XCPU", "XFSZ", "PIPE", "RTMIN"]
+
+
+def signal_number(name):
+    """The signal's number. RTMIN is the first real-time signal the C
+    library leaves to programs: 34 with glibc, but 35 with musl, which keeps
+    32 to 34 for itself (as glibc keeps 32 and 33) so that no program can
+    catch them. A program built for a target may have either C library, so
+    it gets SIGRTMIN + 1, a real-time signal to both."""
+    if name == "RTMIN":
+        return signal.SIGRTMIN + (1 if VIEWER.target else 0)
+    return signal.Signals["SIG" + name].value
 
 
 def case_signals_during_keys(selfdoc, fixtures):
@@ -552,6 +592,35 @@ def case_suspend_resume(selfdoc, fixtures):
             session.stop()
             if pid is not None and process_state(pid) not in ("", "Z") and viewer_named(pid):
                 os.kill(pid, 9)  # a viewer that hangs must not outlive the test
+
+
+def case_write_out_source(selfdoc, fixtures):
+    """T with the name of the document being viewed: the UTF-8 source must
+    not become the stored code page 437 text. The viewer says so, and the
+    file is as it was."""
+    session = Session(selfdoc, "source")
+    source = os.path.join(session.dir, "victim.txt")
+    original = open(os.path.join(fixtures, "long.txt"), "rb").read() + "caf\u00e9 \u2500\n".encode()
+    with open(source, "wb") as out:
+        out.write(original)
+    try:
+        session.start("%s view victim.txt; sleep 30" % shlex.quote(selfdoc))
+        keys = ["PgDn"]
+        expect_screen(session, selfdoc, source, [])
+        session.send(keys)
+        for step in (["T"], list("victim.txt"), ["Enter"]):
+            session.send(step)
+            keys += step
+        notice = "Write failed: that is the document's source file"
+        session.wait_for(lambda: None if notice in session.tmux("capture-pane", "-p") else "no notice",
+                         "the notice")
+        if open(source, "rb").read() != original:
+            raise Failure("the write-out changed the document's source")
+        expect_screen(session, selfdoc, source, keys, cwd=session.dir)
+        if open(source, "rb").read() != original:
+            raise Failure("replay's write-out changed the document's source")
+    finally:
+        session.stop()
 
 
 def words(text):
@@ -742,6 +811,9 @@ CASES = {
     "sigint": make_signal_case("INT", 2, True),
     "sighup": make_signal_case("HUP", 1, False),
     "crash": make_signal_case("SEGV", 11, False),
+    **{"sig" + name.lower(): make_signal_case(name, None, False) for name in ENDING_SIGNALS},
+    "sigusr1_built_program": make_signal_case("USR1", None, False, built=True),
+    "write_out_source": case_write_out_source,
     "suspend_resume": case_suspend_resume,
     "small_window": case_small_window,
     "small_window_esc": case_small_window_esc,

@@ -6,6 +6,16 @@
 # A crashing input is written to SCRATCH/artifacts/. The targets' own
 # temporary folders go to SCRATCH/tmp, so that a crashed run leaves them in
 # the build tree, where the next run removes them.
+# libFuzzer cuts inputs to MAX_LEN, seeds included: a seed longer than that
+# would never be run whole.
+file(GLOB seeds ${CORPUS}/*)
+foreach(seed ${seeds})
+  file(SIZE ${seed} size)
+  if(size GREATER MAX_LEN)
+    message(FATAL_ERROR "${seed} is ${size} bytes, longer than the ${MAX_LEN} bytes the target is "
+                        "given; raise its MAX_LEN in tests/fuzz/CMakeLists.txt")
+  endif()
+endforeach()
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH}/corpus ${SCRATCH}/artifacts ${SCRATCH}/tmp)
 set(ENV{TMPDIR} ${SCRATCH}/tmp)

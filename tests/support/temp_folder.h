@@ -7,9 +7,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace selfdoc::testing {
 
@@ -40,6 +42,16 @@ inline void removeFolder(const std::filesystem::path& folder) {
         if (entry->is_directory(error) && !entry->is_symlink(error))
             fs::permissions(entry->path(), fs::perms::owner_all, fs::perm_options::add, error);
     fs::remove_all(folder, error);
+}
+
+// The names in `folder`, sorted: what a test sees to know that a failure
+// left nothing behind.
+inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // A fresh temporary folder for the scope of one test.

@@ -76,6 +76,7 @@ TEST(ReplayTest, UsageErrorsExitTwoAndNameTheProblem) {
     } cases[] = {
         {{LONG, "--keys", "Up Sideways"}, "unknown key 'Sideways'"},
         {{LONG, "--keys", "\"open"}, "no closing quote"},
+        {{LONG, "--keys", "\"a\\qb\""}, "unknown escape '\\q' in the text \"a\\qb\""},
         {{LONG, "--screen", "pixels"}, "unknown screen form 'pixels'"},
         {{LONG, "--encoding", "latin1"}, "unknown encoding 'latin1'"},
         {{LONG, "--frobnicate"}, "unknown option '--frobnicate'"},

@@ -1,7 +1,9 @@
 // T: writing the stored text to a file or printer, and the notice shown
 // when that fails.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/posix_files.h"
+#include "support/file_contents.h"
 #include "support/session.h"
 #include "support/temp_folder.h"
 
@@ -172,6 +176,160 @@ TEST_F(WriteOutTest, OpenAfterAFailedCreateKeepsTheLongerFilesTail) {
     runViewer(viewer);
     const std::string text(reinterpret_cast<const char*>(document.text()), document.textLength());
     EXPECT_EQ(readAll(out), text + old.substr(text.size()));
+}
+
+// The viewer on DOCUMENT with file services of the test's choosing.
+class FilesSession {
+public:
+    explicit FilesSession(FileServices& files)
+        : image_(writeImage(DOCUMENT)),
+          document_(image_.image.data()),
+          header_(makeHeaderText(reinterpret_cast<const uint8_t*>("b"), 1)),
+          console_(files, {}),
+          viewer_(console_, document_, header_) {}
+
+    // Runs `script`; answers row 24 as it stands then, without trailing blanks.
+    std::string run(const std::string& script) {
+        console_.addKeys(testing::keys(script));
+        runViewer(viewer_);
+        const std::string dump = dumpScreen(console_.screen(), DumpForm::text);
+        size_t start = 0;
+        for (int i = 0; i < 24; ++i) start = dump.find('\n', start) + 1;
+        std::string row = dump.substr(start, dump.find('\n', start) - start);
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        return row;
+    }
+    std::string stored() const {
+        return std::string(reinterpret_cast<const char*>(document_.text()), document_.textLength());
+    }
+
+private:
+    ImageResult image_;
+    DocumentImage document_;
+    HeaderText header_;
+    MemoryConsole console_;
+    Viewer viewer_;
+};
+
+// File services whose create and open each fail with a reason of their own.
+class FailingFiles final : public FileServices {
+public:
+    virtual ~FailingFiles() = default;
+    FileHandle createFile(const char*) override {
+        reason_ = "the create's reason";
+        return NO_FILE;
+    }
+    FileHandle openFile(const char*) override {
+        reason_ = "the open's reason";
+        return NO_FILE;
+    }
+    bool writeFile(FileHandle, const uint8_t*, uint16_t) override { return false; }
+    bool closeFile(FileHandle) override { return false; }
+    const char* lastFileError() override { return reason_; }
+
+private:
+    const char* reason_ = "";
+};
+
+TEST_F(WriteOutTest, FailedCreateAndOpenShowTheCreatesReason) {
+    FailingFiles files;
+    FilesSession session(files);
+    EXPECT_EQ(session.run(writeTo("name")), "Write failed: the create's reason");
+}
+
+// Every write past the file size limit fails (EFBIG), as on a full disk,
+// after the first bytes went through.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        signal_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        signal(SIGXFSZ, signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    sighandler_t signal_;
+};
+
+TEST_F(WriteOutTest, FailedWriteLeavesTheOldFileWholeAndNoNewOne) {
+    const std::string text = testing::numberedLines(400);
+    const fs::path old = dir_ / "old.txt";
+    const std::string oldText(5000, 'o');
+    testing::writeAll(old, oldText);
+    for (const std::string& name : {std::string("old.txt"), std::string("new.txt")}) {
+        SCOPED_TRACE(name);
+        Session session(text);
+        {
+            const FileSizeLimit limit(1024);
+            session.run(writeTo(name));
+        }
+        EXPECT_EQ(session.trimmedRow(24), "Write failed: File too large");
+        EXPECT_EQ(readAll(old), oldText);
+        EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"old.txt"}));
+    }
+}
+
+// The replacing file takes the old one's place and its permissions; a file
+// that has other names is written in place, so that every name keeps it.
+TEST_F(WriteOutTest, ReplacedFileKeepsItsPermissionsAndLinks) {
+    const fs::path kept = dir_ / "kept.txt";
+    testing::writeAll(kept, "old");
+    chmod(kept.c_str(), 0640);
+    const fs::path linked = dir_ / "linked.txt";
+    testing::writeAll(linked, "old");
+    fs::create_hard_link(linked, dir_ / "other-name.txt");
+    const fs::path target = dir_ / "target.txt";
+    testing::writeAll(target, "old");
+    fs::create_symlink("target.txt", dir_ / "through-link.txt");
+    Session session(DOCUMENT);
+    session.run(writeTo("kept.txt") + " " + writeTo("linked.txt") + " " +
+                writeTo("through-link.txt"));
+    EXPECT_NE(session.row(24).find("Row=0001"), std::string::npos) << session.row(24);
+    const std::string text = storedText(session);
+    EXPECT_EQ(readAll(kept), text);
+    EXPECT_EQ(fs::status(kept).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(readAll(dir_ / "other-name.txt"), text);
+    EXPECT_EQ(readAll(target), text);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "through-link.txt"));
+    EXPECT_EQ(testing::namesIn(dir_),
+              (std::vector<std::string>{"kept.txt", "linked.txt", "other-name.txt", "target.txt",
+                                        "through-link.txt"}));
+}
+
+// The file a document was read from is never written, by any name of it:
+// the stored text (code page 437, CR LF, "END") would take its place.
+TEST_F(WriteOutTest, ProtectedSourceFileIsNeverWritten) {
+    const fs::path source = dir_ / "victim.txt";
+    const std::string original = "caf\xC3\xA9 \xE2\x94\x80 source\n";
+    testing::writeAll(source, original);
+    fs::create_hard_link(source, dir_ / "hard.txt");
+    fs::create_symlink("victim.txt", dir_ / "soft.txt");
+    struct stat info {};
+    ASSERT_EQ(stat(source.c_str(), &info), 0);
+    for (const std::string& name :
+         {std::string("victim.txt"), source.string(), std::string("./victim.txt"),
+          std::string("hard.txt"), std::string("soft.txt")}) {
+        SCOPED_TRACE(name);
+        PosixFiles files;
+        files.protectFile(FileIdentity{info.st_dev, info.st_ino});
+        FilesSession refused(files);
+        EXPECT_EQ(refused.run(writeTo(name)), "Write failed: that is the document's source file");
+        EXPECT_EQ(readAll(source), original);
+        // Other files are written as ever.
+        FilesSession other(files);
+        EXPECT_EQ(other.run(writeTo("other.txt")).rfind("Esc=Quit", 0), 0u);
+        EXPECT_EQ(readAll(dir_ / "other.txt"), other.stored());
+    }
 }
 
 class PrinterTest : public WriteOutTest {

@@ -1,10 +1,14 @@
 // dosreplay: runs a selfdoc DOS executable in an emulated PC with a key
 // script and prints the screen as it stands afterwards, exactly as
 // `selfdoc replay` prints the host viewer's screen.
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +17,9 @@
 #include "console/replay_options.h"
 #include "console/screen_dump.h"
 #include "dos_machine.h"
+#include "posix/read_file.h"
+#include "text/number_text.h"
+#include "tool/standard_output.h"
 
 namespace {
 
@@ -42,14 +49,51 @@ const char HELP[] =
     "Exit status: 0 after a run, 1 for an executable it refuses or that fails in\n"
     "the emulator, 2 for a usage error. The manual page: man dosreplay.\n";
 
+// Far above the size of any executable selfdoc makes (one 64 KiB segment
+// and its header), so that an endless source is refused at once.
+constexpr size_t EXECUTABLE_SIZE_LIMIT = 1 << 20;
+
 int usage(const std::string& message) {
     std::cerr << "dosreplay: " << message << " (see dosreplay --help)\n";
     return 2;
 }
 
-}  // namespace
+// A number option's value: decimal, or hexadecimal after "0x", within
+// `largest`; no sign, nothing after the digits.
+std::optional<unsigned long long> readNumber(const std::string& text, unsigned long long largest) {
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long number = std::strtoull(text.c_str(), &end, 0);
+    if (errno != 0 || end != text.c_str() + text.size() || number > largest) return std::nullopt;
+    return number;
+}
 
-int main(int argc, char** argv) {
+// The bytes of the executable at `path`; nothing, reported, when it
+// cannot be read.
+std::optional<std::vector<uint8_t>> readExecutable(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    const selfdoc::ReadOutcome outcome = selfdoc::readFileInPieces(
+        path.c_str(), EXECUTABLE_SIZE_LIMIT,
+        [](void* into, const char* piece, size_t length) {
+            auto& all = *static_cast<std::vector<uint8_t>*>(into);
+            all.insert(all.end(), piece, piece + length);
+        },
+        &bytes);
+    if (outcome.ok()) return bytes;
+    std::cerr << "dosreplay: cannot read " << path << ": ";
+    if (outcome.directory)
+        std::cerr << "it is a directory";
+    else if (outcome.tooLarge)
+        std::cerr << "more than " << selfdoc::withSeparators(EXECUTABLE_SIZE_LIMIT)
+                  << " bytes, far larger than any DOS executable selfdoc makes";
+    else
+        std::cerr << std::strerror(outcome.error);
+    std::cerr << "\n";
+    return std::nullopt;
+}
+
+int replay(int argc, char** argv) {
     using namespace selfdoc;
     std::optional<std::string> program;
     std::string script;
@@ -94,18 +138,19 @@ int main(int argc, char** argv) {
         } else if (argument == "--disk-free" || argument == "--fill") {
             std::string text;
             if (!value(text)) return usage(argument + " needs a number");
-            size_t used = 0;
-            unsigned long long number = 0;
-            try {
-                number = std::stoull(text, &used, 0);
-            } catch (const std::exception&) {
-                used = 0;
-            }
-            if (used == 0 || used != text.size() || (argument == "--fill" && number > 0xFF))
+            const bool fill = argument == "--fill";
+            const std::optional<unsigned long long> number =
+                readNumber(text, fill ? 0xFF : std::numeric_limits<uint64_t>::max());
+            if (!number)
                 return usage(argument + ": '" + text + "' is not " +
-                             (argument == "--fill" ? "a byte value" : "a byte count"));
-            if (argument == "--fill") options.fill = static_cast<uint8_t>(number);
-            else options.diskFree = number;
+                             (fill ? "a byte value (0 to 255)"
+                                   : "a byte count (0 to " +
+                                         std::to_string(std::numeric_limits<uint64_t>::max()) +
+                                         ")"));
+            if (fill)
+                options.fill = static_cast<uint8_t>(*number);
+            else
+                options.diskFree = *number;
         } else if (argument.size() > 1 && argument[0] == '-') {
             return usage("unknown option '" + argument + "'");
         } else if (program) {
@@ -118,13 +163,9 @@ int main(int argc, char** argv) {
 
     std::string error;
     if (!parseKeyScript(script, options.keys, error)) return usage("--keys: " + error);
-    std::ifstream file(*program, std::ios::binary);
-    if (!file) {
-        std::cerr << "dosreplay: cannot read " << *program << "\n";
-        return 1;
-    }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                     std::istreambuf_iterator<char>());
+    const std::optional<std::vector<uint8_t>> read = readExecutable(*program);
+    if (!read) return 1;
+    const std::vector<uint8_t>& bytes = *read;
     const auto dump = [&](const ScreenBuffer& screen) {
         std::cout << dumpScreen(screen, form);
         if (showCursor) std::cout << dumpCursor(screen);
@@ -143,4 +184,25 @@ int main(int argc, char** argv) {
     dump(result.screen);
     if (showStack) std::cout << "stack " << result.stackDepth << "\n";
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    selfdoc::StandardOutput output;
+    int status = 1;
+    try {
+        status = replay(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "dosreplay: out of memory\n";
+    } catch (const std::exception& error) {
+        std::cerr << "dosreplay: unexpected failure: " << error.what() << "\n";
+    } catch (...) {
+        std::cerr << "dosreplay: unexpected failure\n";
+    }
+    if (const int error = output.finish()) {
+        std::cerr << "dosreplay: cannot write to standard output: " << std::strerror(error) << "\n";
+        if (status == 0) status = 1;
+    }
+    return status;
 }

@@ -1,0 +1,98 @@
+#include "posix/file_replacement.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace selfdoc {
+namespace {
+
+constexpr char RANDOM_PART[] = ".XXXXXX";
+constexpr size_t RANDOM_LENGTH = sizeof RANDOM_PART - 1;
+constexpr long USUAL_NAME_MAX = 255;
+
+// Where the name part of `path` starts: after its last slash.
+size_t nameStart(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return slash == nullptr ? 0 : static_cast<size_t>(slash - path) + 1;
+}
+
+mode_t currentUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+}  // namespace
+
+long longestNameBeside(const char* path) {
+    char folder[PATH_MAX];
+    const size_t start = nameStart(path);
+    if (start == 0) {
+        strcpy(folder, ".");
+    } else if (start >= sizeof folder) {
+        return USUAL_NAME_MAX;
+    } else {
+        // "/name" lies in "/", "a/b/name" in "a/b/".
+        memcpy(folder, path, start);
+        folder[start] = 0;
+    }
+    const long longest = pathconf(folder, _PC_NAME_MAX);
+    return longest > 0 ? longest : USUAL_NAME_MAX;
+}
+
+int createTemporaryBeside(const char* target, char* temporary, size_t size) {
+    const size_t start = nameStart(target);
+    const size_t nameLength = strlen(target + start);
+    if (nameLength == 0) {
+        errno = EISDIR;
+        return -1;
+    }
+    // ".NAME.XXXXXX" must fit where NAME itself does.
+    const long longest = longestNameBeside(target);
+    size_t kept = nameLength;
+    if (longest > static_cast<long>(1 + RANDOM_LENGTH) &&
+        kept > static_cast<size_t>(longest) - 1 - RANDOM_LENGTH) {
+        kept = static_cast<size_t>(longest) - 1 - RANDOM_LENGTH;
+        // A UTF-8 character is not cut in two: back off its continuation bytes.
+        while (kept > 0 && (static_cast<unsigned char>(target[start + kept]) & 0xC0) == 0x80)
+            --kept;
+    }
+    if (start + 1 + kept + RANDOM_LENGTH + 1 > size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(temporary, target, start);
+    temporary[start] = '.';
+    memcpy(temporary + start + 1, target + start, kept);
+    memcpy(temporary + start + 1 + kept, RANDOM_PART, RANDOM_LENGTH + 1);
+    return mkostemp(temporary, O_CLOEXEC);
+}
+
+bool adoptAttributes(int fd, const struct stat* existing, bool program, bool& ownerKept) {
+    ownerKept = true;
+    mode_t mode = 0;
+    if (existing == nullptr) {
+        mode = (program ? 0777 : 0666) & ~currentUmask();
+    } else {
+        // The read, write and execute bits; set-user-ID and set-group-ID
+        // are not handed on to new contents unasked.
+        mode = existing->st_mode & 0777;
+        if (existing->st_uid != geteuid() || existing->st_gid != getegid()) {
+            if (fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+                ownerKept = false;
+                // Not the owner, but perhaps the group: an owner may give a
+                // file any group they are in. Without it the file keeps the
+                // process's group.
+                if (fchown(fd, static_cast<uid_t>(-1), existing->st_gid) != 0) errno = 0;
+            }
+        }
+    }
+    if (program) mode |= (mode & 0444) >> 2;
+    return fchmod(fd, mode) == 0;
+}
+
+}  // namespace selfdoc

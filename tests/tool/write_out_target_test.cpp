@@ -1,0 +1,252 @@
+// The write-out (T) of selfdoc replay, which uses the POSIX file services
+// of selfdoc view, on targets that used to lose data or freeze the viewer:
+// a full disk, a read-only one, a named pipe nobody reads, a print spooler
+// that never answers, files of another user, the document's own source.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "support/file_contents.h"
+#include "support/private_mounts.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+namespace selfdoc {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramOptions;
+using testing::ProgramResult;
+using testing::readAll;
+using testing::runProgram;
+using testing::splitLines;
+using testing::writeAll;
+
+const std::string BINARY = SELFDOC_BINARY;
+const std::string LONG = std::string(SELFDOC_FIXTURES) + "/long.txt";
+// Longer than any of these write-outs may take; one that hangs fails.
+constexpr int TIMEOUT_SECONDS = 40;
+
+// Row 24 of a screen selfdoc replay printed, without trailing blanks.
+std::string statusRow(const std::string& screen) {
+    const std::vector<std::string> rows = splitLines(screen);
+    if (rows.size() < 25) return "(no screen: " + screen + ")";
+    std::string row = rows[24];
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    return row;
+}
+
+std::string writeTo(const std::string& name) { return "T \"" + name + "\" Enter"; }
+
+// The text the write-out stores for long.txt: CR LF line ends and "END".
+std::string storedLong() {
+    std::string stored;
+    for (const std::string& line : splitLines(readAll(LONG))) stored += line + "\r\n";
+    return stored + "END";
+}
+
+class WriteOutTargetTest : public ::testing::Test {
+protected:
+    // selfdoc replay of long.txt with `keys`, in the test's folder, with
+    // `before` running first in the same shell (to set PATH, say).
+    ProgramResult replay(const std::string& keys, const std::string& before = "",
+                         const std::string& document = LONG) {
+        return runProgram({"sh", "-c", before + "exec \"$0\" replay \"$1\" --keys \"$2\"", BINARY,
+                           document, keys},
+                          ProgramOptions{dir_.string(), std::nullopt, TIMEOUT_SECONDS});
+    }
+
+    testing::TempFolder folder_{"target"};
+    const fs::path dir_ = folder_.path();
+};
+
+TEST_F(WriteOutTargetTest, PipeWithoutReaderFailsAtOnce) {
+    ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+    const ProgramResult result = replay(writeTo("pipe"));
+    ASSERT_FALSE(result.timedOut) << "the write-out waited for a reader";
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(statusRow(result.out), "Write failed: nothing is reading that pipe");
+    EXPECT_EQ(fs::status(dir_ / "pipe").type(), fs::file_type::fifo);
+}
+
+TEST_F(WriteOutTargetTest, PipeWithAReaderGetsTheText) {
+    const fs::path pipe = dir_ / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // The reader is there before the write-out; the pipe's buffer holds the
+    // whole text, so the writer never waits for it.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const ProgramResult result = replay(writeTo("pipe"));
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, static_cast<size_t>(n));
+    close(reader);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(statusRow(result.out).rfind("Esc=Quit", 0), 0u) << statusRow(result.out);
+    EXPECT_EQ(received, storedLong());
+}
+
+// A fake lp that takes the text and then never ends: after the time limit
+// the viewer ends it and says so.
+class SpoolerTest : public WriteOutTargetTest {
+protected:
+    void expectSilentSpoolerEnded(const std::string& spooler) {
+        writeAll(dir_ / "lp", "#!/bin/sh\necho $$ > lp.pid\n" + spooler);
+        chmod((dir_ / "lp").c_str(), 0755);
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramResult result = replay(writeTo("LPT1"), "PATH=.:$PATH; ");
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+        ASSERT_FALSE(result.timedOut) << "the write-out waited for the spooler to end";
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(statusRow(result.out), "Write failed: the print spooler did not answer");
+        EXPECT_LT(seconds, 20);
+        // The spooler is gone, not left running.
+        const std::string pid = readAll(dir_ / "lp.pid");
+        ASSERT_FALSE(pid.empty());
+        EXPECT_FALSE(fs::exists("/proc/" + pid.substr(0, pid.size() - 1)));
+    }
+};
+
+TEST_F(SpoolerTest, SpoolerThatNeverAnswersIsEnded) { expectSilentSpoolerEnded("exec sleep 60\n"); }
+
+TEST_F(SpoolerTest, SpoolerThatIgnoresSigtermIsKilled) {
+    expectSilentSpoolerEnded("trap '' TERM\nexec sleep 60\n");
+}
+
+// A full disk: a small file system of its own in a private mount
+// namespace, filled up before the write-out.
+TEST_F(WriteOutTargetTest, FullDiskLeavesTheOldFileWholeAndNoPartOfANewOne) {
+    if (const std::string& why = testing::privateMountsUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    const fs::path disk = dir_ / "disk";
+    fs::create_directory(disk);
+    const std::string script =
+        "binary=$1 document=$2 disk=$3\n"
+        "mount -t tmpfs -o size=64k selfdoc-full \"$disk\" || exit 97\n"
+        "yes 'old text' | head -c 5000 > \"$disk/old.txt\" || exit 97\n"
+        "yes filler > \"$disk/filler\" 2>/dev/null\n"
+        "cd \"$disk\" || exit 97\n"
+        "for name in old.txt new.txt; do\n"
+        "  \"$binary\" replay \"$document\" --keys \"T \\\"$name\\\" Enter\" | sed -n 25p\n"
+        "done\n"
+        "ls -A; cksum < old.txt\n"
+        "yes 'old text' | head -c 5000 | cksum\n";
+    const ProgramResult result =
+        testing::runInPrivateMounts(script, {BINARY, LONG, disk.string()}, TIMEOUT_SECONDS);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> lines = splitLines(result.out);
+    ASSERT_EQ(lines.size(), 6u) << result.out;
+    for (int i = 0; i < 2; ++i) {
+        std::string row = lines[static_cast<size_t>(i)];
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        EXPECT_EQ(row, "Write failed: No space left on device");
+    }
+    EXPECT_EQ(lines[2], "filler");  // no temporary file, no new.txt
+    EXPECT_EQ(lines[3], "old.txt");
+    EXPECT_EQ(lines[4], lines[5]) << "old.txt changed";
+}
+
+// A read-only disk: the create fails with the reason that explains; the
+// open that follows fails too, for a new file with "No such file or
+// directory", which must not take its place.
+TEST_F(WriteOutTargetTest, ReadOnlyDiskIsNamedAsTheReason) {
+    if (const std::string& why = testing::privateMountsUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    const fs::path rom = dir_ / "rom";
+    fs::create_directory(rom);
+    const std::string script =
+        "binary=$1 document=$2 rom=$3\n"
+        "mount -t tmpfs selfdoc-rom \"$rom\" && echo old > \"$rom/old.txt\" &&\n"
+        "  mount -o remount,ro \"$rom\" || exit 97\n"
+        "cd \"$rom/..\" || exit 97\n"
+        "for name in rom/n.txt rom/old.txt; do\n"
+        "  \"$binary\" replay \"$document\" --keys \"T \\\"$name\\\" Enter\" | sed -n 25p\n"
+        "done\n"
+        "ls -A rom; cat rom/old.txt\n";
+    const ProgramResult result =
+        testing::runInPrivateMounts(script, {BINARY, LONG, rom.string()}, TIMEOUT_SECONDS);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> lines = splitLines(result.out);
+    ASSERT_EQ(lines.size(), 4u) << result.out;
+    for (int i = 0; i < 2; ++i) {
+        std::string row = lines[static_cast<size_t>(i)];
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        EXPECT_EQ(row, "Write failed: Read-only file system");
+    }
+    EXPECT_EQ(lines[2], "old.txt");
+    EXPECT_EQ(lines[3], "old");
+}
+
+// Permissions bind an ordinary user: a read-only file is not replaced, a
+// folder without write access takes no new file, and a writable file in
+// such a folder is written in place. Root runs these as another user.
+TEST_F(WriteOutTargetTest, PermissionsOfFilesAndFoldersHold) {
+    std::string as;
+    if (geteuid() == 0) {
+        as = "exec setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        fs::permissions(dir_, fs::perms::all);
+    }
+    const fs::path locked = dir_ / "locked";
+    fs::create_directory(locked);
+    writeAll(dir_ / "readonly.txt", "read-only\n");
+    writeAll(locked / "writable.txt", "writable\n");
+    fs::permissions(dir_ / "readonly.txt",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(locked / "writable.txt", fs::perms::all);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    const auto run = [&](const std::string& keys) {
+        return runProgram(
+            {"sh", "-c", as + "\"$0\" replay \"$1\" --keys \"$2\"", BINARY, LONG, keys},
+            ProgramOptions{dir_.string(), std::nullopt, TIMEOUT_SECONDS});
+    };
+    // Another user reaches selfdoc only where its folders let them.
+    const ProgramResult probe = run("");
+    if (probe.status != 0) GTEST_SKIP() << "cannot run selfdoc as another user here: " << probe.err;
+    const struct {
+        std::string name;
+        std::string status;
+    } cases[] = {
+        {"readonly.txt", "Write failed: Permission denied"},
+        {"locked/new.txt", "Write failed: Permission denied"},
+        {"locked/writable.txt", "Esc=Quit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramResult result = run(writeTo(c.name));
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(statusRow(result.out).substr(0, c.status.size()), c.status);
+    }
+    EXPECT_EQ(readAll(dir_ / "readonly.txt"), "read-only\n");
+    EXPECT_EQ(readAll(locked / "writable.txt"), storedLong());
+    EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"locked", "readonly.txt"}));
+    EXPECT_EQ(testing::namesIn(locked), (std::vector<std::string>{"writable.txt"}));
+}
+
+// T with the name of the document being shown: the UTF-8 source would
+// become the stored code page 437 text.
+TEST_F(WriteOutTargetTest, DocumentsOwnSourceIsNeverWritten) {
+    const fs::path source = dir_ / "victim.txt";
+    const std::string original = "~1FCaf\xC3\xA9 \xE2\x94\x80\xE2\x94\x80 source\n";
+    writeAll(source, original);
+    for (const std::string& name : {std::string("victim.txt"), source.string()}) {
+        SCOPED_TRACE(name);
+        const ProgramResult result = replay(writeTo(name), "", source.string());
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(statusRow(result.out), "Write failed: that is the document's source file");
+        EXPECT_EQ(readAll(source), original);
+    }
+    EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"victim.txt"}));
+}
+
+}  // namespace
+}  // namespace selfdoc
