@@ -81,7 +81,8 @@ def main():
             if runner and not (arguments.emulated and shutil.which(runner)):
                 continue
             program = os.path.join(work, target)
-            subprocess.run([selfdoc, "build", arguments.document, "-o", program, "--target", target], check=True)
+            subprocess.run([selfdoc, "build", "--quiet", arguments.document, "-o", program, "--target", target],
+                           check=True)
             programs.append((target, ([runner] if runner else []) + [program], not runner))
         for baseline in arguments.baseline:
             label, _, program = baseline.partition("=")
