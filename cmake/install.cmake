@@ -20,10 +20,11 @@ list(REMOVE_DUPLICATES SELFDOC_INSTALL_EXTRA_PROGRAMS)
 foreach(program IN LISTS SELFDOC_INSTALL_EXTRA_PROGRAMS)
   install(TARGETS ${program} RUNTIME DESTINATION ${SELFDOC_INSTALL_PROGRAM_DIR})
 endforeach()
-# A stub built alone, often for another machine, installs only itself.
-if(SELFDOC_STUB_ONLY)
-  return()
-endif()
+# Every viewer stub the build made (cmake/linux_stubs.cmake). A stub built
+# alone (SELFDOC_STUB_ONLY) installs itself (src/stub) and never comes here.
+foreach(program IN LISTS SELFDOC_STUB_PROGRAMS)
+  install(PROGRAMS ${program} DESTINATION ${SELFDOC_INSTALL_PROGRAM_DIR})
+endforeach()
 
 install(TARGETS selfdoc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # dosreplay, a command for users too (README, docs/dos.md), when the
@@ -99,6 +100,9 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
 add_custom_target(selfdoc_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What lintian is to take as meant: the static stubs, some for other machines.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME selfdoc)
 
 # The Debian package: cpack -G DEB in the build folder. Build it from a
 # build without SELFDOC_SANITIZE, or the package depends on the sanitizer

@@ -2,7 +2,7 @@
 # the stub-only build of this source tree with the mingw-w64 toolchain (as
 # `cmake --preset stub-windows` makes it), in a build folder of its own
 # under this one, and its tests. Included from the top-level CMakeLists.txt
-# after src/ and tests/. The stub lands in bin/ beside selfdoc-stub and is
+# after src/ and tests/. The stub lands in bin/ beside the Linux stubs and is
 # installed with it.
 if(SELFDOC_STUB_ONLY)
   return()  # a stub-only build makes the one stub of its own compiler

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "authoring/web_assets.h"
-#include "host/plain_text.h"
 #include "document/document_image.h"
 #include "document/image_validator.h"
+#include "host/plain_text_strings.h"
 #include "text/cp437.h"
 
 namespace selfdoc {

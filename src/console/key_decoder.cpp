@@ -1,15 +1,14 @@
 #include "console/key_decoder.h"
 
-#include "console/key_names.h"
+#include <string.h>
+
 #include "console/scan_codes.h"
-#include "text/cp437.h"
+#include "text/cp437_glyphs.h"
 
 namespace selfdoc {
 namespace {
 
 constexpr uint8_t ESC = 0x1B;
-// A sequence longer than this is no key; the rest of it is still consumed.
-constexpr size_t MAX_SEQUENCE = 32;
 
 constexpr Key ESC_KEY{SCAN_ESC, 0x1B};
 constexpr Key ENTER_KEY{SCAN_ENTER, 0x0D};
@@ -174,20 +173,22 @@ bool byteKey(uint8_t byte, Key& key) {
     return false;
 }
 
-bool builtInKey(std::string_view sequence, Key& key) {
-    if (sequence.size() < 3 || sequence[0] != ESC) return false;
+bool builtInKey(const char* sequence, size_t length, Key& key) {
+    if (length < 3 || sequence[0] != ESC) return false;
     const bool ss3 = sequence[1] == 'O';
     if (!ss3 && sequence[1] != '[') return false;
     // The Linux console's F1 to F5: CSI [ A to CSI [ E.
     if (!ss3 && sequence[2] == '[') {
-        if (sequence.size() != 4 || sequence[3] < 'A' || sequence[3] > 'E') return false;
+        if (length != 4 || sequence[3] < 'A' || sequence[3] > 'E') return false;
         return modifiedKey(static_cast<NamedKey>(F1 + (sequence[3] - 'A')), 1, key);
     }
-    const char final = sequence.back();
-    const std::string_view body = sequence.substr(2, sequence.size() - 3);
+    const char final = sequence[length - 1];
+    const char* const body = sequence + 2;
+    const size_t bodyLength = length - 3;
     int parameters[2] = {0, 0};
-    int count = body.empty() ? 0 : 1;
-    for (const char c : body) {
+    int count = bodyLength == 0 ? 0 : 1;
+    for (size_t i = 0; i < bodyLength; ++i) {
+        const char c = body[i];
         if (c == ';') {
             if (++count > 2) return false;
         } else if (c >= '0' && c <= '9') {
@@ -219,38 +220,60 @@ bool builtInKey(std::string_view sequence, Key& key) {
     return letterKey(final, ss3, modifier, key);
 }
 
-KeyDecoder::KeyDecoder(std::vector<KeySequence> terminalKeys, bool utf8)
-    : terminalKeys_(std::move(terminalKeys)), utf8_(utf8) {}
+void KeyQueue::push(Key key) {
+    if (count_ == CAPACITY) return;
+    keys_[(first_ + count_++) % CAPACITY] = key;
+}
 
-void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& keys) {
-    for (const char c : bytes) feed(static_cast<uint8_t>(c), keys);
+bool KeyQueue::take(Key& key) {
+    if (count_ == 0) return false;
+    key = keys_[first_];
+    first_ = (first_ + 1) % CAPACITY;
+    if (--count_ == 0) first_ = 0;
+    return true;
+}
+
+KeyDecoder::KeyDecoder(const KeySequence* terminalKeys, size_t count, bool utf8) : utf8_(utf8) {
+    for (size_t i = 0; i < count && terminalKeyCount_ < MAX_TERMINAL_KEYS; ++i)
+        terminalKeys_[terminalKeyCount_++] = terminalKeys[i];
+}
+
+void KeyDecoder::feed(const char* bytes, size_t length, KeyQueue& keys) {
+    for (size_t i = 0; i < length; ++i) feed(static_cast<uint8_t>(bytes[i]), keys);
 }
 
 void KeyDecoder::drop() {
-    held_.clear();
+    heldLength_ = 0;
     state_ = State::ground;
 }
 
-void KeyDecoder::finishSequence(std::vector<Key>& keys) {
+// Keeps one more byte of the sequence begun, while there is room.
+void KeyDecoder::hold(uint8_t byte) {
+    if (heldLength_ < sizeof held_) held_[heldLength_++] = static_cast<char>(byte);
+}
+
+void KeyDecoder::finishSequence(KeyQueue& keys) {
     Key key{};
     bool known = false;
-    if (held_.size() <= MAX_SEQUENCE) {
-        for (const KeySequence& sequence : terminalKeys_) {
-            if (sequence.bytes == held_) {
+    if (heldLength_ <= MAX_KEY_SEQUENCE) {
+        for (size_t i = 0; i < terminalKeyCount_ && !known; ++i) {
+            const KeySequence& sequence = terminalKeys_[i];
+            if (strlen(sequence.bytes) == heldLength_ &&
+                memcmp(sequence.bytes, held_, heldLength_) == 0) {
                 key = sequence.key;
                 known = true;
-                break;
             }
         }
-        if (!known) known = builtInKey(held_, key);
+        if (!known) known = builtInKey(held_, heldLength_, key);
     }
-    if (known) keys.push_back(key);
+    if (known) keys.push(key);
     drop();
 }
 
-void KeyDecoder::ground(uint8_t byte, std::vector<Key>& keys) {
+void KeyDecoder::ground(uint8_t byte, KeyQueue& keys) {
     if (byte == ESC) {
-        held_.assign(1, static_cast<char>(ESC));
+        heldLength_ = 0;
+        hold(ESC);
         state_ = State::escape;
         return;
     }
@@ -262,64 +285,66 @@ void KeyDecoder::ground(uint8_t byte, std::vector<Key>& keys) {
         else if ((byte & 0xF8) == 0xF0) length = 3, utf8Value_ = byte & 0x07;
         else return;  // a stray continuation byte or no UTF-8 at all
         utf8Remaining_ = length;
-        held_.assign(1, static_cast<char>(byte));
+        heldLength_ = 0;
+        hold(byte);
         state_ = State::utf8;
         return;
     }
     Key key{};
-    if (byteKey(byte, key)) keys.push_back(key);
+    if (byteKey(byte, key)) keys.push(key);
 }
 
-void KeyDecoder::feed(uint8_t byte, std::vector<Key>& keys) {
+void KeyDecoder::feed(uint8_t byte, KeyQueue& keys) {
     switch (state_) {
     case State::ground:
         ground(byte, keys);
         return;
     case State::escape:
         if (byte == '[') {
-            held_ += '[';
+            hold('[');
             state_ = State::csi;
         } else if (byte == 'O') {
-            held_ += 'O';
+            hold('O');
             state_ = State::ss3;
         } else if (byte == ESC) {
-            keys.push_back(ESC_KEY);  // the first ESC was a key of its own
+            keys.push(ESC_KEY);  // the first ESC was a key of its own
         } else if (byte >= 0x20 && byte <= 0x7E) {
             drop();
-            keys.push_back(Key{scanCodeForCharacter(static_cast<char>(byte)), 0});  // Alt+key
-            // Alt with a digit has scan codes of its own on the PC.
+            // Alt+key; Alt with a digit has scan codes of its own on the PC.
+            uint8_t scan = scanCodeForCharacter(static_cast<char>(byte));
             if (byte >= '1' && byte <= '9')
-                keys.back().scanCode = static_cast<uint8_t>(SCAN_ALT_1 + byte - '1');
+                scan = static_cast<uint8_t>(SCAN_ALT_1 + byte - '1');
             else if (byte == '0')
-                keys.back().scanCode = SCAN_ALT_0;
+                scan = SCAN_ALT_0;
+            keys.push(Key{scan, 0});
         } else if (byte == 0x7F) {
             drop();
-            keys.push_back(ALT_BACKSPACE_KEY);
+            keys.push(ALT_BACKSPACE_KEY);
         } else {
             drop();
-            keys.push_back(ESC_KEY);
+            keys.push(ESC_KEY);
             ground(byte, keys);
         }
         return;
     case State::csi:
-        if (held_.size() == 2 && byte == '[') {
-            held_ += '[';
+        if (heldLength_ == 2 && byte == '[') {
+            hold('[');
             state_ = State::linuxFunction;
             return;
         }
         [[fallthrough]];
     case State::ss3:
         if (byte >= 0x20 && byte <= 0x3F && !(byte == '$' && state_ == State::csi)) {
-            if (held_.size() <= MAX_SEQUENCE) held_ += static_cast<char>(byte);
+            if (heldLength_ <= MAX_KEY_SEQUENCE) hold(byte);
             return;  // parameter and intermediate bytes
         }
         if (byte >= 0x40 && byte <= 0x7E) {
-            held_ += static_cast<char>(byte);
+            hold(byte);
             finishSequence(keys);
             return;
         }
         if (byte == '$') {  // rxvt's shifted keys end in "$"
-            held_ += '$';
+            hold('$');
             finishSequence(keys);
             return;
         }
@@ -330,7 +355,7 @@ void KeyDecoder::feed(uint8_t byte, std::vector<Key>& keys) {
         return;
     case State::linuxFunction:
         if (byte >= 0x40 && byte <= 0x7E) {
-            held_ += static_cast<char>(byte);
+            hold(byte);
             finishSequence(keys);
             return;
         }
@@ -346,18 +371,21 @@ void KeyDecoder::feed(uint8_t byte, std::vector<Key>& keys) {
         utf8Value_ = (utf8Value_ << 6) | (byte & 0x3F);
         if (--utf8Remaining_ > 0) return;
         drop();
-        if (const std::optional<uint8_t> character = unicodeToCp437(utf8Value_);
-            character && *character >= 0x80)
-            keys.push_back(Key{0, *character});
+        // Characters of the PC's upper half are typed; the others have no
+        // key. Only a code point of 16 bits can be one of them.
+        if (utf8Value_ <= 0xFFFF) {
+            if (const uint8_t character = cp437HighByte(static_cast<char16_t>(utf8Value_)))
+                keys.push(Key{0, character});
+        }
         return;
     }
 }
 
-void KeyDecoder::timeout(std::vector<Key>& keys) {
+void KeyDecoder::timeout(KeyQueue& keys) {
     if (state_ == State::escape) {
-        keys.push_back(ESC_KEY);
-    } else if ((state_ == State::csi || state_ == State::ss3) && held_.size() == 2) {
-        keys.push_back(Key{scanCodeForCharacter(held_[1]), 0});  // Alt+[ or Alt+O
+        keys.push(ESC_KEY);
+    } else if ((state_ == State::csi || state_ == State::ss3) && heldLength_ == 2) {
+        keys.push(Key{scanCodeForCharacter(held_[1]), 0});  // Alt+[ or Alt+O
     }
     drop();
 }

@@ -1,53 +1,83 @@
 // Turns the bytes a terminal sends into the keys a PC keyboard reports
 // (scan code and character code). A pure unit: bytes and timeout events go
-// in, keys come out; it never reads a clock or a file.
+// in, keys come out; it never reads a clock or a file. Fixed storage only.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
-
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "console/console.h"
 
 namespace selfdoc {
 
+// A sequence longer than this is no key; the rest of it is still consumed.
+constexpr size_t MAX_KEY_SEQUENCE = 32;
+// The terminal's own sequences a decoder keeps; terminfo names 25 keys.
+constexpr size_t MAX_TERMINAL_KEYS = 32;
+
 // A terminal's own byte sequence for a key, as its terminfo entry gives it.
 struct KeySequence {
-    std::string bytes;
+    char bytes[MAX_KEY_SEQUENCE + 1];  // NUL-terminated
     Key key;
+};
+
+// Keys decoded and not yet taken, oldest first. It holds what one read of
+// 256 bytes can make (two keys a byte at most); a key beyond its room is
+// dropped.
+class KeyQueue {
+public:
+    static constexpr size_t CAPACITY = 512;
+
+    void push(Key key);
+    // The oldest key, taken off the queue; false when it is empty.
+    bool take(Key& key);
+    void clear() { first_ = count_ = 0; }
+    bool empty() const { return count_ == 0; }
+    size_t size() const { return count_; }
+    // The key `index` places after the oldest.
+    const Key& operator[](size_t index) const { return keys_[(first_ + index) % CAPACITY]; }
+
+private:
+    Key keys_[CAPACITY];
+    size_t first_ = 0;
+    size_t count_ = 0;
 };
 
 class KeyDecoder {
 public:
     // `terminalKeys` are matched before the built-in forms, exactly and
-    // only when they start with ESC. With `utf8`, bytes from 0x80 up are
-    // taken as UTF-8 and typed as their code page 437 character; otherwise
-    // they are dropped.
-    explicit KeyDecoder(std::vector<KeySequence> terminalKeys = {}, bool utf8 = true);
+    // only when they start with ESC; beyond MAX_TERMINAL_KEYS they are left
+    // out. With `utf8`, bytes from 0x80 up are taken as UTF-8 and typed as
+    // their code page 437 character; otherwise they are dropped.
+    explicit KeyDecoder(const KeySequence* terminalKeys = nullptr, size_t count = 0,
+                        bool utf8 = true);
 
     // Takes one byte; appends the keys it completes to `keys`.
-    void feed(uint8_t byte, std::vector<Key>& keys);
-    void feed(std::string_view bytes, std::vector<Key>& keys);
+    void feed(uint8_t byte, KeyQueue& keys);
+    void feed(const char* bytes, size_t length, KeyQueue& keys);
     // No byte came for the Esc timeout while a sequence was begun: a lone
     // ESC is the Esc key, ESC and one character is Alt with that character,
     // anything else begun is dropped.
-    void timeout(std::vector<Key>& keys);
+    void timeout(KeyQueue& keys);
     // True while bytes are held that a timeout would decide.
-    bool pending() const { return !held_.empty(); }
+    bool pending() const { return heldLength_ != 0; }
 
 private:
     enum class State : uint8_t { ground, escape, csi, ss3, linuxFunction, utf8 };
 
-    void ground(uint8_t byte, std::vector<Key>& keys);
-    void finishSequence(std::vector<Key>& keys);
+    void ground(uint8_t byte, KeyQueue& keys);
+    void hold(uint8_t byte);
+    void finishSequence(KeyQueue& keys);
     void drop();
 
-    std::vector<KeySequence> terminalKeys_;
+    KeySequence terminalKeys_[MAX_TERMINAL_KEYS];
+    size_t terminalKeyCount_ = 0;
     bool utf8_;
     State state_ = State::ground;
-    std::string held_;
+    // The sequence begun: room for the longest key and its final byte,
+    // so that a longer one is known as too long.
+    char held_[MAX_KEY_SEQUENCE + 2];
+    size_t heldLength_ = 0;
     int utf8Remaining_ = 0;
     char32_t utf8Value_ = 0;
 };
@@ -55,7 +85,7 @@ private:
 // The key of a complete ESC sequence in the built-in forms of xterm, VTE,
 // tmux, screen, rxvt and the Linux console; false for a sequence no key of
 // theirs sends (or one no PC key stands for).
-bool builtInKey(std::string_view sequence, Key& key);
+bool builtInKey(const char* sequence, size_t length, Key& key);
 
 // The key a single byte outside a sequence stands for: printable ASCII with
 // its US-layout scan code, Enter, Tab, Backspace (0x7F and 0x08), Ctrl with

@@ -2,6 +2,7 @@
 
 #include "console/sgr.h"
 #include "text/cp437.h"
+#include "text/string_sink.h"
 
 namespace selfdoc {
 
@@ -27,7 +28,9 @@ std::string dumpScreen(const ScreenBuffer& screen, DumpForm form) {
                 continue;
             }
             if (form == DumpForm::ansi && cell.attribute != current) {
-                out += sgrForAttribute(cell.attribute);
+                StringSink sgr;
+                appendSgr(cell.attribute, sgr);
+                out += sgr.bytes;
                 current = cell.attribute;
             }
             appendUtf8(out, cp437ToUnicode(cell.character));

@@ -7,16 +7,15 @@ uint8_t ansiColour(uint8_t pcColour) {
     return MAP[pcColour & 7];
 }
 
-std::string sgrForAttribute(uint8_t attribute) {
+void appendSgr(uint8_t attribute, ByteSink& out) {
     const uint8_t foreground = attribute & 0x0F;
     const uint8_t background = (attribute >> 4) & 0x07;
-    std::string out = "\x1b[0;";
-    out += std::to_string((foreground & 8 ? 90 : 30) + ansiColour(foreground));
-    out += ';';
-    out += std::to_string(40 + ansiColour(background));
-    if (attribute & 0x80) out += ";5";
-    out += 'm';
-    return out;
+    out.append("\x1b[0;");
+    out.appendNumber(static_cast<uint32_t>((foreground & 8 ? 90 : 30) + ansiColour(foreground)));
+    out.append(';');
+    out.appendNumber(static_cast<uint32_t>(40 + ansiColour(background)));
+    if (attribute & 0x80) out.append(";5");
+    out.append('m');
 }
 
 }  // namespace selfdoc

@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include <string>
+#include "text/byte_sink.h"
 
 namespace selfdoc {
 
@@ -11,8 +11,8 @@ namespace selfdoc {
 // blue, ANSI's is red).
 uint8_t ansiColour(uint8_t pcColour);
 
-// A full SGR sequence that sets this attribute from any state: reset,
-// foreground 30-37 or 90-97, background 40-47, blink for bit 7.
-std::string sgrForAttribute(uint8_t attribute);
+// Appends a full SGR sequence that sets this attribute from any state:
+// reset, foreground 30-37 or 90-97, background 40-47, blink for bit 7.
+void appendSgr(uint8_t attribute, ByteSink& out);
 
 }  // namespace selfdoc

@@ -2,28 +2,20 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
-#include "console/terminal_keys.h"
+#include "console/locale_codeset.h"
 #include "console/terminal_signals.h"
-#include "posix/write_all.h"
 
 namespace selfdoc {
 namespace {
-
-bool localeIsUtf8() {
-    setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && (strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0);
-}
 
 // Whether two descriptors reach one terminal. /dev/tty is a device of its
 // own, so the test is by session: a session has one controlling terminal.
@@ -32,12 +24,9 @@ bool sameTerminal(int a, int b) {
     return first != -1 && first == tcgetsid(b);
 }
 
-// Synchronized output: terminals that know it show an update at once.
-constexpr char BEGIN_UPDATE[] = "\x1b[?2026h";
-constexpr char END_UPDATE[] = "\x1b[?2026l";
-constexpr size_t SYNCHRONIZE_FROM = 256;  // bytes of an update
 constexpr char MARGINS_OFF[] = "\x1b[?7l";
 constexpr char MARGINS_ON[] = "\x1b[?7h";
+constexpr uint8_t ESC_SCAN_CODE = 0x01;
 
 }  // namespace
 
@@ -52,10 +41,14 @@ TerminalConsole::~TerminalConsole() {
     if (ownInput_ && input_ >= 0) close(input_);
 }
 
-bool TerminalConsole::open(std::string& error) {
+void TerminalConsole::fail(const char* what, int error) {
+    snprintf(error_, sizeof error_, "%s: %s", what, strerror(error));
+}
+
+bool TerminalConsole::open() {
     output_ = STDOUT_FILENO;
     if (!isatty(output_)) {
-        error = "standard output is not a terminal";
+        snprintf(error_, sizeof error_, "standard output is not a terminal");
         return false;
     }
     // Keys come from the terminal even when standard input is redirected.
@@ -68,25 +61,28 @@ bool TerminalConsole::open(std::string& error) {
     } else if (isatty(STDIN_FILENO)) {
         input_ = STDIN_FILENO;
     } else {
-        error = std::string("cannot open the terminal to read keys from: ") + strerror(errno);
+        fail("cannot open the terminal to read keys from", errno);
         return false;
     }
     if (tcgetattr(input_, &savedInput_) != 0) {
-        error = std::string("cannot read the terminal's settings: ") + strerror(errno);
+        fail("cannot read the terminal's settings", errno);
         return false;
     }
     separateOutput_ = !sameTerminal(input_, output_);
     if (separateOutput_ && tcgetattr(output_, &savedOutput_) != 0) separateOutput_ = false;
 
-    utf8_ = localeIsUtf8();
+    utf8_ = terminalTakesUtf8();
     const char* term = getenv("TERM");
-    const TerminalDescription description =
-        loadTerminalDescription(term ? term : "", terminfoDirectories());
-    keypadTransmit_ = description.keypadTransmit;
-    keypadLocal_ = description.keypadLocal;
+    PathList directories;
+    terminfoDirectories(directories);
+    TerminalDescription description;
+    loadTerminalDescription(term ? term : "", directories, description);
+    memcpy(keypadTransmit_, description.keypadTransmit, sizeof keypadTransmit_);
+    memcpy(keypadLocal_, description.keypadLocal, sizeof keypadLocal_);
     renderer_ = TerminalRenderer(RendererOptions{utf8_, description.backColourErase,
                                                  layout_.scrollTop, layout_.scrollBottom});
-    decoder_ = KeyDecoder(description.keys, utf8_);
+    decoder_ = KeyDecoder(description.keys, description.keyCount, utf8_);
+    outputBytes_.setDescriptor(output_);
 
     installTerminalSignals();
     open_ = true;
@@ -96,9 +92,10 @@ bool TerminalConsole::open(std::string& error) {
 }
 
 void TerminalConsole::armCrashRestore() {
-    std::string bytes = renderer_.leavingBytes();
-    bytes += MARGINS_ON;
-    bytes += keypadLocal_;
+    FixedBytes<256> bytes;
+    renderer_.appendLeavingBytes(bytes);
+    bytes.append(MARGINS_ON);
+    bytes.append(keypadLocal_);
     selfdoc::armCrashRestore(CrashRestore{bytes.data(), bytes.size(), input_, savedInput_, output_,
                                           separateOutput_, savedOutput_});
 }
@@ -121,7 +118,9 @@ void TerminalConsole::enterRawMode() {
     }
     tcsetattr(input_, TCSADRAIN, &raw);
     raw_ = true;
-    send(keypadTransmit_ + MARGINS_OFF);
+    outputBytes_.append(keypadTransmit_);
+    outputBytes_.append(MARGINS_OFF);
+    send();
     renderer_.invalidate();
     armCrashRestore();
 }
@@ -129,18 +128,22 @@ void TerminalConsole::enterRawMode() {
 void TerminalConsole::restoreTerminal() {
     if (!raw_) return;
     disarmCrashRestore();
-    std::string bytes;
-    renderer_.leave(bytes);
-    bytes += MARGINS_ON;
-    bytes += keypadLocal_;
-    send(bytes);
+    if (noticeShown_) {
+        // The notice stays; the shell goes on below it.
+        outputBytes_.append("\x1b[0m\r\n");
+    } else {
+        renderer_.leave(outputBytes_);
+    }
+    outputBytes_.append(MARGINS_ON);
+    outputBytes_.append(keypadLocal_);
+    send();
     if (separateOutput_) tcsetattr(output_, TCSADRAIN, &savedOutput_);
     tcsetattr(input_, TCSADRAIN, &savedInput_);
     raw_ = false;
 }
 
-bool TerminalConsole::send(const std::string& bytes) {
-    if (writeAll(output_, bytes.data(), bytes.size())) return true;
+bool TerminalConsole::send() {
+    if (outputBytes_.send()) return true;
     closed_ = true;  // the terminal is gone
     return false;
 }
@@ -174,14 +177,22 @@ bool TerminalConsole::resize() {
 }
 
 void TerminalConsole::showNotice() {
-    const char* times = utf8_ ? "\xc3\x97" : "x";
-    std::string notice = "\x1b[0m\x1b[H\x1b[J";
-    notice += MARGINS_ON;  // the notice wraps on a narrow terminal
-    notice += "needs a terminal of at least " + std::to_string(MIN_TERMINAL_COLUMNS) + " " + times +
-              " " + std::to_string(layout_.fewestRows) + "; this one is " +
-              std::to_string(columns_) + " " + times + " " + std::to_string(rows_);
-    notice += MARGINS_OFF;
-    send(notice);
+    const char* times = utf8_ ? " \xc3\x97 " : " x ";
+    const char* dash = utf8_ ? " \xe2\x80\x94 " : " - ";
+    outputBytes_.append("\x1b[0m\x1b[H\x1b[J");
+    outputBytes_.append(MARGINS_ON);  // the notice wraps on a narrow terminal
+    outputBytes_.append("needs a terminal of at least ");
+    outputBytes_.appendNumber(MIN_TERMINAL_COLUMNS);
+    outputBytes_.append(times);
+    outputBytes_.appendNumber(layout_.fewestRows);
+    outputBytes_.append("; this one is ");
+    outputBytes_.appendNumber(static_cast<uint32_t>(columns_));
+    outputBytes_.append(times);
+    outputBytes_.appendNumber(static_cast<uint32_t>(rows_));
+    outputBytes_.append(dash);
+    outputBytes_.append("resize it, or press Esc to quit");
+    outputBytes_.append(MARGINS_OFF);
+    send();
     renderer_.invalidate();
     noticeShown_ = true;
 }
@@ -194,14 +205,9 @@ void TerminalConsole::refresh() {
         return;
     }
     noticeShown_ = false;
-    std::string update;
-    renderer_.update(screen_, update);
-    if (update.empty()) return;
-    // Synchronized output keeps a large update from showing half done. A
-    // small one goes out in one write that the terminal takes in one read,
-    // so it is sent bare: the 16 bytes would be a sizeable part of it.
-    if (update.size() >= SYNCHRONIZE_FROM) update = BEGIN_UPDATE + update + END_UPDATE;
-    send(update);
+    outputBytes_.beginUpdate();
+    renderer_.update(screen_, outputBytes_);
+    send();
 }
 
 void TerminalConsole::suspend() {
@@ -231,15 +237,8 @@ bool TerminalConsole::readKey(Key& key) {
     SignalBlock block;
     for (;;) {
         handleSignals();
-        if (nextKey_ < keys_.size()) {
-            key = keys_[nextKey_++];
-            if (nextKey_ == keys_.size()) {
-                keys_.clear();
-                nextKey_ = 0;
-            }
-            return true;
-        }
-        if (closed_) return false;
+        if (keys_.take(key)) return true;
+        if (closed_ || quitAtNotice_) return false;
         refresh();
         if (closed_) return false;
 
@@ -261,16 +260,17 @@ bool TerminalConsole::readKey(Key& key) {
                 closed_ = true;
                 continue;
             }
-            decoder_.feed(std::string_view(bytes, static_cast<size_t>(count)), keys_);
+            decoder_.feed(bytes, static_cast<size_t>(count), keys_);
         } else {
             closed_ = true;  // POLLHUP or POLLERR without data
             continue;
         }
         // While the notice is up the viewer waits for a larger terminal;
-        // keys typed meanwhile do nothing.
+        // keys typed meanwhile do nothing, but Esc ends the program.
         if (tooSmall_) {
-            keys_.clear();
-            nextKey_ = 0;
+            Key typed;
+            while (keys_.take(typed))
+                if (typed.scanCode == ESC_SCAN_CODE) quitAtNotice_ = true;
         }
     }
 }

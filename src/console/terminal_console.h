@@ -5,17 +5,16 @@
 // SIGHUP and SIGQUIT, on a crash signal and around Ctrl+Z (the handlers are
 // in terminal_signals.h). The program that draws on it says which rows
 // scroll and how short a terminal may be; the console knows nothing else of
-// what it shows.
+// what it shows. Fixed storage only: the static viewer has no C++ library.
 #pragma once
 
 #include <termios.h>
 
-#include <string>
-#include <vector>
-
 #include "console/file_services.h"
 #include "console/hosted_console.h"
 #include "console/key_decoder.h"
+#include "console/terminal_keys.h"
+#include "console/terminal_output.h"
 #include "console/terminal_renderer.h"
 
 namespace selfdoc {
@@ -36,7 +35,8 @@ struct TerminalLayout {
     uint8_t scrollBottom = SCREEN_ROWS - 1;
     // The fewest rows a terminal may have. One shorter than the screen
     // shows the screen's bottom rows, the top ones left out; one with fewer
-    // rows than this gets a notice until it is made larger.
+    // rows than this gets a notice until it is made larger, or until Esc
+    // ends the program.
     uint8_t fewestRows = SCREEN_ROWS;
 };
 
@@ -50,11 +50,12 @@ public:
 
     // Takes over the terminal on standard output, with keys from
     // /dev/tty: raw mode, keypad-transmit mode, automatic margins off, the
-    // signal handlers. False with `error` set when there is no terminal.
-    bool open(std::string& error);
+    // signal handlers. False when there is no terminal; error() says why.
+    bool open();
+    const char* error() const { return error_; }
 
     // Brings the terminal up to date, then waits for a key. False once the
-    // terminal has closed.
+    // terminal has closed, and after Esc while the size notice shows.
     bool readKey(Key& key) override;
     // Shows the screen as it stands and gives the terminal back, the
     // document left on it and the cursor on the row below its text.
@@ -68,8 +69,10 @@ private:
     void restoreTerminal();
     void handleSignals();
     void suspend();
-    // Writes all of `bytes` to the terminal; false (and closed) when it is gone.
-    bool send(const std::string& bytes);
+    // Sends what was appended to outputBytes_; false (and closed) when the
+    // terminal is gone.
+    bool send();
+    void fail(const char* what, int error);
     // Prepares what a crash handler writes to give the terminal back.
     void armCrashRestore();
 
@@ -83,18 +86,20 @@ private:
     bool closed_ = false;
     bool tooSmall_ = false;
     bool noticeShown_ = false;
+    bool quitAtNotice_ = false;
     int columns_ = 0;
     int rows_ = 0;
     termios savedInput_{};
     termios savedOutput_{};
     bool separateOutput_ = false;  // output is another terminal than the keys'
     bool utf8_ = true;
-    std::string keypadTransmit_;
-    std::string keypadLocal_;
+    char keypadTransmit_[MAX_KEYPAD_STRING + 1] = "";
+    char keypadLocal_[MAX_KEYPAD_STRING + 1] = "";
+    char error_[160] = "";
     TerminalRenderer renderer_;
+    TerminalOutput outputBytes_;
     KeyDecoder decoder_;
-    std::vector<Key> keys_;
-    size_t nextKey_ = 0;
+    KeyQueue keys_;
 };
 
 }  // namespace selfdoc

@@ -1,10 +1,12 @@
 #include "console/terminal_keys.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
-
-#include <fstream>
-#include <iterator>
+#include <string.h>
+#include <unistd.h>
 
 #include "console/scan_codes.h"
 #include "document/little_endian.h"
@@ -51,23 +53,49 @@ constexpr KeyCapability KEY_CAPABILITIES[] = {
     {217, {SCAN_F12, 0}},       // kf12
 };
 
-int word(std::string_view file, size_t offset) {
-    if (offset + 2 > file.size()) return -1;
-    const int value = readLittleEndian16(reinterpret_cast<const uint8_t*>(file.data() + offset));
+int word(const char* file, size_t size, size_t offset) {
+    if (offset + 2 > size) return -1;
+    const int value = readLittleEndian16(reinterpret_cast<const uint8_t*>(file + offset));
     return value >= 0x8000 ? value - 0x10000 : value;
 }
 
+// A file's whole content, when it fits `room`; false for no such file or
+// one larger than the room.
+bool readWhole(const char* path, char* room, size_t roomSize, size_t& size) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    size = 0;
+    bool ok = true;
+    for (;;) {
+        if (size == roomSize) {  // full: a byte more means too large
+            char extra;
+            ok = read(fd, &extra, 1) == 0;
+            break;
+        }
+        const ssize_t n = read(fd, room + size, roomSize - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        size += static_cast<size_t>(n);
+    }
+    close(fd);
+    return ok;
+}
+
+// Room for the entry being read.
+char entryRoom[MAX_TERMINFO_ENTRY];
+
 }  // namespace
 
-bool parseTerminfo(std::string_view file, TerminalDescription& description) {
-    const int magic = word(file, 0);
+bool parseTerminfo(const char* file, size_t size, TerminalDescription& description) {
+    const int magic = word(file, size, 0);
     if (magic != LEGACY_MAGIC && magic != EXTENDED_MAGIC) return false;
     const int numberSize = magic == LEGACY_MAGIC ? 2 : 4;
-    const int nameSize = word(file, 2);
-    const int booleanCount = word(file, 4);
-    const int numberCount = word(file, 6);
-    const int stringCount = word(file, 8);
-    const int tableSize = word(file, 10);
+    const int nameSize = word(file, size, 2);
+    const int booleanCount = word(file, size, 4);
+    const int numberCount = word(file, size, 6);
+    const int stringCount = word(file, size, 8);
+    const int tableSize = word(file, size, 10);
     if (nameSize < 0 || booleanCount < 0 || numberCount < 0 || stringCount < 0 || tableSize < 0)
         return false;
     const size_t booleans = 12 + static_cast<size_t>(nameSize);
@@ -75,69 +103,101 @@ bool parseTerminfo(std::string_view file, TerminalDescription& description) {
     if (numbers % 2 != 0) ++numbers;  // numbers start on an even byte
     const size_t offsets = numbers + static_cast<size_t>(numberCount) * static_cast<size_t>(numberSize);
     const size_t table = offsets + static_cast<size_t>(stringCount) * 2;
-    if (table + static_cast<size_t>(tableSize) > file.size()) return false;
+    if (table + static_cast<size_t>(tableSize) > size) return false;
 
-    // The string capability `index`, or nothing when absent or cancelled.
-    const auto string = [&](int index) -> std::string {
-        if (index >= stringCount) return {};
-        const int offset = word(file, offsets + static_cast<size_t>(index) * 2);
-        if (offset < 0 || offset >= tableSize) return {};
-        const std::string_view rest = file.substr(table + static_cast<size_t>(offset),
-                                                  static_cast<size_t>(tableSize - offset));
-        const size_t end = rest.find('\0');
-        return std::string(end == std::string_view::npos ? rest : rest.substr(0, end));
+    // The string capability `index` and its length, or nothing when absent
+    // or cancelled.
+    const auto string = [&](int index, size_t& length) -> const char* {
+        if (index >= stringCount) return nullptr;
+        const int offset = word(file, size, offsets + static_cast<size_t>(index) * 2);
+        if (offset < 0 || offset >= tableSize) return nullptr;
+        const char* text = file + table + static_cast<size_t>(offset);
+        const size_t room = static_cast<size_t>(tableSize - offset);
+        length = 0;
+        while (length < room && text[length] != 0) ++length;
+        return text;
+    };
+    // Copies a capability into `out` when it fits there.
+    const auto copy = [&](int index, char* out, size_t room) {
+        size_t length = 0;
+        const char* text = string(index, length);
+        if (text == nullptr || length >= room) return false;
+        memcpy(out, text, length);
+        out[length] = 0;
+        return true;
     };
 
     description = TerminalDescription{};
     description.found = true;
     description.backColourErase =
         BACK_COLOUR_ERASE < booleanCount && file[booleans + BACK_COLOUR_ERASE] == 1;
-    description.keypadTransmit = string(KEYPAD_XMIT);
-    description.keypadLocal = string(KEYPAD_LOCAL);
+    copy(KEYPAD_XMIT, description.keypadTransmit, sizeof description.keypadTransmit);
+    copy(KEYPAD_LOCAL, description.keypadLocal, sizeof description.keypadLocal);
     for (const KeyCapability& capability : KEY_CAPABILITIES) {
-        std::string bytes = string(capability.index);
-        if (bytes.size() >= 2 && bytes[0] == '\x1b')
-            description.keys.push_back(KeySequence{std::move(bytes), capability.key});
+        if (description.keyCount == MAX_TERMINAL_KEYS) break;
+        KeySequence& sequence = description.keys[description.keyCount];
+        if (!copy(capability.index, sequence.bytes, sizeof sequence.bytes)) continue;
+        if (strlen(sequence.bytes) < 2 || sequence.bytes[0] != '\x1b') continue;
+        sequence.key = capability.key;
+        ++description.keyCount;
     }
     return true;
 }
 
-std::vector<std::string> terminfoDirectories() {
-    std::vector<std::string> directories;
-    if (const char* terminfo = getenv("TERMINFO"); terminfo && *terminfo) directories.emplace_back(terminfo);
-    if (const char* home = getenv("HOME"); home && *home) directories.push_back(std::string(home) + "/.terminfo");
-    if (const char* dirs = getenv("TERMINFO_DIRS"); dirs && *dirs) {
-        std::string_view rest = dirs;
-        while (!rest.empty()) {
-            const size_t colon = rest.find(':');
-            const std::string_view part = rest.substr(0, colon);
-            directories.emplace_back(part.empty() ? "/usr/share/terminfo" : part);
-            if (colon == std::string_view::npos) break;
-            rest.remove_prefix(colon + 1);
-        }
-    }
-    for (const char* system : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"})
-        directories.emplace_back(system);
-    return directories;
+void PathList::add(const char* text, size_t length, const char* suffix) {
+    const size_t suffixLength = strlen(suffix);
+    if (count_ == MAX_PATHS || used_ + length + suffixLength + 1 > ROOM) return;
+    starts_[count_++] = used_;
+    memcpy(room_ + used_, text, length);
+    memcpy(room_ + used_ + length, suffix, suffixLength);
+    used_ += length + suffixLength;
+    room_[used_++] = 0;
 }
 
-TerminalDescription loadTerminalDescription(std::string_view name,
-                                            const std::vector<std::string>& directories) {
-    TerminalDescription description;
-    if (name.empty() || name.find('/') != std::string_view::npos) return description;
-    static constexpr char HEX[] = "0123456789abcdef";
-    const unsigned char first = static_cast<unsigned char>(name[0]);
-    const std::string letter(1, name[0]);
-    const std::string hex{HEX[first >> 4], HEX[first & 15]};  // the layout of macOS
-    for (const std::string& directory : directories) {
-        for (const std::string& sub : {letter, hex}) {
-            std::ifstream in(directory + "/" + sub + "/" + std::string(name), std::ios::binary);
-            if (!in) continue;
-            const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (parseTerminfo(file, description)) return description;
+void PathList::add(const char* text) { add(text, strlen(text)); }
+
+void terminfoDirectories(PathList& directories) {
+    if (const char* terminfo = getenv("TERMINFO"); terminfo && *terminfo) directories.add(terminfo);
+    if (const char* home = getenv("HOME"); home && *home)
+        directories.add(home, strlen(home), "/.terminfo");
+    if (const char* dirs = getenv("TERMINFO_DIRS"); dirs && *dirs) {
+        const char* part = dirs;
+        for (;;) {
+            const char* colon = strchr(part, ':');
+            const size_t length = colon ? static_cast<size_t>(colon - part) : strlen(part);
+            if (length == 0)
+                directories.add("/usr/share/terminfo");
+            else
+                directories.add(part, length);
+            if (colon == nullptr) break;
+            part = colon + 1;
         }
     }
-    return TerminalDescription{};
+    static const char* const SYSTEM[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
+    for (const char* system : SYSTEM) directories.add(system);
+}
+
+bool loadTerminalDescription(const char* name, const PathList& directories,
+                             TerminalDescription& description) {
+    description = TerminalDescription{};
+    if (name[0] == 0 || strchr(name, '/') != nullptr) return false;
+    static constexpr char HEX[] = "0123456789abcdef";
+    const unsigned char first = static_cast<unsigned char>(name[0]);
+    const char letter[2] = {name[0], 0};
+    const char hex[3] = {HEX[first >> 4], HEX[first & 15], 0};  // the layout of macOS
+    const char* const subfolders[2] = {letter, hex};
+    for (size_t i = 0; i < directories.size(); ++i) {
+        for (const char* sub : subfolders) {
+            char path[4096];
+            const int length = snprintf(path, sizeof path, "%s/%s/%s", directories[i], sub, name);
+            if (length < 0 || static_cast<size_t>(length) >= sizeof path) continue;
+            size_t size = 0;
+            if (!readWhole(path, entryRoom, sizeof entryRoom, size)) continue;
+            if (parseTerminfo(entryRoom, size, description)) return true;
+        }
+    }
+    description = TerminalDescription{};
+    return false;
 }
 
 }  // namespace selfdoc

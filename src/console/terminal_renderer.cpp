@@ -1,7 +1,7 @@
 #include "console/terminal_renderer.h"
 
 #include "console/sgr.h"
-#include "text/cp437.h"
+#include "text/utf8_glyphs.h"
 
 namespace selfdoc {
 namespace {
@@ -29,24 +29,31 @@ static_assert(sizeof CONTROL_STAND_INS == 33 && sizeof HIGH_STAND_INS == 130);
 
 uint8_t background(int attribute) { return static_cast<uint8_t>((attribute >> 4) & 7); }
 
-void appendNumber(std::string& out, int value) { out += std::to_string(value); }
+// A candidate for a short sequence: a cursor move, a colour change.
+using Sequence = FixedBytes<64>;
+
+void appendNumber(ByteSink& out, int value) { out.appendNumber(static_cast<uint32_t>(value)); }
 
 // CSI n X, with n left out when it is 1.
-void appendCsi(std::string& out, int count, char final) {
-    out += "\x1b[";
+void appendCsi(ByteSink& out, int count, char final) {
+    out.append("\x1b[");
     if (count != 1) appendNumber(out, count);
-    out += final;
+    out.append(final);
 }
 
-// The shortest SGR sequence that changes the colours from `from` (-1:
-// unknown) to `to`.
-std::string attributeChange(int from, uint8_t to) {
-    std::string full = sgrForAttribute(to);
-    if (from < 0) return full;
-    std::string parts;
-    const auto add = [&parts](int code) {
-        if (!parts.empty()) parts += ';';
-        appendNumber(parts, code);
+// Appends the shortest SGR sequence that changes the colours from `from`
+// (-1: unknown) to `to`.
+void appendAttributeChange(int from, uint8_t to, ByteSink& out) {
+    Sequence full;
+    appendSgr(to, full);
+    if (from < 0) return out.append(full.data(), full.size());
+    Sequence change;
+    change.append("\x1b[");
+    bool first = true;
+    const auto add = [&](int code) {
+        if (!first) change.append(';');
+        first = false;
+        appendNumber(change, code);
     };
     const int fromForeground = from & 0x0F;
     const int toForeground = to & 0x0F;
@@ -54,8 +61,9 @@ std::string attributeChange(int from, uint8_t to) {
         add((toForeground & 8 ? 90 : 30) + ansiColour(static_cast<uint8_t>(toForeground)));
     if (background(from) != background(to)) add(40 + ansiColour(background(to)));
     if ((from & 0x80) != (to & 0x80)) add(to & 0x80 ? 5 : 25);
-    std::string change = "\x1b[" + parts + "m";
-    return change.size() < full.size() ? change : full;
+    change.append('m');
+    const Sequence& shorter = change.size() < full.size() ? change : full;
+    out.append(shorter.data(), shorter.size());
 }
 
 }  // namespace
@@ -90,14 +98,10 @@ bool TerminalRenderer::blank(uint8_t character) const {
     return asciiStandIn(character) == ' ';
 }
 
-std::string_view TerminalRenderer::glyph(uint8_t character) const {
-    if (options_.utf8) return cp437GlyphUtf8(character);
-    static const std::string standIns = [] {
-        std::string all(256, ' ');
-        for (int i = 0; i < 256; ++i) all[static_cast<size_t>(i)] = asciiStandIn(static_cast<uint8_t>(i));
-        return all;
-    }();
-    return std::string_view(standIns).substr(character, 1);
+void TerminalRenderer::appendGlyph(uint8_t character, ByteSink& out) const {
+    if (!options_.utf8) return out.append(asciiStandIn(character));
+    const Utf8Glyph& glyph = utf8Glyph(character);
+    out.append(glyph.bytes, glyph.length);
 }
 
 // A blank shows only its background; every other cell its glyph and both
@@ -118,17 +122,17 @@ uint32_t TerminalRenderer::cellKey(const Cell& cell) const {
     return static_cast<uint32_t>(glyphByte) << 8 | cell.attribute;
 }
 
-void TerminalRenderer::setAttribute(uint8_t attribute, std::string& out) {
+void TerminalRenderer::setAttribute(uint8_t attribute, ByteSink& out) {
     if (attribute_ == attribute) return;
-    out += attributeChange(attribute_, attribute);
+    appendAttributeChange(attribute_, attribute, out);
     attribute_ = attribute;
 }
 
-void TerminalRenderer::writeCell(const Cell& cell, int screenRow, int column, std::string& out) {
+void TerminalRenderer::writeCell(const Cell& cell, int screenRow, int column, ByteSink& out) {
     if (!blank(cell.character) || attribute_ < 0 ||
         background(attribute_) != background(cell.attribute))
         setAttribute(cell.attribute, out);
-    out += glyph(cell.character);
+    appendGlyph(cell.character, out);
     known_[screenRow][column] = Known{cell.character, cell.attribute};
     // At the last column the cursor stays (margins off) or, on a wider
     // terminal, moves on: either way its column is not counted on.
@@ -136,61 +140,71 @@ void TerminalRenderer::writeCell(const Cell& cell, int screenRow, int column, st
 }
 
 void TerminalRenderer::moveTo(const ScreenBuffer& screen, int screenRow, int row, int column,
-                              std::string& out) {
+                              ByteSink& out) {
     if (cursorRow_ == row && cursorColumn_ == column) return;
     // Candidates: an absolute address, and relative moves from a known row.
-    std::string best = "\x1b[";
+    Sequence best;
+    best.append("\x1b[");
     appendNumber(best, row + 1);
     if (column > 0) {
-        best += ';';
+        best.append(';');
         appendNumber(best, column + 1);
     }
-    best += 'H';
-    const auto consider = [&best](std::string candidate) {
-        if (candidate.size() < best.size()) best = std::move(candidate);
+    best.append('H');
+    const auto consider = [&best](const Sequence& candidate) {
+        if (!candidate.overflowed() && candidate.size() < best.size()) best = candidate;
     };
-    const auto horizontal = [&](int from, std::string prefix) {
+    const auto horizontal = [&](int from, const Sequence& prefix) {
         if (from == column) return consider(prefix);
-        if (column == 0) return consider(prefix + "\r");
+        Sequence move = prefix;
+        if (column == 0) {
+            move.append('\r');
+            return consider(move);
+        }
         if (from >= 0 && column > from) {
-            std::string move = prefix;
             appendCsi(move, column - from, 'C');
             consider(move);
         }
         if (from > 0 && column < from) {
-            std::string move = prefix;
-            if (from - column == 1) move += '\b';
-            else appendCsi(move, from - column, 'D');
+            move = prefix;
+            if (from - column == 1)
+                move.append('\b');
+            else
+                appendCsi(move, from - column, 'D');
             consider(move);
         }
-        std::string move = prefix + "\r";
+        move = prefix;
+        move.append('\r');
         appendCsi(move, column, 'C');
         consider(move);
     };
     if (cursorRow_ == row) {
-        horizontal(cursorColumn_, "");
+        horizontal(cursorColumn_, Sequence{});
         // Writing over the cells in between, when they show already what
         // the screen holds and need no colour change.
         if (cursorColumn_ >= 0 && cursorColumn_ < column && column - cursorColumn_ < 16) {
-            std::string over;
+            Sequence over;
             bool usable = attribute_ >= 0;
             for (int c = cursorColumn_; c < column && usable; ++c) {
                 const Cell& cell = screen.cell(static_cast<uint8_t>(screenRow), static_cast<uint8_t>(c));
                 usable = matches(known_[screenRow][c], cell) &&
                          (blank(cell.character) ? background(attribute_) == background(cell.attribute)
                                                 : attribute_ == cell.attribute);
-                over += glyph(cell.character);
+                appendGlyph(cell.character, over);
             }
             if (usable) consider(over);
         }
     } else if (cursorRow_ >= 0) {
-        std::string vertical;
+        Sequence vertical;
         const int rows = row - cursorRow_;
-        if (rows > 0 && rows <= 4) vertical.assign(static_cast<size_t>(rows), '\n');
-        else appendCsi(vertical, rows > 0 ? rows : -rows, rows > 0 ? 'B' : 'A');
+        if (rows > 0 && rows <= 4) {
+            for (int i = 0; i < rows; ++i) vertical.append('\n');
+        } else {
+            appendCsi(vertical, rows > 0 ? rows : -rows, rows > 0 ? 'B' : 'A');
+        }
         horizontal(cursorColumn_, vertical);
     }
-    out += best;
+    out.append(best.data(), best.size());
     cursorRow_ = row;
     cursorColumn_ = column;
 }
@@ -198,7 +212,7 @@ void TerminalRenderer::moveTo(const ScreenBuffer& screen, int screenRow, int row
 // Finds the shift of the scrolling rows that leaves the fewest cells to
 // write and, when that beats writing them in place, scrolls them by it in
 // the terminal's scroll region.
-void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, std::string& out) {
+void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
     const int regionTop = options_.scrollTop;
     const int regionBottom = options_.scrollBottom;
     if (regionTop >= regionBottom || terminalRow(regionTop) < 0) return;
@@ -252,7 +266,8 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, std::string& out
     int bestShift = 0;
     int bestEqual = equalRows(0);
     for (int distance = 1; distance <= regionBottom - regionTop; ++distance) {
-        for (const int shift : {distance, -distance}) {
+        const int shifts[2] = {distance, -distance};
+        for (const int shift : shifts) {
             const int equal = equalRows(shift);
             if (equal > bestEqual) {
                 bestEqual = equal;
@@ -274,20 +289,21 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, std::string& out
         if (attribute_ < 0 || background(attribute_) != background(fill)) setAttribute(fill, out);
         fill = static_cast<uint8_t>(attribute_);
     }
-    out += "\x1b[";
+    out.append("\x1b[");
     appendNumber(out, top + 1);
-    out += ';';
+    out.append(';');
     appendNumber(out, bottom + 1);
-    out += 'r';  // the scroll region
+    out.append('r');  // the scroll region
     // Where the cursor stands after a change of the scroll region differs
     // between terminals: it is placed explicitly, here and after the reset.
-    out += "\x1b[";
+    out.append("\x1b[");
     appendNumber(out, (bestShift > 0 ? bottom : top) + 1);
-    out += 'H';
+    out.append('H');
     // A line feed at the region's bottom moves it up, a reverse index at
     // its top moves it down; every terminal has both.
-    for (int i = 0; i < (bestShift > 0 ? bestShift : -bestShift); ++i) out += bestShift > 0 ? "\n" : "\x1bM";
-    out += "\x1b[r";
+    for (int i = 0; i < (bestShift > 0 ? bestShift : -bestShift); ++i)
+        out.append(bestShift > 0 ? "\n" : "\x1bM");
+    out.append("\x1b[r");
     cursorRow_ = -1;  // the next move is an absolute one
     cursorColumn_ = -1;
 
@@ -303,7 +319,7 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, std::string& out
         for (int column = 0; column < SCREEN_COLUMNS; ++column) known_[row][column] = moved[row][column];
 }
 
-void TerminalRenderer::drawRow(const ScreenBuffer& screen, int row, std::string& out) {
+void TerminalRenderer::drawRow(const ScreenBuffer& screen, int row, ByteSink& out) {
     const auto cellAt = [&](int column) -> const Cell& {
         return screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
     };
@@ -337,15 +353,15 @@ void TerminalRenderer::drawRow(const ScreenBuffer& screen, int row, std::string&
         moveTo(screen, row, terminal, tail, out);
         const uint8_t attribute = cellAt(tail).attribute;
         if (attribute_ < 0 || background(attribute_) != background(attribute)) setAttribute(attribute, out);
-        out += "\x1b[K";
+        out.append("\x1b[K");
         for (int column = tail; column < SCREEN_COLUMNS; ++column)
             known_[row][column] = Known{' ', static_cast<uint16_t>(attribute_)};
     }
 }
 
-void TerminalRenderer::update(const ScreenBuffer& screen, std::string& out) {
+void TerminalRenderer::update(const ScreenBuffer& screen, ByteSink& out) {
     if (clearNeeded_) {
-        out += "\x1b[0m\x1b[H\x1b[J";
+        out.append("\x1b[0m\x1b[H\x1b[J");
         attribute_ = -1;
         cursorRow_ = 0;
         cursorColumn_ = 0;
@@ -360,15 +376,14 @@ void TerminalRenderer::update(const ScreenBuffer& screen, std::string& out) {
     moveTo(screen, screenRow, terminalRow(screenRow), column, out);
 }
 
-std::string TerminalRenderer::leavingBytes() const {
-    std::string out = "\x1b[0m\x1b[";
+void TerminalRenderer::appendLeavingBytes(ByteSink& out) const {
+    out.append("\x1b[0m\x1b[");
     appendNumber(out, terminalRow(SCREEN_ROWS - 1) + 1);
-    out += 'H';
-    return out;
+    out.append('H');
 }
 
-void TerminalRenderer::leave(std::string& out) {
-    out += leavingBytes();
+void TerminalRenderer::leave(ByteSink& out) {
+    appendLeavingBytes(out);
     attribute_ = -1;
     cursorRow_ = terminalRow(SCREEN_ROWS - 1);
     cursorColumn_ = 0;

@@ -7,10 +7,8 @@
 
 #include <stdint.h>
 
-#include <string>
-#include <string_view>
-
 #include "console/screen_buffer.h"
+#include "text/byte_sink.h"
 
 namespace selfdoc {
 
@@ -45,13 +43,13 @@ public:
     // cursor at the screen's cursor; nothing when they already match. The
     // terminal is taken to have automatic margins off (DECAWM reset) and
     // output post-processing off.
-    void update(const ScreenBuffer& screen, std::string& out);
+    void update(const ScreenBuffer& screen, ByteSink& out);
     // Appends the bytes that leave the document on the terminal: default
     // colours, cursor at column 0 of the terminal row showing the screen's
     // last row, the row below the document's text.
-    void leave(std::string& out);
-    // The bytes `leave` appends, without counting them as written.
-    std::string leavingBytes() const;
+    void leave(ByteSink& out);
+    // Appends the bytes `leave` appends, without counting them as written.
+    void appendLeavingBytes(ByteSink& out) const;
 
 private:
     struct Known {
@@ -65,16 +63,16 @@ private:
     bool blank(uint8_t character) const;
     bool matches(const Known& known, const Cell& cell) const;
     uint32_t cellKey(const Cell& cell) const;
-    std::string_view glyph(uint8_t character) const;
+    void appendGlyph(uint8_t character, ByteSink& out) const;
 
-    void scrollWindow(const ScreenBuffer& screen, std::string& out);
-    void drawRow(const ScreenBuffer& screen, int row, std::string& out);
+    void scrollWindow(const ScreenBuffer& screen, ByteSink& out);
+    void drawRow(const ScreenBuffer& screen, int row, ByteSink& out);
     // Moves the cursor to terminal row `row`, column `column` by the
     // cheapest means, which on screen row `screenRow` may be writing over
     // the cells in between.
-    void moveTo(const ScreenBuffer& screen, int screenRow, int row, int column, std::string& out);
-    void setAttribute(uint8_t attribute, std::string& out);
-    void writeCell(const Cell& cell, int screenRow, int column, std::string& out);
+    void moveTo(const ScreenBuffer& screen, int screenRow, int row, int column, ByteSink& out);
+    void setAttribute(uint8_t attribute, ByteSink& out);
+    void writeCell(const Cell& cell, int screenRow, int column, ByteSink& out);
 
     RendererOptions options_;
     uint8_t shownRows_ = SCREEN_ROWS;

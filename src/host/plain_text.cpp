@@ -1,28 +1,36 @@
 #include "host/plain_text.h"
 
-#include "text/cp437.h"
+#include "text/utf8_glyphs.h"
 
 namespace selfdoc {
+namespace {
 
-// What the viewer shows of a line, without its limit of 80 cells.
-std::string shownLine(const DocumentImage& image, int16_t line) {
-    std::string shown;
+// Hands `take` each byte line `line` shows, up to the line's end.
+template <typename Take>
+void forEachShownByte(const DocumentImage& image, int16_t line, Take take) {
     uint16_t position = image.lineStart(line);
     uint8_t attribute = 0;
     for (;;) {
         const uint8_t byte = image.nextShown(position, attribute);
-        if (byte == CR || byte == LF) return shown;
-        shown += static_cast<char>(byte);
+        if (byte == CR || byte == LF) return;
+        take(byte);
     }
 }
 
-std::string plainText(const DocumentImage& image) {
-    std::string out;
+}  // namespace
+
+void appendShownLine(const DocumentImage& image, int16_t line, ByteSink& out) {
+    forEachShownByte(image, line, [&out](uint8_t byte) { out.append(static_cast<char>(byte)); });
+}
+
+void appendPlainText(const DocumentImage& image, ByteSink& out) {
     for (int16_t line = 0; line <= image.lastLine(); ++line) {
-        for (const char byte : shownLine(image, line)) out += cp437GlyphUtf8(static_cast<uint8_t>(byte));
-        out += '\n';
+        forEachShownByte(image, line, [&out](uint8_t byte) {
+            const Utf8Glyph& glyph = utf8Glyph(byte);
+            out.append(glyph.bytes, glyph.length);
+        });
+        out.append('\n');
     }
-    return out;
 }
 
 }  // namespace selfdoc

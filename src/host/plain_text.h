@@ -4,16 +4,15 @@
 // the end line left out.
 #pragma once
 
-#include <string>
-
 #include "document/document_image.h"
+#include "text/byte_sink.h"
 
 namespace selfdoc {
 
-// The bytes line `line` shows, from column 0, in code page 437.
-std::string shownLine(const DocumentImage& image, int16_t line);
+// Appends the bytes line `line` shows, from column 0, in code page 437.
+void appendShownLine(const DocumentImage& image, int16_t line, ByteSink& out);
 
-// Every line but the end line, in UTF-8, each ended by LF.
-std::string plainText(const DocumentImage& image);
+// Appends every line but the end line, in UTF-8, each ended by LF.
+void appendPlainText(const DocumentImage& image, ByteSink& out);
 
 }  // namespace selfdoc

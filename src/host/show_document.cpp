@@ -5,12 +5,10 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <string>
-
 #include "console/posix_files.h"
 #include "console/terminal_console.h"
 #include "host/plain_text.h"
-#include "posix/write_all.h"
+#include "posix/descriptor_sink.h"
 #include "viewer/viewer.h"
 
 namespace selfdoc {
@@ -26,8 +24,9 @@ constexpr TerminalLayout VIEWER_LAYOUT{WINDOW_TOP, WINDOW_BOTTOM, SCREEN_ROWS - 
 
 // As pagers do where there is no terminal: no viewer, the text itself.
 int writePlainText(const DocumentImage& image, const char* program) {
-    const std::string text = plainText(image);
-    if (writeAll(STDOUT_FILENO, text.data(), text.size())) return 0;
+    DescriptorSink out(STDOUT_FILENO);
+    appendPlainText(image, out);
+    if (out.flush()) return 0;
     fprintf(stderr, "%s: cannot write to standard output: %s\n", program, strerror(errno));
     return 1;
 }
@@ -47,9 +46,8 @@ int showDocument(const DocumentImage& image, const HeaderText& header, const cha
     PosixFiles files;
     if (source != nullptr) files.protectFile(*source);
     TerminalConsole console(files, VIEWER_LAYOUT);
-    std::string error;
-    if (!console.open(error)) {
-        fprintf(stderr, "%s: %s\n", program, error.c_str());
+    if (!console.open()) {
+        fprintf(stderr, "%s: %s\n", program, console.error());
         return 1;
     }
     active = true;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "text/cp437_glyphs.h"
+#include "text/utf8_glyphs.h"
 
 namespace selfdoc {
 namespace {
@@ -38,13 +39,6 @@ constexpr bool reverseTableIsUnique() {
 }
 static_assert(reverseTableIsUnique(), "each glyph must stand for one byte only");
 
-std::array<std::string, 256> makeGlyphStrings() {
-    std::array<std::string, 256> strings;
-    for (size_t b = 0; b < strings.size(); ++b)
-        appendUtf8(strings[b], cp437ToUnicode(static_cast<uint8_t>(b)));
-    return strings;
-}
-
 }  // namespace
 
 char32_t cp437ToUnicode(uint8_t byte) { return CP437_GLYPHS[byte]; }
@@ -70,8 +64,8 @@ void appendUtf8(std::string& out, char32_t cp) {
 }
 
 std::string_view cp437GlyphUtf8(uint8_t byte) {
-    static const std::array<std::string, 256> strings = makeGlyphStrings();
-    return strings[byte];
+    const Utf8Glyph& glyph = utf8Glyph(byte);
+    return std::string_view(glyph.bytes, glyph.length);
 }
 
 std::optional<uint8_t> unicodeToCp437(char32_t cp) {

@@ -19,7 +19,7 @@ char32_t cp437ToUnicode(uint8_t byte);
 // (a surrogate or above U+10FFFF) is appended as U+FFFD.
 void appendUtf8(std::string& out, char32_t cp);
 
-// The UTF-8 form of the glyph of `byte`, from a table built once.
+// The UTF-8 form of the glyph of `byte` (text/utf8_glyphs.h has the table).
 std::string_view cp437GlyphUtf8(uint8_t byte);
 
 // The byte a document written in Unicode stores for `cp`, or nothing when

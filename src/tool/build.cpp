@@ -1,12 +1,10 @@
 // selfdoc build: turns a text document into a standalone executable that
 // shows it, by filling the document slot of a prebuilt viewer stub.
 #include <sys/stat.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-
 #include <iostream>
 
 #include "authoring/document_check.h"
@@ -16,23 +14,31 @@
 #include "tool/build_web.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
+#include "tool/targets.h"
 
 namespace selfdoc::tool {
 
 const char BUILD_HELP[] =
-    "usage: selfdoc build DOCUMENT -o OUTPUT [--dos | --target web] [--quiet]\n"
+    "usage: selfdoc build DOCUMENT -o OUTPUT [--target NAME | --dos] [--quiet]\n"
     "                     [--strict] [--banner TEXT] [--encoding utf-8|cp437]\n"
+    "       selfdoc build --list-targets\n"
     "\n"
     "Writes OUTPUT, a standalone program that shows DOCUMENT (- for standard input)\n"
     "full-screen in the terminal. Run without arguments it needs nothing else: no\n"
-    "files, no settings. When its standard output is not a terminal it prints the\n"
-    "document as plain text.\n"
+    "files, no settings, no libraries. When its standard output is not a terminal\n"
+    "it prints the document as plain text.\n"
     "\n"
     "  -o, --output OUTPUT  the program to write; it is replaced only when complete\n"
-    "  --dos                write a DOS executable (NAME.EXE) instead, for DOSBox,\n"
-    "                       FreeDOS or any DOS on a 386 or later\n"
-    "  --target web         write one self-contained web page (NAME.html) instead,\n"
+    "  --target NAME        the machine the program is for (default: this one):\n"
+    "                       linux-x86_64, linux-aarch64, linux-armhf, linux-i686,\n"
+    "                       windows-x86_64, dos, web; those installed are listed\n"
+    "                       by --list-targets. dos writes a DOS executable\n"
+    "                       (NAME.EXE) for DOSBox, FreeDOS or any DOS on a 386 or\n"
+    "                       later; web one self-contained web page (NAME.html)\n"
     "                       for any browser, from a file or a web server, offline\n"
+    "  --dos                the same as --target dos\n"
+    "  --list-targets       print the installed targets, one a line, with the size\n"
+    "                       of each one's viewer\n"
     "  --quiet              print nothing on success\n"
     "  --strict             fail on any warning: exit 1 and write nothing\n"
     "  --banner TEXT        the header's banner line (default: the document's file\n"
@@ -50,41 +56,66 @@ const char BUILD_HELP[] =
 
 namespace {
 
-constexpr char STUB_NAME[] = "selfdoc-stub";
 // Far above any stub's size, a sanitized build's included.
 constexpr size_t STUB_SIZE_LIMIT = 256u << 20;
 
-std::string ownFolder() {
-    std::string path(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) return ".";
-    path.resize(static_cast<size_t>(n));
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
+// The target --target names, which must be installed; a usage error lists
+// the installed ones otherwise.
+const Target& chosenTarget(const std::string& name) {
+    const Target* target = findTarget(name);
+    if (target == nullptr)
+        throw UsageError{"build: unknown target '" + name +
+                         "'; the installed targets are: " + installedTargetNames()};
+    if (!installedTarget(*target)) {
+        const std::string installed = "; the installed targets are: " + installedTargetNames();
+        if (target->kind == TargetKind::dosBuiltIn)
+            throw UsageError{"build: " + std::string(dosUnavailableReason()) + installed};
+        if (target->kind == TargetKind::webPage)
+            throw UsageError{"build: " + std::string(webUnavailableReason()) + installed};
+        std::string where;
+        for (const std::string& candidate : stubCandidates(*target))
+            where += (where.empty() ? " (no " : " nor ") + candidate;
+        if (!where.empty()) where += ")";
+        throw UsageError{"build: the target " + name + " is not installed" + where + installed};
+    }
+    return *target;
 }
 
-// The stub sits beside selfdoc in a build tree and in lib/selfdoc of an
-// installed prefix.
-std::vector<std::string> stubCandidates() {
-    const std::string folder = ownFolder();
-    return {folder + "/" + STUB_NAME, folder + "/../lib/selfdoc/" + STUB_NAME};
-}
-
-// What a build writes.
-enum class Target { host, dos, web };
-
-// The name of the target a program is built for: "dos", "web", or the
-// system and processor of this machine as uname names them
-// ("linux-x86_64"), which the viewer stub beside selfdoc was built for.
-std::string targetName(Target target) {
-    if (target == Target::dos) return "dos";
-    if (target == Target::web) return WEB_TARGET;
-    struct utsname machine{};
-    if (uname(&machine) != 0) return "host";
-    std::string name = std::string(machine.sysname) + "-" + machine.machine;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name;
+// Copies the target's stub and fills its document slot.
+int buildFromStub(const Target& target, const std::string& document, const std::string& output,
+                  const LoadedDocument& loaded) {
+    const std::optional<InstalledTarget> installed = installedTarget(target);
+    if (!installed) {
+        const std::vector<std::string> candidates = stubCandidates(target);
+        reportError("cannot find the viewer stub " + stubFileName(target) + " (looked in " +
+                    candidates[0] + " and " + candidates[1] + "); reinstall selfdoc");
+        return EXIT_DOCUMENT;
+    }
+    const std::string& stubPath = installed->stubPath;
+    std::string stub;
+    std::string error;
+    if (!readFile(stubPath, stub, error, STUB_SIZE_LIMIT, "a viewer stub")) {
+        reportError(error);
+        return EXIT_DOCUMENT;
+    }
+    std::vector<uint8_t> bytes(stub.begin(), stub.end());
+    if (const std::string mismatch = stubMismatch(target, bytes); !mismatch.empty()) {
+        reportError("the viewer stub " + stubPath + " cannot be used: " + mismatch +
+                    "; reinstall selfdoc");
+        return EXIT_DOCUMENT;
+    }
+    StubResult program = fillStub(std::move(bytes), loaded.image, loaded.header);
+    if (!program.ok()) {
+        reportError(program.stubDamaged ? "the viewer stub " + stubPath + " is damaged: " +
+                                              program.error + "; reinstall selfdoc"
+                                        : documentName(document) + ": " + program.error);
+        return EXIT_DOCUMENT;
+    }
+    if (!replaceFile(output, program.program, true, error)) {
+        reportError(error);
+        return EXIT_DOCUMENT;
+    }
+    return EXIT_OK;
 }
 
 // A character DOS allows in a file name, as MS-DOS and FreeDOS take them.
@@ -120,7 +151,7 @@ std::string dosProgramNameFor(const std::string& fileName) {
 
 // The warnings of a build, as `selfdoc check` and a compiler print them.
 std::vector<std::string> buildWarnings(const std::string& document, const std::string& output,
-                                       Target target, const ReadDocument& read,
+                                       const Target& target, const ReadDocument& read,
                                        const DocumentOptions& options) {
     std::vector<std::string> warnings;
     const CheckReport report = checkDocument(read.source, options.encoding);
@@ -129,7 +160,7 @@ std::vector<std::string> buildWarnings(const std::string& document, const std::s
             warnings.push_back(placeInDocument(document, finding.line, finding.column) +
                                ": warning: " + finding.message);
     const std::string fileName = baseName(output);
-    if (target == Target::dos && !isDosProgramName(fileName))
+    if (target.kind == TargetKind::dosBuiltIn && !isDosProgramName(fileName))
         warnings.push_back(output + ": warning: not an 8.3 name ending in .EXE, so DOS cannot "
                                     "start it; name it such as " + dosProgramNameFor(fileName));
     return warnings;
@@ -137,52 +168,26 @@ std::vector<std::string> buildWarnings(const std::string& document, const std::s
 
 // Writes the program for `read`, the document at `document`, to `output`;
 // answers the exit status.
-int writeProgram(const std::string& document, const std::string& output, Target target,
+int writeProgram(const std::string& document, const std::string& output, const Target& target,
                  const ReadDocument& read) {
-    if (target == Target::dos) return buildDosExecutable(document, output, read);
+    if (target.kind == TargetKind::dosBuiltIn) return buildDosExecutable(document, output, read);
     std::optional<LoadedDocument> loaded = layoutDocument(document, read);
     if (!loaded) return EXIT_DOCUMENT;
-    if (target == Target::web) return buildWebPage(output, *loaded);
-
-    std::string stub;
-    std::string stubPath;
-    std::string error;
-    for (const std::string& candidate : stubCandidates()) {
-        if (access(candidate.c_str(), F_OK) != 0) continue;
-        stubPath = candidate;
-        break;
-    }
-    if (stubPath.empty()) {
-        reportError("cannot find the viewer stub " + std::string(STUB_NAME) + " (looked in " +
-                    stubCandidates()[0] + " and " + stubCandidates()[1] + "); reinstall selfdoc");
-        return EXIT_DOCUMENT;
-    }
-    if (!readFile(stubPath, stub, error, STUB_SIZE_LIMIT, "a viewer stub")) {
-        reportError(error);
-        return EXIT_DOCUMENT;
-    }
-    StubResult program = fillStub(std::vector<uint8_t>(stub.begin(), stub.end()), loaded->image,
-                                  loaded->header);
-    if (!program.ok()) {
-        reportError(program.stubDamaged
-                        ? "the viewer stub " + stubPath + " is damaged: " + program.error +
-                              "; reinstall selfdoc"
-                        : documentName(document) + ": " + program.error);
-        return EXIT_DOCUMENT;
-    }
-    if (!replaceFile(output, program.program, true, error)) {
-        reportError(error);
-        return EXIT_DOCUMENT;
-    }
-    return EXIT_OK;
+    if (target.kind == TargetKind::webPage) return buildWebPage(output, *loaded);
+    return buildFromStub(target, document, output, *loaded);
 }
 
 }  // namespace
 
 int runBuild(Arguments& arguments) {
+    if (arguments.nextIs("--list-targets")) {
+        arguments.take();
+        if (!arguments.done()) throw UsageError{"build: --list-targets takes nothing else"};
+        std::cout << targetListing();
+        return EXIT_OK;
+    }
     std::optional<std::string> output;
-    bool dos = false;
-    std::optional<std::string> targetOption;
+    std::optional<std::string> targetName;
     bool quiet = false;
     bool strict = false;
     DocumentOptions options;
@@ -190,12 +195,14 @@ int runBuild(Arguments& arguments) {
         readCommandLine(arguments, BUILD_HELP, [&](const std::string& option) {
             if (option == "-o" || option == "--output") {
                 output = arguments.value(option);
-            } else if (option == "--dos") {
-                dos = true;
-            } else if (option == "--target") {
-                targetOption = arguments.value(option);
-                if (*targetOption != WEB_TARGET)
-                    throw UsageError{"build: unknown target '" + *targetOption + "' (known: web)"};
+            } else if (option == "--target" || option == "--dos") {
+                const std::string name = option == "--dos" ? "dos" : arguments.value(option);
+                if (targetName && *targetName != name)
+                    throw UsageError{"build: two targets given (" + *targetName + " and " + name +
+                                     ")"};
+                targetName = name;
+            } else if (option == "--list-targets") {
+                throw UsageError{"build: --list-targets takes nothing else"};
             } else if (option == "--quiet") {
                 quiet = true;
             } else if (option == "--strict") {
@@ -210,15 +217,15 @@ int runBuild(Arguments& arguments) {
     if (output->empty()) throw UsageError{"build: OUTPUT is an empty name"};
     if (*output == STANDARD_INPUT)
         throw UsageError{"build: OUTPUT cannot be standard output (-); give a file name"};
-    if (dos && targetOption) throw UsageError{"build: --dos and --target exclude each other"};
-    const Target target = dos ? Target::dos : targetOption ? Target::web : Target::host;
+    const Target& target = targetName ? chosenTarget(*targetName) : nativeTarget();
     if (*output == *document || sameFile(*output, *document))
         throw UsageError{"build: OUTPUT is the DOCUMENT itself; choose another name"};
-    // Every build copies the stub: one written over would break them all.
-    for (const std::string& stub : stubCandidates())
-        if (sameFile(*output, stub))
-            throw UsageError{"build: OUTPUT is selfdoc's viewer stub " + stub +
-                             ", which every build copies; choose another name"};
+    // Every build copies a stub: one written over would break them all.
+    for (const Target& known : knownTargets())
+        for (const std::string& stub : stubCandidates(known))
+            if (sameFile(*output, stub))
+                throw UsageError{"build: OUTPUT is selfdoc's viewer stub " + stub +
+                                 ", which every build copies; choose another name"};
     if (sameFile(*output, "/proc/self/exe"))
         throw UsageError{"build: OUTPUT is selfdoc itself; choose another name"};
     if (const std::optional<std::string> problem = outputProblem(*output)) {
@@ -253,7 +260,7 @@ int runBuild(Arguments& arguments) {
             stat(output->c_str(), &written) == 0 ? static_cast<uint64_t>(written.st_size) : 0;
         std::cout << "wrote " << *output << " (" << converted->lines.size()
                   << (converted->lines.size() == 1 ? " line, " : " lines, ") << bytes
-                  << " bytes, target " << targetName(target) << ")\n";
+                  << " bytes, target " << target.name << ")\n";
     }
     return status;
 }

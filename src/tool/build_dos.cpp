@@ -1,5 +1,6 @@
 #include "tool/build_dos.h"
 
+#include "authoring/dos_flat_image.h"
 #include "authoring/mz_writer.h"
 
 namespace selfdoc::tool {
@@ -23,5 +24,11 @@ int buildDosExecutable(const std::string& documentPath, const std::string& outpu
     }
     return EXIT_OK;
 }
+
+bool dosTargetAvailable() { return true; }
+
+const char* dosUnavailableReason() { return ""; }
+
+uint32_t dosViewerSize() { return DOS_FLAT_IMAGE_SIZE; }
 
 }  // namespace selfdoc::tool

@@ -5,10 +5,17 @@
 namespace selfdoc::tool {
 
 int buildDosExecutable(const std::string&, const std::string&, const ReadDocument&) {
-    reportError(
-        "--dos is not available: this selfdoc was built without the DOS program, which needs "
-        "GCC for x86 (-m16); build selfdoc with g++ and SELFDOC_DOS on (the default) to get it");
+    reportError(dosUnavailableReason());
     return EXIT_USAGE;
 }
+
+bool dosTargetAvailable() { return false; }
+
+const char* dosUnavailableReason() {
+    return "--dos is not available: this selfdoc was built without the DOS program, which needs "
+           "GCC for x86 (-m16); build selfdoc with g++ and SELFDOC_DOS on (the default) to get it";
+}
+
+uint32_t dosViewerSize() { return 0; }
 
 }  // namespace selfdoc::tool

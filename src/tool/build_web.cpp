@@ -1,6 +1,7 @@
 #include "tool/build_web.h"
 
 #include "authoring/output_file.h"
+#include "authoring/web_assets.h"
 #include "authoring/web_page_writer.h"
 
 namespace selfdoc::tool {
@@ -20,6 +21,14 @@ int buildWebPage(const std::string& output, const LoadedDocument& loaded) {
         return EXIT_DOCUMENT;
     }
     return EXIT_OK;
+}
+
+bool webTargetAvailable() { return true; }
+
+const char* webUnavailableReason() { return ""; }
+
+uint32_t webViewerSize() {
+    return WEB_MODULE.size + WEB_PAGE.size + WEB_SCRIPT.size + WEB_STYLE.size;
 }
 
 }  // namespace selfdoc::tool

@@ -1,6 +1,8 @@
 // selfdoc build --target web: the document as one self-contained web page.
 #pragma once
 
+#include <stdint.h>
+
 #include <string>
 
 #include "tool/command_line.h"
@@ -13,5 +15,13 @@ constexpr char WEB_TARGET[] = "web";
 // Writes OUTPUT as an HTML page showing the loaded document; answers the
 // exit status.
 int buildWebPage(const std::string& output, const LoadedDocument& loaded);
+
+// Whether this selfdoc carries the web program (a build with clang's
+// WebAssembly tools), and the size in bytes of what it puts into a page
+// besides the document: the module, the page's template, script and style;
+// and why it does not carry it, with how to get it (empty when it does).
+bool webTargetAvailable();
+uint32_t webViewerSize();
+const char* webUnavailableReason();
 
 }  // namespace selfdoc::tool

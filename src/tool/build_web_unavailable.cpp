@@ -5,9 +5,17 @@
 namespace selfdoc::tool {
 
 int buildWebPage(const std::string&, const LoadedDocument&) {
-    reportError("this selfdoc was built without the web target (it needs clang++, wasm-ld and "
-                "wasm-opt at build time); rebuild selfdoc with them installed");
-    return EXIT_DOCUMENT;
+    reportError(webUnavailableReason());
+    return EXIT_USAGE;
 }
+
+bool webTargetAvailable() { return false; }
+
+const char* webUnavailableReason() {
+    return "the target web is not available: this selfdoc was built without the web program (it "
+           "needs clang++, wasm-ld and wasm-opt at build time); rebuild selfdoc with them installed";
+}
+
+uint32_t webViewerSize() { return 0; }
 
 }  // namespace selfdoc::tool

@@ -41,6 +41,10 @@ public:
     // The next argument is an option: it starts with "-", is not "-" (standard
     // input) and comes before "--".
     bool atOption() const;
+    // The next argument is exactly `argument`.
+    bool nextIs(const std::string& argument) const {
+        return !done() && arguments_[next_] == argument;
+    }
     // Takes the next argument: an operand as it is, an option by its name
     // ("--name" of "--name=value", "-n" of "-nVALUE").
     std::string take();

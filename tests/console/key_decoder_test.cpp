@@ -24,13 +24,22 @@ std::vector<Key> named(const std::string& script) {
     return keys;
 }
 
-std::vector<Key> decode(KeyDecoder& decoder, const std::vector<std::string>& input) {
+// Takes every key waiting in the queue.
+std::vector<Key> taken(KeyQueue& queue) {
     std::vector<Key> keys;
+    Key key;
+    while (queue.take(key)) keys.push_back(key);
+    return keys;
+}
+
+std::vector<Key> decode(KeyDecoder& decoder, const std::vector<std::string>& input) {
+    KeyQueue keys;
     for (const std::string& part : input) {
         if (part == TIMEOUT) decoder.timeout(keys);
-        else decoder.feed(part, keys);
+        else
+            decoder.feed(part.data(), part.size(), keys);
     }
-    return keys;
+    return taken(keys);
 }
 
 std::string show(const std::vector<Key>& keys) {
@@ -45,7 +54,7 @@ std::string show(const std::vector<Key>& keys) {
 
 void check(const std::vector<Case>& cases, const std::vector<KeySequence>& terminalKeys = {}) {
     for (const Case& c : cases) {
-        KeyDecoder decoder(terminalKeys);
+        KeyDecoder decoder(terminalKeys.data(), terminalKeys.size());
         EXPECT_EQ(show(decode(decoder, c.input)), show(c.expected)) << c.name;
     }
 }
@@ -185,19 +194,61 @@ TEST(KeyDecoder, PrefersTheTerminalsOwnStrings) {
 }
 
 TEST(KeyDecoder, DropsHighBytesWithoutUtf8) {
-    KeyDecoder decoder({}, false);
+    KeyDecoder decoder(nullptr, 0, false);
     EXPECT_EQ(show(decode(decoder, {"\xc3\xa9" "a"})), show(named("a")));
 }
 
 TEST(KeyDecoder, SaysWhenATimeoutWouldDecide) {
     KeyDecoder decoder;
-    std::vector<Key> keys;
+    KeyQueue keys;
     EXPECT_FALSE(decoder.pending());
-    decoder.feed("\x1b[", keys);
+    decoder.feed("\x1b[", 2, keys);
     EXPECT_TRUE(decoder.pending());
-    decoder.feed("A", keys);
+    decoder.feed("A", 1, keys);
     EXPECT_FALSE(decoder.pending());
-    EXPECT_EQ(show(keys), show(named("Up")));
+    EXPECT_EQ(show(taken(keys)), show(named("Up")));
+}
+
+TEST(KeyDecoder, KeepsTheFirstOfTooManyTerminalStrings) {
+    // Room for MAX_TERMINAL_KEYS: the ones beyond are left out.
+    std::vector<KeySequence> sequences(MAX_TERMINAL_KEYS + 1);
+    for (size_t i = 0; i < sequences.size(); ++i) {
+        snprintf(sequences[i].bytes, sizeof sequences[i].bytes, "\x1b[%zu;9~", i + 100);
+        sequences[i].key = Key{0x3B, 0};
+    }
+    KeyDecoder decoder(sequences.data(), sequences.size());
+    EXPECT_EQ(show(decode(decoder, {sequences[MAX_TERMINAL_KEYS - 1].bytes})), show(named("F1")));
+    EXPECT_EQ(show(decode(decoder, {sequences[MAX_TERMINAL_KEYS].bytes})), "");
+}
+
+TEST(KeyQueue, GivesKeysInOrderAndDropsThoseBeyondItsRoom) {
+    const auto numbered = [](size_t n) {
+        return Key{static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)};
+    };
+    const auto number = [](const Key& key) {
+        return static_cast<size_t>(key.scanCode | key.character << 8);
+    };
+    KeyQueue queue;
+    Key key;
+    EXPECT_FALSE(queue.take(key));
+    // Half full, a part taken, then filled: the keys wrap round its room.
+    size_t pushed = 0;
+    size_t next = 0;
+    while (pushed < KeyQueue::CAPACITY / 2) queue.push(numbered(pushed++));
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(queue.take(key));
+        EXPECT_EQ(number(key), next++);
+    }
+    while (queue.size() < KeyQueue::CAPACITY) queue.push(numbered(pushed++));
+    queue.push(numbered(9999));  // no room: dropped
+    EXPECT_EQ(number(queue[0]), next);
+    EXPECT_EQ(number(queue[KeyQueue::CAPACITY - 1]), pushed - 1);
+    while (queue.take(key)) EXPECT_EQ(number(key), next++);
+    EXPECT_EQ(next, pushed);
+    queue.push(numbered(7));
+    queue.clear();
+    EXPECT_TRUE(queue.empty());
+    EXPECT_FALSE(queue.take(key));
 }
 
 }  // namespace

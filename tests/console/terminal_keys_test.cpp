@@ -45,6 +45,19 @@ std::string compiledEntry(int numberSize, const std::string& names, const std::v
     return file + table;
 }
 
+bool parse(const std::string& file, TerminalDescription& description) {
+    return parseTerminfo(file.data(), file.size(), description);
+}
+
+TerminalDescription load(const char* name, const std::vector<std::string>& directories) {
+    PathList list;
+    for (const std::string& directory : directories) list.add(directory.c_str());
+    TerminalDescription description;
+    const bool found = loadTerminalDescription(name, list, description);
+    EXPECT_EQ(found, description.found) << name;
+    return description;
+}
+
 std::vector<bool> withBce(bool bce) {
     std::vector<bool> booleans(30, false);
     booleans[28] = bce;
@@ -59,12 +72,13 @@ TEST(Terminfo, ReadsKeysKeypadStringsAndBce) {
                                                 {89, "\x1b[?1h\x1b="}, {88, "\x1b[?1l\x1b>"},
                                                 {55, "\x7f"}, {76, "\x1b[7~"}});
         TerminalDescription description;
-        ASSERT_TRUE(parseTerminfo(file, description));
+        ASSERT_TRUE(parse(file, description));
         EXPECT_TRUE(description.backColourErase);
-        EXPECT_EQ(description.keypadTransmit, "\x1b[?1h\x1b=");
-        EXPECT_EQ(description.keypadLocal, "\x1b[?1l\x1b>");
+        EXPECT_STREQ(description.keypadTransmit, "\x1b[?1h\x1b=");
+        EXPECT_STREQ(description.keypadLocal, "\x1b[?1l\x1b>");
         std::vector<std::pair<std::string, int>> keys;
-        for (const KeySequence& key : description.keys) keys.emplace_back(key.bytes, key.key.scanCode);
+        for (size_t i = 0; i < description.keyCount; ++i)
+            keys.emplace_back(description.keys[i].bytes, description.keys[i].key.scanCode);
         // kbs is one byte, which the decoder knows anyway: not a sequence.
         const std::vector<std::pair<std::string, int>> expected = {
             {"\x1bOA", 0x48}, {"\x1b[7~", 0x47}, {"\x1b[[A", 0x3B}, {"\x1b[21~", 0x44}};
@@ -74,10 +88,24 @@ TEST(Terminfo, ReadsKeysKeypadStringsAndBce) {
 
 TEST(Terminfo, RefusesWhatIsNoEntry) {
     TerminalDescription description;
-    EXPECT_FALSE(parseTerminfo("", description));
-    EXPECT_FALSE(parseTerminfo("not a terminfo file", description));
+    EXPECT_FALSE(parse("", description));
+    EXPECT_FALSE(parse("not a terminfo file", description));
     const std::string whole = compiledEntry(2, "cut", withBce(false), {{87, "\x1bOA"}});
-    EXPECT_FALSE(parseTerminfo(whole.substr(0, whole.size() - 3), description));
+    EXPECT_FALSE(parse(whole.substr(0, whole.size() - 3), description));
+}
+
+TEST(Terminfo, LeavesOutStringsLongerThanItsRoom) {
+    const std::string longKey = "\x1b[" + std::string(MAX_KEY_SEQUENCE, '1') + "~";
+    const std::string longKeypad = "\x1b[?1h" + std::string(MAX_KEYPAD_STRING, '=');
+    const std::string file =
+        compiledEntry(4, "long", withBce(false),
+                      {{87, longKey}, {61, "\x1bOB"}, {89, longKeypad}, {88, "\x1b>"}});
+    TerminalDescription description;
+    ASSERT_TRUE(parse(file, description));
+    EXPECT_STREQ(description.keypadTransmit, "");
+    EXPECT_STREQ(description.keypadLocal, "\x1b>");
+    ASSERT_EQ(description.keyCount, 1u);
+    EXPECT_STREQ(description.keys[0].bytes, "\x1bOB");
 }
 
 TEST(Terminfo, FindsAnEntryByItsFirstLetterOrItsHexCode) {
@@ -88,10 +116,11 @@ TEST(Terminfo, FindsAnEntryByItsFirstLetterOrItsHexCode) {
     std::ofstream(root / "z" / "zterm", std::ios::binary) << compiledEntry(2, "zterm", withBce(true), {});
     std::ofstream(root / "79" / "yterm", std::ios::binary) << compiledEntry(2, "yterm", withBce(false), {});
     const std::vector<std::string> directories = {(root / "missing").string(), root.string()};
-    EXPECT_TRUE(loadTerminalDescription("zterm", directories).backColourErase);
-    EXPECT_TRUE(loadTerminalDescription("yterm", directories).found);
-    EXPECT_FALSE(loadTerminalDescription("xterm-nothing", directories).found);
-    EXPECT_FALSE(loadTerminalDescription("../z/zterm", directories).found);
+    EXPECT_TRUE(load("zterm", directories).backColourErase);
+    EXPECT_TRUE(load("yterm", directories).found);
+    EXPECT_FALSE(load("xterm-nothing", directories).found);
+    EXPECT_FALSE(load("../z/zterm", directories).found);
+    EXPECT_FALSE(load("", directories).found);
 }
 
 TEST(Terminfo, LooksWhereNcursesLooks) {
@@ -101,7 +130,25 @@ TEST(Terminfo, LooksWhereNcursesLooks) {
     const std::vector<std::string> expected = {"/my/terminfo", "/home/someone/.terminfo", "/a",
                                                "/usr/share/terminfo", "/b", "/etc/terminfo",
                                                "/lib/terminfo", "/usr/share/terminfo"};
-    EXPECT_EQ(terminfoDirectories(), expected);
+    PathList directories;
+    terminfoDirectories(directories);
+    std::vector<std::string> got;
+    for (size_t i = 0; i < directories.size(); ++i) got.emplace_back(directories[i]);
+    EXPECT_EQ(got, expected);
+}
+
+TEST(Terminfo, PathListLeavesOutWhatDoesNotFit) {
+    PathList list;
+    const std::string big(PathList::ROOM / 2, 'a');
+    list.add(big.c_str());
+    list.add(big.c_str());  // with its NUL one byte too many
+    list.add("/b", 1, "/suffix");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(std::string(list[0]), big);
+    EXPECT_STREQ(list[1], "//suffix");
+    PathList many;
+    for (size_t i = 0; i < PathList::MAX_PATHS + 3; ++i) many.add("/x");
+    EXPECT_EQ(many.size(), PathList::MAX_PATHS);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "console/sgr.h"
 #include "console/vt_model.h"
 #include "text/cp437.h"
+#include "text/string_sink.h"
 
 namespace selfdoc {
 namespace {
@@ -97,9 +98,9 @@ TEST_P(RendererTest, RandomUpdatesAlwaysLeaveTheTerminalShowingTheScreen) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
     for (int round = 0; round < 400; ++round) {
-        std::string out;
+        StringSink out;
         renderer.update(screen, out);
-        terminal.feed(out);
+        terminal.feed(out.bytes);
         expectShows(terminal, screen, firstRow, setup.options.utf8);
         if (::testing::Test::HasFatalFailure()) return;
         // One to three changes of the kinds the viewer makes.
@@ -156,13 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
 // shown to match `before` first.
 std::string step(TerminalRenderer& renderer, VtModel& terminal, const ScreenBuffer& before,
                  const ScreenBuffer& after) {
-    std::string out;
+    StringSink out;
     renderer.update(before, out);
-    terminal.feed(out);
-    out.clear();
+    terminal.feed(out.bytes);
+    out.bytes.clear();
     renderer.update(after, out);
-    terminal.feed(out);
-    return out;
+    terminal.feed(out.bytes);
+    return out.bytes;
 }
 
 TEST(Renderer, WritesNothingWhenNothingChanged) {
@@ -301,19 +302,19 @@ TEST(Renderer, Shows24RowsWithoutTheHeaderOnA24RowTerminal) {
     renderer.setShownRows(24);
     VtModel terminal(24, 80, true);
     const ScreenBuffer before = viewerScreen(0);
-    std::string out;
+    StringSink out;
     renderer.update(before, out);
-    terminal.feed(out);
+    terminal.feed(out.bytes);
     expectShows(terminal, before, 1);
-    EXPECT_EQ(out.find("Banner"), std::string::npos);
+    EXPECT_EQ(out.bytes.find("Banner"), std::string::npos);
     // Scrolls use the window's rows 1 to 23 of the terminal.
     const ScreenBuffer after = viewerScreen(1);
     EXPECT_NE(step(renderer, terminal, before, after).find("\x1b[1;23r"), std::string::npos);
     expectShows(terminal, after, 1);
     // Leaving puts the cursor on the status line's row, the terminal's last.
-    out.clear();
+    out.bytes.clear();
     renderer.leave(out);
-    terminal.feed(out);
+    terminal.feed(out.bytes);
     EXPECT_EQ(terminal.cursorRow(), 23);
     EXPECT_EQ(terminal.cursorColumn(), 0);
 }
@@ -321,13 +322,13 @@ TEST(Renderer, Shows24RowsWithoutTheHeaderOnA24RowTerminal) {
 TEST(Renderer, LeavesTheCursorBelowTheDocumentText) {
     TerminalRenderer renderer(viewerOptions(true, true));
     VtModel terminal(25, 80, true);
-    std::string out;
+    StringSink out;
     renderer.update(viewerScreen(0), out);
     renderer.leave(out);
-    terminal.feed(out);
+    terminal.feed(out.bytes);
     EXPECT_EQ(terminal.cursorRow(), 24);
     EXPECT_EQ(terminal.cursorColumn(), 0);
-    EXPECT_EQ(out.substr(out.size() - 9), "\x1b[0m\x1b[25H");
+    EXPECT_EQ(out.bytes.substr(out.bytes.size() - 9), "\x1b[0m\x1b[25H");
 }
 
 TEST(Renderer, WritesOnlyAsciiWhereTheLocaleIsNotUtf8) {
@@ -337,9 +338,9 @@ TEST(Renderer, WritesOnlyAsciiWhereTheLocaleIsNotUtf8) {
         screen.setCursor(static_cast<uint8_t>(2 + byte / 80), static_cast<uint8_t>(byte % 80));
         screen.writeCell(static_cast<uint8_t>(byte), 0x07, 1);
     }
-    std::string out;
+    StringSink out;
     renderer.update(screen, out);
-    for (const char c : out) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
+    for (const char c : out.bytes) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
     EXPECT_EQ(asciiStandIn(0x00), ' ');
     EXPECT_EQ(asciiStandIn(0x18), '^');
     EXPECT_EQ(asciiStandIn(0xC4), '-');

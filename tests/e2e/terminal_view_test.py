@@ -5,8 +5,14 @@ Each case runs the viewer in a private tmux server, types keys with
 send-keys and compares the pane, cell for cell (glyph, colours) and the
 cursor, with `selfdoc replay` of the same keys. Usage:
 
-    terminal_view_test.py --selfdoc PATH --fixtures DIR CASE
-    terminal_view_test.py --list
+    terminal_view_test.py --selfdoc PATH --fixtures DIR [--target NAME [--runner PATH]] CASE
+    terminal_view_test.py --list | --list-target-cases
+
+With --target the viewer is not `selfdoc view` but a program that
+`selfdoc build --target NAME` made of the document, run directly or
+through the emulator --runner names (qemu-aarch64-static, say). The
+target cases test such programs only; every other case runs with or
+without a target.
 
 CASES below is the one list of cases: CMake asks --list for it.
 """
@@ -35,6 +41,13 @@ ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7]
 
 class Failure(Exception):
     pass
+
+
+class Skip(Exception):
+    """A case that cannot run here, with the reason."""
+
+
+SKIPPED = 77  # the exit status CTest takes as a skipped test
 
 
 # ---- screens as cells ---------------------------------------------------
@@ -172,9 +185,9 @@ class Session:
     def pane_pid(self):
         return int(self.tmux("display-message", "-p", "#{pane_pid}").strip())
 
-    def viewer_pid(self, deadline=DEADLINE, name="selfdoc"):
-        """The viewer process (selfdoc, or a built program of `name`) under
-        the pane's shell."""
+    def viewer_pid(self, deadline=DEADLINE, name=None):
+        """The viewer process (as VIEWER starts it, or a built program of
+        `name`) under the pane's shell."""
         end = time.monotonic() + deadline
         shell = self.pane_pid()
         while time.monotonic() < end:
@@ -182,10 +195,10 @@ class Session:
                                  capture_output=True, text=True).stdout
             for line in out.splitlines():
                 pid, comm = line.split(None, 1)
-                if comm.strip() == name[:15]:
+                if comm.strip() == (name or VIEWER.process_name)[:15]:
                     return int(pid)
             time.sleep(0.02)
-        raise Failure("no %s process under the pane" % name)
+        raise Failure("no %s process under the pane" % (name or VIEWER.process_name))
 
     def modes(self):
         """The pane's keypad, cursor-key and autowrap modes, "0 0 1" as a
@@ -211,6 +224,51 @@ class Session:
                 return open(path).read().strip()
             time.sleep(0.02)
         raise Failure("%s was not written within %.0f s" % (name, DEADLINE))
+
+
+class Viewer:
+    """How the cases start the viewer on a document: `selfdoc view`, or the
+    program `selfdoc build --target` makes of it, run directly or through an
+    emulator."""
+
+    def __init__(self, selfdoc=None, target=None, runner=None):
+        self.selfdoc, self.target, self.runner = selfdoc, target, runner
+        self.folder = None
+        self.programs = {}
+
+    def program(self, document):
+        """The program built for the target that shows `document`."""
+        if document not in self.programs:
+            if self.folder is None:
+                self.folder = tempfile.mkdtemp(prefix="selfdoc-e2e-programs-")
+            program = os.path.join(self.folder, "viewer%d" % len(self.programs))
+            subprocess.run([self.selfdoc, "build", document, "-o", program, "--target", self.target],
+                           check=True, timeout=DEADLINE)
+            self.programs[document] = program
+        return self.programs[document]
+
+    def arguments(self, document):
+        if self.target is None:
+            return [self.selfdoc, "view", document]
+        return ([self.runner] if self.runner else []) + [self.program(document)]
+
+    def command(self, document):
+        """A shell command that shows `document`."""
+        return " ".join(shlex.quote(argument) for argument in self.arguments(document))
+
+    @property
+    def process_name(self):
+        """The viewer's process name, as /proc/PID/comm gives it."""
+        if self.target is None:
+            return "selfdoc"
+        return os.path.basename(self.runner or "viewer0")[:15]
+
+    def remove(self):
+        if self.folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+
+VIEWER = Viewer()
 
 
 def replay(selfdoc, document, keys, cwd=None):
@@ -243,11 +301,11 @@ def expect_screen(session, selfdoc, document, keys, first_row=0, cwd=None):
 
 def run_keys_case(selfdoc, fixtures, name, document, steps, term="screen", height=25, redirect="",
                   program=None):
-    """Runs `selfdoc view DOCUMENT` (or `program`, a built viewer of it) and
+    """Runs the viewer on DOCUMENT (or `program`, a built viewer of it) and
     compares the pane with replay after each step of keys."""
     session = Session(selfdoc, name, height=height)
     path = os.path.join(fixtures, document)
-    command = shlex.quote(program) if program else "%s view %s" % (shlex.quote(selfdoc), shlex.quote(path))
+    command = shlex.quote(program) if program else VIEWER.command(path)
     try:
         session.start("%s%s; sleep 30" % (command, redirect), term)
         keys = []
@@ -320,7 +378,7 @@ def case_stdin_at_eof(selfdoc, fixtures):
     session = Session(selfdoc, "hangup")
     try:
         document = os.path.join(fixtures, "long.txt")
-        session.start("%s view %s </dev/null; sleep 30" % (shlex.quote(selfdoc), shlex.quote(document)))
+        session.start("%s </dev/null; sleep 30" % VIEWER.command(document))
         expect_screen(session, selfdoc, document, [])
         pid = session.viewer_pid()
         session.tmux("kill-session")
@@ -341,7 +399,7 @@ def shell_around_viewer(session, selfdoc, document, program=None):
     viewer of it) from a shell that records the terminal's settings before
     and after it and its exit status."""
     d = session.dir
-    viewer = shlex.quote(program) if program else "%s view %s" % (shlex.quote(selfdoc), shlex.quote(document))
+    viewer = shlex.quote(program) if program else VIEWER.command(document)
     script = ("trap true INT TERM; stty -g > {d}/before; {viewer}; echo $? > {d}/status; "
               "stty -g > {d}/after; sleep 30").format(d=d, viewer=viewer)
     session.start(script)
@@ -371,9 +429,13 @@ def case_quit(selfdoc, fixtures):
 
 def make_signal_case(signal_name, number, use_keys, built=False):
     """The viewer (selfdoc view, or a built program when `built`) ended by
-    a signal: the terminal's settings and modes are as they were before it,
-    and the exit status names the signal."""
+    a signal (`number`, or signal_number's when None): the terminal's
+    settings and modes are as they were before it, and the exit status names
+    the signal."""
     def case(selfdoc, fixtures):
+        nonlocal number
+        if number is None:
+            number = signal_number(signal_name)
         session = Session(selfdoc, "signal-" + signal_name)
         document = os.path.join(fixtures, "long.txt")
         program = None
@@ -388,7 +450,7 @@ def make_signal_case(signal_name, number, use_keys, built=False):
             if use_keys:
                 session.tmux("send-keys", "C-c")
             else:
-                os.kill(session.viewer_pid(name=os.path.basename(program or "selfdoc")), number)
+                os.kill(session.viewer_pid(name=os.path.basename(program) if program else None), number)
             status = session.wait_file("status")
             if signal_name != "SEGV" and status != str(128 + number):
                 raise Failure("exit status %s after SIG%s, want %d" % (status, signal_name, 128 + number))
@@ -410,7 +472,14 @@ ENDING_SIGNALS = ["USR1", "USR2", "ALRM", "VTALRM", "PROF", "XCPU", "XFSZ", "PIP
 
 
 def signal_number(name):
-    return signal.SIGRTMIN if name == "RTMIN" else signal.Signals["SIG" + name].value
+    """The signal's number. RTMIN is the first real-time signal the C
+    library leaves to programs: 34 with glibc, but 35 with musl, which keeps
+    32 to 34 for itself (as glibc keeps 32 and 33) so that no program can
+    catch them. A program built for a target may have either C library, so
+    it gets SIGRTMIN + 1, a real-time signal to both."""
+    if name == "RTMIN":
+        return signal.SIGRTMIN + (1 if VIEWER.target else 0)
+    return signal.Signals["SIG" + name].value
 
 
 def case_signals_during_keys(selfdoc, fixtures):
@@ -453,7 +522,7 @@ def process_state(pid):
 
 def viewer_named(pid):
     try:
-        return open("/proc/%d/comm" % pid).read().strip() == "selfdoc"
+        return open("/proc/%d/comm" % pid).read().strip() == VIEWER.process_name
     except OSError:
         return False
 
@@ -486,7 +555,7 @@ def case_suspend_resume(selfdoc, fixtures):
         try:
             session.start("unset ENV; PS1='sd$ ' exec dash -i")
             before = settings("before")
-            type_line("%s view %s" % (shlex.quote(selfdoc), shlex.quote(document)))
+            type_line(VIEWER.command(document))
             expect_screen(session, selfdoc, document, [])
             pid = session.viewer_pid()
             session.send(["PgDn"])
@@ -554,16 +623,23 @@ def case_write_out_source(selfdoc, fixtures):
         session.stop()
 
 
+def words(text):
+    """The words of a pane's text, one space apart: a notice wrapped at
+    the pane's edge reads as one line."""
+    return " ".join(text.split())
+
+
 def case_small_window(selfdoc, fixtures):
     session = Session(selfdoc, "small", width=60, height=20)
     document = os.path.join(fixtures, "long.txt")
     try:
-        session.start("%s view %s; sleep 30" % (shlex.quote(selfdoc), shlex.quote(document)))
-        notice = "needs a terminal of at least 80 \u00d7 24; this one is 60 \u00d7 20"
+        session.start("%s; sleep 30" % VIEWER.command(document))
+        notice = ("needs a terminal of at least 80 \u00d7 24; this one is 60 \u00d7 20 \u2014 "
+                  "resize it, or press Esc to quit")
 
         def shows_notice():
             text = session.tmux("capture-pane", "-p")
-            return None if notice in text.replace("\n", "") else text
+            return None if notice in words(text) else text
         session.wait_for(shows_notice, "the size notice")
         session.send(["PgDn"])  # ignored while the notice is up
         session.tmux("resize-window", "-x", "80", "-y", "25")
@@ -581,9 +657,131 @@ def case_small_window(selfdoc, fixtures):
         session.stop()
 
 
+def case_small_window_esc(selfdoc, fixtures):
+    """The size notice is no trap: Esc ends the viewer with status 0, the
+    terminal's settings as they were and the notice left on it."""
+    session = Session(selfdoc, "small-esc", width=60, height=20)
+    document = os.path.join(fixtures, "long.txt")
+    try:
+        shell_around_viewer(session, selfdoc, document)
+        notice = "resize it, or press Esc to quit"
+
+        def shows_notice():
+            text = session.tmux("capture-pane", "-p")
+            return None if notice in words(text) else text
+        session.wait_for(shows_notice, "the size notice")
+        session.send(["PgDn", "Esc"])
+        if session.wait_file("status") != "0":
+            raise Failure("exit status %s after Esc at the notice" % session.wait_file("status"))
+        if session.wait_file("after") != session.wait_file("before"):
+            raise Failure("terminal settings differ after Esc at the notice")
+        if shows_notice() is not None:
+            raise Failure("the notice is gone after Esc:\n%s" % session.tmux("capture-pane", "-p"))
+    finally:
+        session.stop()
+
+
+# Documents and key scripts every target's program must show exactly as
+# replay does.
+TARGET_TABLE = [
+    ("long.txt", [["PgDn"], ["Down", "Down"], ["F1"], ["F"], list("line 30"), ["Enter"], ["End"], ["Home"]]),
+    ("wide.txt", [["Right"], ["PgDn"], ["Left"], ["F2"], ["Up"]]),
+    ("boxes.txt", [["Down"], ["F2"], ["N"], list("40"), ["Enter"], ["F"], list("caf"), ["Enter"],
+                   ["C"], ["Home"]]),
+]
+
+
+def case_target_table(selfdoc, fixtures):
+    for document, steps in TARGET_TABLE:
+        run_keys_case(selfdoc, fixtures, "table-" + document.split(".")[0], document, steps)
+
+
+def empty_root(programs):
+    """A fresh folder holding only `programs` (name -> path), to be a root."""
+    root = tempfile.mkdtemp(prefix="selfdoc-e2e-root-")
+    for name, path in programs.items():
+        shutil.copy(path, os.path.join(root, name))
+    return root
+
+
+def root_command(document):
+    """An empty folder holding the program of `document` (and its emulator),
+    and the chroot command line that runs it there."""
+    programs = {"viewer": VIEWER.program(document)}
+    command = ["/viewer"]
+    if VIEWER.runner:
+        programs["emulator"] = VIEWER.runner
+        command = ["/emulator", "/viewer"]
+    root = empty_root(programs)
+    chroot = shutil.which("chroot", path=os.environ.get("PATH", "") + ":/usr/sbin:/sbin")
+    if chroot is None:
+        raise Failure("no chroot command (Debian: coreutils)")
+    return root, [chroot, root] + command
+
+
+def require_target_and_root(case):
+    if VIEWER.target is None:
+        raise Failure("%s runs a program built for a target: give --target" % case)
+    if os.geteuid() != 0:
+        raise Skip("%s needs root, to make an empty folder the root (chroot)" % case)
+
+
+def case_needs_nothing(selfdoc, fixtures):
+    """Each program needs nothing: it has no dynamic section (no loader, no
+    library), and alone in an empty folder made the root it prints its
+    document through a pipe byte for byte as `selfdoc view` does."""
+    if VIEWER.target is None:
+        raise Failure("needs_nothing runs a program built for a target: give --target")
+    documents = [os.path.join(fixtures, name) for name, _ in TARGET_TABLE]
+    for document in documents:
+        program = VIEWER.program(document)
+        dynamic = subprocess.run(["readelf", "-d", program], capture_output=True, text=True).stdout
+        if "There is no dynamic section in this file." not in dynamic:
+            raise Failure("%s has a dynamic section:\n%s" % (program, dynamic))
+        headers = subprocess.run(["readelf", "-l", "-W", program], capture_output=True, text=True).stdout
+        if re.search(r"^\s*INTERP\b", headers, re.M):
+            raise Failure("%s asks for a program loader:\n%s" % (program, headers))
+    require_target_and_root("needs_nothing")
+    for document in documents:
+        expected = subprocess.run([selfdoc, "view", document], capture_output=True, check=True,
+                                  stdin=subprocess.DEVNULL, timeout=DEADLINE).stdout
+        root, command = root_command(document)
+        try:
+            shown = subprocess.run(command, capture_output=True, stdin=subprocess.DEVNULL, env={},
+                                   timeout=DEADLINE * 3)
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+        if shown.returncode != 0 or shown.stdout != expected:
+            raise Failure("in an empty root the program of %s exited %d and printed %d bytes, want %d:\n%s"
+                          % (os.path.basename(document), shown.returncode, len(shown.stdout), len(expected),
+                             shown.stderr.decode(errors="replace")))
+
+
+def case_empty_root(selfdoc, fixtures):
+    """In an empty root there is no locale data, no terminfo, no /dev/tty:
+    the program still draws box drawing and accents in UTF-8 (the locale's
+    name says UTF-8) and reads its keys from standard input."""
+    require_target_and_root("empty_root")
+    document, steps = TARGET_TABLE[2]
+    path = os.path.join(fixtures, document)
+    root, command = root_command(path)
+    session = Session(selfdoc, "empty-root")
+    try:
+        session.start(" ".join(shlex.quote(part) for part in command) + "; sleep 30")
+        keys = []
+        expect_screen(session, selfdoc, path, keys)
+        for step in steps:
+            session.send(step)
+            keys += step
+            expect_screen(session, selfdoc, path, keys)
+    finally:
+        session.stop()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 def case_plain_output(selfdoc, fixtures):
     document = os.path.join(fixtures, "long.txt")
-    result = subprocess.run([selfdoc, "view", document], capture_output=True, text=True, timeout=DEADLINE,
+    result = subprocess.run(VIEWER.arguments(document), capture_output=True, text=True, timeout=DEADLINE,
                             stdin=subprocess.DEVNULL)
     if result.returncode != 0:
         raise Failure("plain output exited %d: %s" % (result.returncode, result.stderr))
@@ -613,11 +811,12 @@ CASES = {
     "sigint": make_signal_case("INT", 2, True),
     "sighup": make_signal_case("HUP", 1, False),
     "crash": make_signal_case("SEGV", 11, False),
-    **{"sig" + name.lower(): make_signal_case(name, signal_number(name), False) for name in ENDING_SIGNALS},
-    "sigusr1_built_program": make_signal_case("USR1", signal_number("USR1"), False, built=True),
+    **{"sig" + name.lower(): make_signal_case(name, None, False) for name in ENDING_SIGNALS},
+    "sigusr1_built_program": make_signal_case("USR1", None, False, built=True),
     "write_out_source": case_write_out_source,
     "suspend_resume": case_suspend_resume,
     "small_window": case_small_window,
+    "small_window_esc": case_small_window_esc,
     "signals_during_keys": case_signals_during_keys,
     "term_xterm_256color": make_term_case("xterm-256color", True),
     "term_screen": make_term_case("screen", False),
@@ -625,30 +824,54 @@ CASES = {
     "term_linux": make_term_case("linux", True),
     "plain_output": case_plain_output,
     "stdin_at_eof": case_stdin_at_eof,
+    "target_table": case_target_table,
+}
+
+# Cases of programs built for a target only (--target).
+TARGET_CASES = {
+    "target_table": case_target_table,
+    "needs_nothing": case_needs_nothing,
+    "empty_root": case_empty_root,
 }
 
 
 def main():
+    global VIEWER
     parser = argparse.ArgumentParser()
     parser.add_argument("--selfdoc")
     parser.add_argument("--fixtures")
+    parser.add_argument("--target", help="run the program selfdoc build --target makes, not selfdoc view")
+    parser.add_argument("--runner", help="the emulator that runs the target's programs here")
     parser.add_argument("--list", action="store_true",
                         help="print the case names, one a line (CMake registers a test for each)")
+    parser.add_argument("--list-target-cases", action="store_true",
+                        help="print the names of the cases of a target's programs only")
     parser.add_argument("case", nargs="?")
     arguments = parser.parse_args()
     if arguments.list:
         print("\n".join(CASES))
         return 0
+    if arguments.list_target_cases:
+        print("\n".join(TARGET_CASES))
+        return 0
     if not arguments.selfdoc or not arguments.fixtures:
         parser.error("--selfdoc and --fixtures are needed to run a case")
-    if arguments.case not in CASES:
-        print("unknown case %r; cases: %s" % (arguments.case, ", ".join(CASES)), file=sys.stderr)
+    cases = dict(CASES, **TARGET_CASES)
+    if arguments.case not in cases:
+        print("unknown case %r; cases: %s" % (arguments.case, ", ".join(cases)), file=sys.stderr)
         return 2
+    selfdoc = os.path.abspath(arguments.selfdoc)
+    VIEWER = Viewer(selfdoc, arguments.target, arguments.runner)
     try:
-        CASES[arguments.case](os.path.abspath(arguments.selfdoc), os.path.abspath(arguments.fixtures))
+        cases[arguments.case](selfdoc, os.path.abspath(arguments.fixtures))
+    except Skip as skip:
+        print("skip %s: %s" % (arguments.case, skip))
+        return SKIPPED
     except Failure as failure:
         print("FAIL %s: %s" % (arguments.case, failure), file=sys.stderr)
         return 1
+    finally:
+        VIEWER.remove()
     print("ok %s" % arguments.case)
     return 0
 

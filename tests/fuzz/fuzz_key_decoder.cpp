@@ -15,6 +15,7 @@
 // - no stream gives more keys than it has bytes.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #include <optional>
 #include <string>
@@ -67,7 +68,7 @@ Key expectedKey(const Known& known, const std::vector<KeySequence>& terminalKeys
     const std::string bytes = known.bytes;
     if (bytes[0] == 0x1B)
         for (const KeySequence& sequence : terminalKeys)
-            if (sequence.bytes == bytes) return sequence.key;
+            if (std::string(sequence.bytes) == bytes) return sequence.key;
     return keyNamed(known.name);
 }
 
@@ -92,20 +93,38 @@ std::vector<Event> events(const std::string& stream) {
     return out;
 }
 
+// Moves the keys waiting in `queue` to the end of `keys`.
+void takeAll(KeyQueue& queue, std::vector<Key>& keys) {
+    Key key;
+    while (queue.take(key)) keys.push_back(key);
+}
+
+// Feeds `bytes` at once; answers the keys.
+std::vector<Key> feedAll(KeyDecoder& decoder, const std::string& bytes) {
+    KeyQueue queue;
+    decoder.feed(bytes.data(), bytes.size(), queue);
+    std::vector<Key> keys;
+    takeAll(queue, keys);
+    return keys;
+}
+
 // Feeds the events; answers the keys. Checks that a timeout leaves
 // nothing pending and that no more keys come out than bytes went in.
 std::vector<Key> run(KeyDecoder& decoder, const std::vector<Event>& stream) {
     std::vector<Key> keys;
+    KeyQueue queue;
     size_t bytes = 0;
     for (const Event& event : stream) {
         if (event.timeout) {
             const bool wasPending = decoder.pending();
             const size_t before = keys.size();
-            decoder.timeout(keys);
+            decoder.timeout(queue);
+            takeAll(queue, keys);
             if (decoder.pending()) fail("bytes are still pending after a timeout");
             if (!wasPending && keys.size() != before) fail("a timeout with nothing pending gave a key");
         } else {
-            decoder.feed(event.byte, keys);
+            decoder.feed(event.byte, queue);
+            takeAll(queue, keys);
             ++bytes;
         }
         if (keys.size() > bytes) fail("%ld keys came from %ld bytes", static_cast<long>(keys.size()),
@@ -122,8 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool utf8 = (flags & 1) == 0;
     std::vector<KeySequence> terminalKeys;
     for (int i = 0; i < ((flags >> 1) & 3); ++i) {
-        KeySequence sequence;
-        sequence.bytes = "\x1b" + input.ConsumeRandomLengthString(6);
+        KeySequence sequence{};
+        const std::string bytes = "\x1b" + input.ConsumeRandomLengthString(6);
+        // The decoder keeps a sequence up to its first NUL, as terminfo does.
+        snprintf(sequence.bytes, sizeof sequence.bytes, "%s", bytes.c_str());
         sequence.key.scanCode = input.ConsumeIntegral<uint8_t>();
         sequence.key.character = input.ConsumeIntegral<uint8_t>();
         terminalKeys.push_back(sequence);
@@ -136,25 +157,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The parser of complete sequences on arbitrary text.
     Key parsed{};
-    (void)builtInKey(prefix, parsed);
+    (void)builtInKey(prefix.data(), prefix.size(), parsed);
 
     // A fresh decoder gives the known sequence's key alone.
     {
-        KeyDecoder decoder(terminalKeys, utf8);
-        std::vector<Key> keys;
-        decoder.feed(bytes, keys);
+        KeyDecoder decoder(terminalKeys.data(), terminalKeys.size(), utf8);
+        const std::vector<Key> keys = feedAll(decoder, bytes);
         if (keys.size() != 1 || !same(keys[0], expected) || decoder.pending())
             fail("a fresh decoder gives %ld keys for known sequence %ld", static_cast<long>(keys.size()),
                  static_cast<long>(&known - KNOWN));
     }
     // After the prefix and a timeout the decoder starts afresh.
     {
-        KeyDecoder decoder(terminalKeys, utf8);
+        KeyDecoder decoder(terminalKeys.data(), terminalKeys.size(), utf8);
         std::vector<Event> stream = prefixEvents;
         stream.push_back(Event{true, 0});
         run(decoder, stream);
-        std::vector<Key> keys;
-        decoder.feed(bytes, keys);
+        const std::vector<Key> keys = feedAll(decoder, bytes);
         if (keys.size() != 1 || !same(keys[0], expected) || decoder.pending())
             fail("after a timeout, known sequence %ld gives %ld keys", static_cast<long>(&known - KNOWN),
                  static_cast<long>(keys.size()));
@@ -162,10 +181,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Without the timeout, an ESC sequence still cuts off whatever the
     // prefix began and comes out whole.
     if (bytes[0] == 0x1B) {
-        KeyDecoder decoder(terminalKeys, utf8);
+        KeyDecoder decoder(terminalKeys.data(), terminalKeys.size(), utf8);
         run(decoder, prefixEvents);
-        std::vector<Key> keys;
-        decoder.feed(bytes, keys);
+        const std::vector<Key> keys = feedAll(decoder, bytes);
         const Key esc = keyNamed("Esc");
         const bool whole = !keys.empty() && same(keys.back(), expected) &&
                            (keys.size() == 1 || (keys.size() == 2 && same(keys[0], esc)));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "authoring/image_writer.h"
+#include "text/string_sink.h"
 
 namespace selfdoc {
 namespace {
@@ -11,7 +12,9 @@ namespace {
 std::string plain(const std::string& document) {
     const ImageResult result = writeImage(document);
     EXPECT_TRUE(result.ok());
-    return plainText(DocumentImage(result.image.data()));
+    StringSink text;
+    appendPlainText(DocumentImage(result.image.data()), text);
+    return text.bytes;
 }
 
 TEST(PlainText, ShowsEachLineAsTheViewerDrawsItWithoutTheCut) {

@@ -13,6 +13,7 @@
 
 #include "authoring/image_writer.h"
 #include "host/plain_text.h"
+#include "text/string_sink.h"
 
 namespace selfdoc {
 namespace {
@@ -75,7 +76,9 @@ TEST(ShowDocumentTest, WritesThePlainTextWhereStandardOutputIsAPipe) {
     close(ends[0]);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(got.substr(0, 15), "Title\n\nx~y\nline");
-    EXPECT_TRUE(got == plainText(DocumentImage(image.data())));
+    StringSink expected;
+    appendPlainText(DocumentImage(image.data()), expected);
+    EXPECT_TRUE(got == expected.bytes);
     EXPECT_GT(got.size(), 65536u);  // more than a pipe holds at once
 }
 

@@ -25,6 +25,7 @@ using testing::writeAll;
 
 const std::string BINARY = SELFDOC_BINARY;
 const std::string STUB = SELFDOC_STUB;
+const std::string STUB_NAME = fs::path(STUB).filename();
 const std::string LONG = std::string(SELFDOC_FIXTURES) + "/long.txt";
 
 class BuildTest : public ::testing::Test {
@@ -281,15 +282,15 @@ TEST_F(BuildTest, MissingOrDamagedStubIsReported) {
     const size_t slot = stub.find(std::string(SLOT_MARKER, sizeof SLOT_MARKER));
     ASSERT_NE(slot, std::string::npos);
     stub[slot + SLOT_CAPACITY_OFFSET] ^= 0x55;  // a slot of the wrong size
-    writeAll(dir_ / "selfdoc-stub", stub);
+    writeAll(dir_ / STUB_NAME, stub);
     result = build({doc.string(), "-o", (dir_ / "out").string()}, tool.string());
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("is damaged"), std::string::npos) << result.err;
 
-    writeAll(dir_ / "selfdoc-stub", "not a stub at all");
+    writeAll(dir_ / STUB_NAME, "not a stub at all");
     result = build({doc.string(), "-o", (dir_ / "out").string()}, tool.string());
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("no document slot"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("it is no ELF program"), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(dir_ / "out"));
 }
 

@@ -1,14 +1,18 @@
 # Installs the build in BUILD_DIR into PREFIX (emptied first) and checks the
 # installed files: the command, the guide as text and, when
 # EXPECT_MANUAL_PROGRAM is true, as a program, the compressed manual pages,
-# the copyright file and changelog, when EXPECT_DOSREPLAY is true, dosreplay
-# and its page and, when EXPECT_WINDOWS_STUB is true, the Windows viewer
-# stub. The installed command must check the installed guide clean, the
-# guide's program must print it when its output is not a terminal, the
-# installed dosreplay must run the guide built for DOS, and the installed
-# Windows stub must be a console program for x86-64 Windows with an empty
-# document slot.
-foreach(variable BUILD_DIR PREFIX EXPECT_MANUAL_PROGRAM EXPECT_DOSREPLAY EXPECT_WINDOWS_STUB)
+# the copyright file and changelog, the viewer stubs of STUB_RUNNERS
+# (TARGET=RUNNER pairs, comma-separated: the stubs the build made, each with
+# what runs its programs here: nothing, an emulator, or NOTFOUND), when
+# EXPECT_DOSREPLAY is true, dosreplay and its page and, when
+# EXPECT_WINDOWS_STUB is true, the Windows viewer stub. The installed
+# command must check the installed guide clean, list the installed targets,
+# and build for each Linux target a program that prints the guide when its
+# output is not a terminal; the installed dosreplay must run the guide built
+# for DOS, and the installed Windows stub must be a console program for
+# x86-64 Windows with an empty document slot.
+foreach(variable BUILD_DIR PREFIX EXPECT_MANUAL_PROGRAM STUB_RUNNERS EXPECT_DOSREPLAY
+        EXPECT_WINDOWS_STUB)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "install_test.cmake needs -D${variable}=...")
   endif()
@@ -21,8 +25,19 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${status}):\n${out}${err}")
 endif()
 
-set(expected bin/selfdoc lib/selfdoc/selfdoc-stub share/doc/selfdoc/manual.txt
-  share/doc/selfdoc/copyright share/doc/selfdoc/changelog.gz share/man/man1/selfdoc.1.gz)
+string(REPLACE "," ";" stub_runners "${STUB_RUNNERS}")
+set(stub_targets "")
+foreach(pair IN LISTS stub_runners)
+  string(REGEX REPLACE "=.*" "" target "${pair}")
+  string(REGEX REPLACE "^[^=]*=" "" runner "${pair}")
+  list(APPEND stub_targets ${target})
+  set(runner_${target} "${runner}")
+endforeach()
+set(expected bin/selfdoc share/doc/selfdoc/manual.txt share/doc/selfdoc/copyright
+  share/doc/selfdoc/changelog.gz share/man/man1/selfdoc.1.gz)
+foreach(target IN LISTS stub_targets)
+  list(APPEND expected lib/selfdoc/stub-${target})
+endforeach()
 if(EXPECT_MANUAL_PROGRAM)
   list(APPEND expected bin/selfdoc-manual share/man/man1/selfdoc-manual.1.gz)
 endif()
@@ -53,7 +68,20 @@ if(EXPECT_MANUAL_PROGRAM)
   endif()
 endif()
 
-# The installed command finds its stub and builds a working program.
+# The installed command lists the installed targets, one a line.
+execute_process(COMMAND ${PREFIX}/bin/selfdoc build --list-targets
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the installed selfdoc cannot list its targets (${status}):\n${err}")
+endif()
+foreach(target IN LISTS stub_targets)
+  if(NOT out MATCHES "(^|\n)${target} +[0-9,]+ bytes")
+    message(FATAL_ERROR "the installed selfdoc does not list the target ${target}:\n${out}")
+  endif()
+endforeach()
+
+# The installed command finds its stubs and builds a working program for
+# each target: the default one, and each named.
 execute_process(COMMAND ${PREFIX}/bin/selfdoc build ${PREFIX}/share/doc/selfdoc/manual.txt
                         -o ${PREFIX}/built-manual
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
@@ -65,6 +93,24 @@ execute_process(COMMAND ${PREFIX}/built-manual
 if(NOT status EQUAL 0 OR NOT out MATCHES "Getting started")
   message(FATAL_ERROR "a program built by the installed selfdoc does not show its document (${status}):\n${err}")
 endif()
+foreach(target IN LISTS stub_targets)
+  set(program ${PREFIX}/built-manual-${target})
+  execute_process(COMMAND ${PREFIX}/bin/selfdoc build ${PREFIX}/share/doc/selfdoc/manual.txt
+                          -o ${program} --target ${target}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the installed selfdoc cannot build for ${target} (${status}):\n${err}")
+  endif()
+  if(runner_${target} STREQUAL "NOTFOUND")
+    message(STATUS "built for ${target}; not run: no emulator for it here")
+    continue()
+  endif()
+  execute_process(COMMAND ${runner_${target}} ${program}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "Getting started")
+    message(FATAL_ERROR "the program built for ${target} does not show its document (${status}):\n${err}")
+  endif()
+endforeach()
 
 if(EXPECT_DOSREPLAY)
   execute_process(COMMAND ${PREFIX}/bin/selfdoc build --dos ${PREFIX}/share/doc/selfdoc/manual.txt

@@ -30,6 +30,7 @@ using testing::writeAll;
 
 const std::string BINARY = SELFDOC_BINARY;
 const std::string STUB = SELFDOC_STUB;
+const std::string STUB_NAME = std::filesystem::path(STUB).filename();
 
 // What build makes: a host program, and a DOS executable where this
 // selfdoc can make one.
@@ -320,21 +321,21 @@ TEST_F(OutputTargetTest, OwnStubAndSelfAreRefused) {
     fs::create_directories(prefix / "bin");
     fs::create_directories(prefix / "lib" / "selfdoc");
     for (const fs::path& folder : {bin, prefix / "bin"}) fs::copy_file(BINARY, folder / "selfdoc");
-    fs::copy_file(STUB, bin / "selfdoc-stub");
-    fs::copy_file(STUB, prefix / "lib" / "selfdoc" / "selfdoc-stub");
-    fs::create_hard_link(bin / "selfdoc-stub", dir_ / "hard-link");
-    fs::create_symlink(bin / "selfdoc-stub", dir_ / "soft-link");
+    fs::copy_file(STUB, bin / STUB_NAME);
+    fs::copy_file(STUB, prefix / "lib" / "selfdoc" / STUB_NAME);
+    fs::create_hard_link(bin / STUB_NAME, dir_ / "hard-link");
+    fs::create_symlink(bin / STUB_NAME, dir_ / "soft-link");
     const std::string stub = readAll(STUB);
     const struct {
         fs::path tool;
         fs::path output;
         std::string message;
     } cases[] = {
-        {bin / "selfdoc", bin / "selfdoc-stub",
-         "OUTPUT is selfdoc's viewer stub " + (bin / "selfdoc-stub").string()},
+        {bin / "selfdoc", bin / STUB_NAME,
+         "OUTPUT is selfdoc's viewer stub " + (bin / STUB_NAME).string()},
         {bin / "selfdoc", dir_ / "hard-link", "OUTPUT is selfdoc's viewer stub"},
         {bin / "selfdoc", dir_ / "soft-link", "OUTPUT is selfdoc's viewer stub"},
-        {prefix / "bin" / "selfdoc", prefix / "lib" / "selfdoc" / "selfdoc-stub",
+        {prefix / "bin" / "selfdoc", prefix / "lib" / "selfdoc" / STUB_NAME,
          "OUTPUT is selfdoc's viewer stub"},
         {bin / "selfdoc", bin / "selfdoc", "OUTPUT is selfdoc itself"},
     };
@@ -345,8 +346,8 @@ TEST_F(OutputTargetTest, OwnStubAndSelfAreRefused) {
         EXPECT_EQ(result.err.rfind("selfdoc: build: " + c.message, 0), 0u) << result.err;
         EXPECT_NE(result.err.find("choose another name"), std::string::npos) << result.err;
     }
-    EXPECT_EQ(readAll(bin / "selfdoc-stub"), stub);
-    EXPECT_EQ(readAll(prefix / "lib" / "selfdoc" / "selfdoc-stub"), stub);
+    EXPECT_EQ(readAll(bin / STUB_NAME), stub);
+    EXPECT_EQ(readAll(prefix / "lib" / "selfdoc" / STUB_NAME), stub);
     EXPECT_EQ(fs::file_size(bin / "selfdoc"), fs::file_size(BINARY));
     // And the copies still build.
     const ProgramResult result = build((dir_ / "viewer").string(), {}, (bin / "selfdoc").string());

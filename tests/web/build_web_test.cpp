@@ -79,9 +79,11 @@ TEST_P(BuildWebUsageTest, RefusesWithAUsageErrorAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, BuildWebUsageTest,
     ::testing::Values(
-        UsageCase{"unknown_target", {"--target", "wasm"}, "unknown target 'wasm' (known: web)"},
+        UsageCase{"unknown_target",
+                  {"--target", "wasm"},
+                  "unknown target 'wasm'; the installed targets are: "},
         UsageCase{"no_target_name", {"--target"}, "--target needs a value"},
-        UsageCase{"dos_and_web", {"--dos", "--target", "web"}, "--dos and --target exclude each other"}),
+        UsageCase{"dos_and_web", {"--dos", "--target", "web"}, "two targets given (dos and web)"}),
     [](const ::testing::TestParamInfo<UsageCase>& param) { return std::string(param.param.name); });
 
 TEST_F(BuildWebTest, ADocumentErrorLeavesTheOldPageWhole) {

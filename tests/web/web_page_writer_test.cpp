@@ -8,8 +8,8 @@
 
 #include "authoring/image_writer.h"
 #include "authoring/web_assets.h"
-#include "host/plain_text.h"
 #include "document/document_image.h"
+#include "host/plain_text_strings.h"
 #include "text/cp437.h"
 
 namespace selfdoc {

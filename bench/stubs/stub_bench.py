@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Sizes and start-up times of the viewer stubs.
+
+For each stub in BUILD/bin (stub-linux-*): its size, the part of it that is
+the document slot, and what `file` says of it. Then the start-up of a
+program built from DOCUMENT: to its first full screen in an 80 x 25
+pseudo-terminal, and to the end of its plain text through a pipe, for the
+program of this machine's stub, for each --baseline program (made the same
+way from another stub, such as the dynamic stub of an older selfdoc), and
+for `less` showing the same text. first_screen.cpp, compiled on the way,
+does the timing.
+
+    stub_bench.py --build build/release [--document docs/manual.txt]
+                  [--baseline NAME=PROGRAM ...] [--runs 200] [--emulated]
+
+--emulated also times the programs of the targets that need an emulator
+(qemu-aarch64-static, qemu-arm-static), to the first screen.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SLOT_BYTES = 16 + 4 + 4 + 80 + 66 * 1024  # marker, capacity, length, header, image
+EMULATORS = {"linux-aarch64": "qemu-aarch64-static", "linux-armhf": "qemu-arm-static"}
+
+
+def native_target():
+    machine = os.uname().machine
+    return {"x86_64": "linux-x86_64", "aarch64": "linux-aarch64", "i686": "linux-i686"}.get(
+        machine, "linux-armhf" if machine.startswith("arm") else None)
+
+
+def timed(timer, runs, arguments, piped=False):
+    command = [timer, "--runs", str(runs)] + (["--pipe"] if piped else []) + arguments
+    result = subprocess.run(command, capture_output=True, text=True)
+    if result.returncode != 0:
+        return "failed: " + result.stderr.strip()
+    return result.stdout.strip()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True, help="a build folder (its bin/ has selfdoc and the stubs)")
+    parser.add_argument("--document", default=os.path.join(HERE, "..", "..", "docs", "manual.txt"))
+    parser.add_argument("--baseline", action="append", default=[], metavar="NAME=PROGRAM")
+    parser.add_argument("--runs", type=int, default=200)
+    parser.add_argument("--emulated", action="store_true")
+    arguments = parser.parse_args()
+    bin_dir = os.path.join(arguments.build, "bin")
+    selfdoc = os.path.join(bin_dir, "selfdoc")
+    stubs = sorted(name for name in os.listdir(bin_dir) if name.startswith("stub-linux-"))
+    if not stubs:
+        print("no stub-linux-* in %s" % bin_dir, file=sys.stderr)
+        return 1
+
+    print("%-20s %10s %10s  %s" % ("stub", "bytes", "less slot", "file"))
+    for name in stubs:
+        path = os.path.join(bin_dir, name)
+        size = os.path.getsize(path)
+        description = subprocess.run(["file", "-b", path], capture_output=True, text=True).stdout.strip()
+        description = re.sub(r", BuildID\[\w+\]=[0-9a-f]+", "", description)
+        print("%-20s %10d %10d  %s" % (name, size, size - SLOT_BYTES, description))
+
+    work = tempfile.mkdtemp(prefix="selfdoc-stub-bench-")
+    try:
+        timer = os.path.join(work, "first_screen")
+        subprocess.run(["c++", "-O2", "-o", timer, os.path.join(HERE, "first_screen.cpp"), "-lutil"], check=True)
+        plain = os.path.join(work, "document.txt")
+        with open(plain, "wb") as out:
+            subprocess.run([selfdoc, "view", arguments.document], stdout=out, check=True)
+        programs = []
+        for name in stubs:
+            target = name[len("stub-"):]
+            runner = EMULATORS.get(target)
+            if runner and not (arguments.emulated and shutil.which(runner)):
+                continue
+            program = os.path.join(work, target)
+            subprocess.run([selfdoc, "build", "--quiet", arguments.document, "-o", program, "--target", target],
+                           check=True)
+            programs.append((target, ([runner] if runner else []) + [program], not runner))
+        for baseline in arguments.baseline:
+            label, _, program = baseline.partition("=")
+            programs.append((label, [program], True))
+        os.environ.update(TERM="xterm-256color", LANG="C.UTF-8")
+        print("\nstart-up of %s (%d runs each)" % (os.path.basename(arguments.document), arguments.runs))
+        for label, command, pipe_too in programs:
+            print("%-22s first screen  %s" % (label, timed(timer, arguments.runs, command)))
+            if pipe_too:
+                print("%-22s piped text    %s" % ("", timed(timer, arguments.runs, command, piped=True)))
+        print("%-22s first screen  %s" % ("less", timed(timer, arguments.runs, ["less", plain])))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

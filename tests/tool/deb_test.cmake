@@ -1,0 +1,36 @@
+# Makes the Debian package of the build in BUILD_DIR into OUT (emptied
+# first) and checks that it carries the command and every viewer stub the
+# build made: STUBS, their file names, comma-separated.
+foreach(variable BUILD_DIR OUT STUBS)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "deb_test.cmake needs -D${variable}=...")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G DEB -B ${OUT} --config ${BUILD_DIR}/CPackConfig.cmake
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cpack -G DEB failed (${status}):\n${out}${err}")
+endif()
+file(GLOB packages ${OUT}/*.deb)
+list(LENGTH packages count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "cpack made ${count} packages in ${OUT}, want one:\n${out}")
+endif()
+execute_process(COMMAND dpkg-deb --contents ${packages}
+  RESULT_VARIABLE status OUTPUT_VARIABLE contents ERROR_VARIABLE err TIMEOUT 60)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "dpkg-deb cannot list ${packages} (${status}):\n${err}")
+endif()
+string(REPLACE "," ";" stubs "${STUBS}")
+foreach(file IN ITEMS usr/bin/selfdoc ${stubs})
+  if(NOT file MATCHES "^usr/")
+    set(file usr/lib/selfdoc/${file})
+  endif()
+  if(NOT contents MATCHES "\\./${file}\n")
+    message(FATAL_ERROR "the package does not carry ${file}:\n${contents}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${OUT})
+message(STATUS "the package carries selfdoc and ${STUBS}")

@@ -1,0 +1,241 @@
+// selfdoc build --target and --list-targets, run on a selfdoc laid out as
+// an installed prefix (bin/selfdoc, lib/selfdoc/stub-*) with the stubs this
+// build made.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "document/little_endian.h"
+#include "support/file_contents.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+namespace selfdoc {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramResult;
+using testing::readAll;
+using testing::runProgram;
+using testing::splitLines;
+using testing::writeAll;
+
+const std::string BINARY = SELFDOC_BINARY;
+const fs::path STUB_FOLDER = SELFDOC_STUB_FOLDER;
+const std::string NATIVE = SELFDOC_NATIVE_TARGET;
+const std::string LONG = std::string(SELFDOC_FIXTURES) + "/long.txt";
+
+// The Linux targets and the ELF machine of each.
+const struct LinuxTarget {
+    const char* name;
+    uint16_t machine;
+} LINUX_TARGETS[] = {
+    {"linux-x86_64", 62}, {"linux-aarch64", 183}, {"linux-armhf", 40}, {"linux-i686", 3}};
+
+// The Windows target's stub, where the build made it (mingw-w64 installed).
+const std::string WINDOWS = "windows-x86_64";
+const std::string WINDOWS_STUB = "stub-windows-x86_64.exe";
+
+std::string stubName(const std::string& target) {
+    return target == WINDOWS ? WINDOWS_STUB : "stub-" + target;
+}
+
+fs::path builtStub(const std::string& target) { return STUB_FOLDER / stubName(target); }
+
+std::string withSeparators(uintmax_t value) {
+    std::string digits = std::to_string(value);
+    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+class TargetsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(prefix_ / "bin");
+        fs::create_directories(stubs_);
+        fs::copy_file(BINARY, tool_);
+        fs::permissions(tool_, fs::perms::owner_all);
+        ASSERT_TRUE(fs::exists(builtStub(NATIVE))) << "this build made no stub for " << NATIVE;
+    }
+    // Installs the stub this build made for `target` as the stub of `as`.
+    void install(const std::string& target, const std::string& as) {
+        fs::copy_file(builtStub(target), stubs_ / stubName(as),
+                      fs::copy_options::overwrite_existing);
+    }
+    ProgramResult build(const std::vector<std::string>& arguments) {
+        std::vector<std::string> all = {tool_.string(), "build"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return runProgram(all);
+    }
+
+    testing::TempFolder folder_{"targets"};
+    const fs::path prefix_ = folder_.path() / "prefix";
+    const fs::path tool_ = prefix_ / "bin" / "selfdoc";
+    const fs::path stubs_ = prefix_ / "lib" / "selfdoc";
+    const fs::path out_ = folder_.path() / "out";
+};
+
+TEST_F(TargetsTest, ListsEachInstalledTargetWithItsSize) {
+    std::vector<std::string> installed;
+    for (const LinuxTarget& target : LINUX_TARGETS) {
+        if (std::string(target.name) == "linux-armhf" || !fs::exists(builtStub(target.name)))
+            continue;
+        install(target.name, target.name);  // all but armhf
+        installed.push_back(target.name);
+    }
+    const ProgramResult result = build({"--list-targets"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> names;
+    for (const std::string& line : splitLines(result.out)) {
+        std::istringstream fields(line);
+        std::string name, size, unit;
+        fields >> name >> size >> unit;
+        names.push_back(name);
+        EXPECT_EQ(unit, "bytes") << line;
+        if (name == "dos" || name == "web") continue;
+        EXPECT_EQ(size, withSeparators(fs::file_size(stubs_ / stubName(name)))) << line;
+        EXPECT_EQ(line.find("(the default)") != std::string::npos, name == NATIVE) << line;
+    }
+    if (SELFDOC_HAS_DOS) installed.push_back("dos");
+    if (SELFDOC_HAS_WEB) installed.push_back("web");
+    EXPECT_EQ(names, installed);
+}
+
+TEST_F(TargetsTest, EachTargetMakesAProgramForItsMachine) {
+    for (const LinuxTarget& target : LINUX_TARGETS) {
+        if (!fs::exists(builtStub(target.name))) continue;
+        install(target.name, target.name);
+        const ProgramResult result = build({LONG, "-o", out_.string(), "--target", target.name});
+        ASSERT_EQ(result.status, 0) << target.name << ": " << result.err;
+        const std::string program = readAll(out_);
+        ASSERT_GT(program.size(), 20u);
+        EXPECT_EQ(program.substr(0, 4),
+                  "\x7f"
+                  "ELF")
+            << target.name;
+        EXPECT_EQ(readLittleEndian16(reinterpret_cast<const uint8_t*>(program.data()) + 18),
+                  target.machine)
+            << target.name;
+        EXPECT_EQ(program.size(), fs::file_size(builtStub(target.name))) << target.name;
+        EXPECT_NE(fs::status(out_).permissions() & fs::perms::owner_exec, fs::perms::none)
+            << target.name;
+    }
+}
+
+TEST_F(TargetsTest, WindowsTargetMakesAConsoleProgramForX86_64) {
+    if (!fs::exists(builtStub(WINDOWS)))
+        GTEST_SKIP() << "this build made no Windows stub (mingw-w64)";
+    install(WINDOWS, WINDOWS);
+    const ProgramResult result = build({LONG, "-o", out_.string(), "--target", WINDOWS});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string program = readAll(out_);
+    ASSERT_GT(program.size(), 0x40u);
+    EXPECT_EQ(program.substr(0, 2), "MZ");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(program.data());
+    const uint32_t header = readLittleEndian32(bytes + 0x3C);
+    ASSERT_LT(header + 6, program.size());
+    EXPECT_EQ(program.substr(header, 4), std::string("PE\0\0", 4));
+    EXPECT_EQ(readLittleEndian16(bytes + header + 4), 0x8664);
+    EXPECT_EQ(program.size(), fs::file_size(builtStub(WINDOWS)));
+    const ProgramResult listed = build({"--list-targets"});
+    EXPECT_NE(("\n" + listed.out).find("\n" + WINDOWS + " "), std::string::npos) << listed.out;
+}
+
+TEST_F(TargetsTest, TheDefaultIsThisMachinesTarget) {
+    install(NATIVE, NATIVE);
+    const fs::path chosen = folder_.path() / "chosen";
+    ASSERT_EQ(build({LONG, "-o", out_.string()}).status, 0);
+    ASSERT_EQ(build({LONG, "-o", chosen.string(), "--target", NATIVE}).status, 0);
+    EXPECT_EQ(readAll(out_), readAll(chosen));
+}
+
+TEST_F(TargetsTest, UnknownOrMissingTargetIsAUsageError) {
+    install(NATIVE, NATIVE);
+    const std::string other = NATIVE == "linux-armhf" ? "linux-i686" : "linux-armhf";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+        bool listsInstalled;  // the message names the installed targets
+    } cases[] = {
+        {{LONG, "-o", out_.string(), "--target", "vax-vms"}, "unknown target 'vax-vms'", true},
+        {{LONG, "-o", out_.string(), "--target", other},
+         "the target " + other + " is not installed",
+         true},
+        {{LONG, "-o", out_.string(), "--target=" + other}, "is not installed", true},
+        {{LONG, "-o", out_.string(), "--target"}, "--target needs a value", false},
+        {{LONG, "-o", out_.string(), "--dos", "--target", NATIVE},
+         "two targets given (dos and " + NATIVE + ")",
+         false},
+        {{LONG, "-o", out_.string(), "--target", NATIVE, "--target", "dos"},
+         "--target given more than once",
+         false},
+        {{"--list-targets", LONG}, "--list-targets takes nothing else", false},
+        {{LONG, "--list-targets"}, "--list-targets takes nothing else", false},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = build(c.arguments);
+        EXPECT_EQ(result.status, 2) << c.message;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("the installed targets are: " + NATIVE) != std::string::npos,
+                  c.listsInstalled)
+            << result.err;
+        EXPECT_FALSE(fs::exists(out_)) << c.message;
+    }
+}
+
+TEST_F(TargetsTest, StubOfAnotherMachineIsRefused) {
+    const std::string other = NATIVE == "linux-aarch64" ? "linux-armhf" : "linux-aarch64";
+    install(NATIVE, other);  // this machine's stub under another's name
+    writeAll(stubs_ / "stub-linux-i686", "#!/bin/sh\necho not a stub\n");
+    const struct {
+        std::string target;
+        std::string message;
+    } cases[] = {
+        {other, "it is a program for"},
+        {"linux-i686", "it is no ELF program"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = build({LONG, "-o", out_.string(), "--target", c.target});
+        EXPECT_EQ(result.status, 1) << c.target;
+        EXPECT_NE(result.err.find("cannot be used: " + c.message), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("reinstall selfdoc"), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(out_)) << c.target;
+    }
+    const ProgramResult result = build({LONG, "-o", out_.string(), "--target", other});
+    EXPECT_NE(result.err.find("not for " + other), std::string::npos) << result.err;
+}
+
+TEST_F(TargetsTest, StubOfAnotherSystemIsRefused) {
+    if (!fs::exists(builtStub(WINDOWS)))
+        GTEST_SKIP() << "this build made no Windows stub (mingw-w64)";
+    install(NATIVE, WINDOWS);  // a Linux program as the Windows stub
+    install(WINDOWS, "linux-i686");
+    const struct {
+        std::string target;
+        std::string message;
+    } cases[] = {
+        {WINDOWS, "it is no Windows program"},
+        {"linux-i686", "it is no ELF program"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = build({LONG, "-o", out_.string(), "--target", c.target});
+        EXPECT_EQ(result.status, 1) << c.target;
+        EXPECT_NE(result.err.find("cannot be used: " + c.message), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(out_)) << c.target;
+    }
+}
+
+TEST_F(TargetsTest, DosOptionIsTheDosTarget) {
+    if (!SELFDOC_HAS_DOS) GTEST_SKIP() << "this selfdoc carries no DOS viewer (not a GCC build)";
+    const fs::path chosen = folder_.path() / "CHOSEN.EXE";
+    ASSERT_EQ(build({LONG, "-o", out_.string(), "--dos"}).status, 0);
+    ASSERT_EQ(build({LONG, "-o", chosen.string(), "--target", "dos"}).status, 0);
+    EXPECT_EQ(readAll(out_).substr(0, 2), "MZ");
+    EXPECT_EQ(readAll(out_), readAll(chosen));
+    const ProgramResult both = build({LONG, "-o", chosen.string(), "--dos", "--target", "dos"});
+    EXPECT_EQ(both.status, 0) << both.err;
+}
+
+}  // namespace
+}  // namespace selfdoc
