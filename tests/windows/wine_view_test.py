@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """Tests of the Windows viewer stub, most of them under wine in tmux.
 
-The key cases build a Windows document with fill_windows_stub (the slot
-filling of `selfdoc build`), run it with `wine` in a private tmux server,
+The key cases build a Windows document with `selfdoc build --target
+windows-x86_64`, run it with `wine` in a private tmux server,
 type keys one at a time and compare the pane after each, cell for cell and
 with the cursor, with `selfdoc replay` of the same keys, drawn as wine's
 console draws on a terminal (WineTerminal). The other cases compare what
 the Windows program writes (plain text to a pipe or a file, the write-out)
 with what the Linux programs write, byte for byte. Usage:
 
-    wine_view_test.py --selfdoc PATH --stub EXE --fill PATH --console-state EXE
+    wine_view_test.py --selfdoc PATH --stub EXE --console-state EXE
                       --fixtures DIR --prefix DIR [--objdump PATH]
                       (CASE | --make-prefix | --remove-prefix | --list)
 
@@ -55,7 +55,6 @@ class Context:
     def __init__(self, arguments):
         self.selfdoc = os.path.abspath(arguments.selfdoc)
         self.stub = os.path.abspath(arguments.stub)
-        self.fill = os.path.abspath(arguments.fill)
         self.console_state = os.path.abspath(arguments.console_state)
         self.fixtures = os.path.abspath(arguments.fixtures)
         self.prefix = os.path.abspath(arguments.prefix)
@@ -77,12 +76,15 @@ class Context:
 
     def build(self, document, output, banner=None):
         """The Windows program of `document`, made as selfdoc build makes one."""
-        command = [self.fill, self.stub, document, "-o", output]
-        if banner is not None:
-            command += ["--banner", banner]
+        return self.build_with(document, output, ["--banner", banner] if banner is not None else [])
+
+    def build_with(self, document, output, options):
+        command = [self.selfdoc, "build", document, "-o", output, "--target", "windows-x86_64",
+                   "--quiet"] + options
         result = subprocess.run(command, capture_output=True, text=True, timeout=DEADLINE)
         if result.returncode != 0:
-            raise Failure("fill_windows_stub %s: %s" % (document, result.stderr.strip()))
+            raise Failure("selfdoc build %s --target windows-x86_64: %s"
+                          % (document, result.stderr.strip()))
         return output
 
 
@@ -519,8 +521,7 @@ def case_plain_text(ctx):
             raise Failure("selfdoc view %s printed nothing (%d)" % (name, linux.returncode))
         with tempfile.TemporaryDirectory() as folder:
             program = os.path.join(folder, "viewer.exe")
-            command = [ctx.fill, ctx.stub, document, "-o", program] + options
-            subprocess.run(command, check=True, capture_output=True, timeout=DEADLINE)
+            ctx.build_with(document, program, options)
             piped = subprocess.run(["wine", program], capture_output=True, stdin=subprocess.DEVNULL,
                                    env=ctx.environment(), timeout=DEADLINE * 3)
             if piped.returncode != 0 or piped.stdout != linux.stdout:
@@ -611,7 +612,7 @@ def remove_prefix(ctx):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--selfdoc", "--stub", "--fill", "--console-state", "--fixtures", "--prefix"):
+    for option in ("--selfdoc", "--stub", "--console-state", "--fixtures", "--prefix"):
         parser.add_argument(option)
     parser.add_argument("--objdump")
     parser.add_argument("--list", action="store_true")
