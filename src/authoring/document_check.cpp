@@ -139,8 +139,10 @@ private:
                 labels_.push_back(LabelMark{c, key, line_, static_cast<int>(index + 1)});
                 if (!drawn(index)) {
                     add(Severity::warning, index,
-                        keyName(key) + " jumps here, to a \"~#" + std::string(1, static_cast<char>(c)) +
-                            "\" that the screen shows as \"#" + std::string(1, static_cast<char>(c)) +
+                        keyName(key) + " jumps here, to a \"~#" +
+                            std::string(1, static_cast<char>(c)) +
+                            "\" that the screen shows as \"#" +
+                            std::string(1, static_cast<char>(c)) +
                             "\": the \"~#\" before it takes this tilde as its label character");
                 } else if (index > 0) {
                     add(Severity::note, index,
@@ -150,8 +152,7 @@ private:
                 }
             }
             for (const auto& [index, label] : drawnMarks_) {
-                if (label != c ||
-                    std::find(targets.begin(), targets.end(), index) != targets.end())
+                if (label != c || std::find(targets.begin(), targets.end(), index) != targets.end())
                     continue;
                 labels_.push_back(LabelMark{c, 0, line_, static_cast<int>(index + 1)});
                 add(Severity::warning, index,
@@ -160,8 +161,9 @@ private:
                         "as an escaped tilde");
             }
         }
-        std::stable_sort(labels_.begin(), labels_.end(),
-                         [](const LabelMark& a, const LabelMark& b) { return a.column < b.column; });
+        std::stable_sort(
+            labels_.begin(), labels_.end(),
+            [](const LabelMark& a, const LabelMark& b) { return a.column < b.column; });
         for (const LabelMark& label : labels_) report_.labels.push_back(label);
     }
 
@@ -279,8 +281,9 @@ bool hasOpeningColour(const std::vector<uint8_t>& first) {
 }  // namespace
 
 size_t CheckReport::count(Severity severity) const {
-    return static_cast<size_t>(std::count_if(findings.begin(), findings.end(),
-                                             [severity](const Finding& f) { return f.severity == severity; }));
+    return static_cast<size_t>(
+        std::count_if(findings.begin(), findings.end(),
+                      [severity](const Finding& f) { return f.severity == severity; }));
 }
 
 int visibleCells(const std::vector<uint8_t>& line) {
@@ -315,8 +318,8 @@ CheckReport checkDocument(std::string_view input, Encoding encoding) {
     report.lineCount = lines.size();
 
     if (lines.empty())
-        report.findings.push_back(
-            Finding{Severity::warning, 0, 0, "the document is empty; the viewer shows an empty window"});
+        report.findings.push_back(Finding{
+            Severity::warning, 0, 0, "the document is empty; the viewer shows an empty window"});
     else if (lines[0].errors.empty() && !hasOpeningColour(lines[0].bytes))
         report.findings.push_back(Finding{
             Severity::note, 1, 1,

@@ -61,8 +61,8 @@ std::vector<std::string_view> splitSourceLines(std::string_view input);
 std::string_view withoutByteOrderMark(std::string_view input, Encoding encoding);
 // Converts one source line (1-based `lineNumber`, for errors) to code page
 // 437 bytes in `out`; answers the first problem, if any.
-std::optional<ImageError> convertLine(std::string_view source, Encoding encoding,
-                                      size_t lineNumber, std::vector<uint8_t>& out);
+std::optional<ImageError> convertLine(std::string_view source, Encoding encoding, size_t lineNumber,
+                                      std::vector<uint8_t>& out);
 // Every problem convertLine would meet in `source`, each at its own column:
 // after a character it cannot store, conversion goes on with the next.
 std::vector<ImageError> lineErrors(std::string_view source, Encoding encoding, size_t lineNumber);

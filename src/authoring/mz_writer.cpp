@@ -16,7 +16,8 @@ constexpr uint32_t PAGE_SIZE = 512;
 constexpr uint32_t PARAGRAPH = 16;
 // The smallest flat image: the opening call and INT 20h, the space lines
 // and the header line.
-constexpr uint32_t MIN_FLAT_SIZE = DOS_SPACE_LINES_OFFSET + DOS_SPACE_LINES_SIZE + DOS_HEADER_TEXT_SIZE;
+constexpr uint32_t MIN_FLAT_SIZE =
+    DOS_SPACE_LINES_OFFSET + DOS_SPACE_LINES_SIZE + DOS_HEADER_TEXT_SIZE;
 // The highest segment offset the document image may reach.
 constexpr uint32_t IMAGE_LIMIT = SEGMENT_SIZE - DOS_STACK_RESERVE;
 
@@ -143,9 +144,14 @@ DosExecutable layoutDosExecutable(std::span<const uint8_t> flatImage,
     if (imageSize > capacity->largestImage) {
         result.error = ImageError{
             "the document is too large for DOS: its image (text, line ends, end line and line "
-            "table) takes " + withSeparators(imageSize) + " bytes, but the 64 KiB segment has room "
-            "for " + withSeparators(capacity->largestImage) + " beside the viewer and its stack; "
-            "shorten it by " + withSeparators(imageSize - capacity->largestImage) +
+            "table) takes " +
+                withSeparators(imageSize) +
+                " bytes, but the 64 KiB segment has room "
+                "for " +
+                withSeparators(capacity->largestImage) +
+                " beside the viewer and its stack; "
+                "shorten it by " +
+                withSeparators(imageSize - capacity->largestImage) +
                 " bytes or split it into two documents",
             0, 0};
         return result;
@@ -210,9 +216,10 @@ std::optional<std::string> checkDosExecutable(std::span<const uint8_t> bytes) {
     // The top of the segment is the stack's: a module reaching into it would
     // have its own end overwritten as the program runs.
     if (DOS_ORIGIN + moduleSize > IMAGE_LIMIT)
-        return "its load module of " + withSeparators(moduleSize) + " bytes ends at segment offset " +
-               hexWord(DOS_ORIGIN + moduleSize) + ", past " + hexWord(IMAGE_LIMIT) + " where the " +
-               withSeparators(DOS_STACK_RESERVE) + " bytes kept for the stack begin";
+        return "its load module of " + withSeparators(moduleSize) +
+               " bytes ends at segment offset " + hexWord(DOS_ORIGIN + moduleSize) + ", past " +
+               hexWord(IMAGE_LIMIT) + " where the " + withSeparators(DOS_STACK_RESERVE) +
+               " bytes kept for the stack begin";
     const SizeFields sizes = sizeFields(moduleSize);
     struct Field {
         uint32_t offset;
@@ -245,8 +252,7 @@ std::optional<std::string> checkDosExecutable(std::span<const uint8_t> bytes) {
         if (bytes[at] != 0) return "its MZ header has a non-zero byte at " + hexWord(at);
     if (std::optional<std::string> wrong = checkOpening(bytes.subspan(MZ_HEADER_SIZE)))
         return "its load module is not a selfdoc viewer: " + *wrong;
-    if (!locateDosDocument(bytes))
-        return "no sound document image closes its load module";
+    if (!locateDosDocument(bytes)) return "no sound document image closes its load module";
     return std::nullopt;
 }
 

@@ -19,7 +19,7 @@ namespace selfdoc {
 
 // The fixed layout of the executable and its load module.
 constexpr uint32_t MZ_HEADER_SIZE = 64;
-constexpr uint16_t DOS_ORIGIN = 0x0100;       // segment offset of the load module
+constexpr uint16_t DOS_ORIGIN = 0x0100;         // segment offset of the load module
 constexpr uint16_t DOS_START_SEGMENT = 0xFFF0;  // CS and SS, relative to the load segment
 constexpr uint16_t DOS_STACK_POINTER = 0xFFFE;
 constexpr uint16_t DOS_MAX_ALLOCATION = 0xFFFF;

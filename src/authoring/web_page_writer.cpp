@@ -27,28 +27,33 @@ void appendHex(std::string& out, uint8_t byte) {
 
 void appendEscapedGlyph(std::string& out, uint8_t byte) {
     switch (byte) {
-    case '&':
-        out += "&amp;";
-        return;
-    case '<':
-        out += "&lt;";
-        return;
-    case '>':
-        out += "&gt;";
-        return;
-    default:
-        out += cp437GlyphUtf8(byte);
+        case '&':
+            out += "&amp;";
+            return;
+        case '<':
+            out += "&lt;";
+            return;
+        case '>':
+            out += "&gt;";
+            return;
+        default:
+            out += cp437GlyphUtf8(byte);
     }
 }
 
 std::string escapeHtml(std::string_view text) {
     std::string out;
     for (const char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }
@@ -64,7 +69,8 @@ std::string jsonString(std::string_view text) {
         } else if (c < 0x20 || c == '<') {
             out += "\\u00";
             appendHex(out, c);
-        } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+        } else if (c == 0xE2 && i + 2 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) == 0x80 &&
                    (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xA8) {
             // U+2028 and U+2029 end a line in older JavaScript.
             out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
@@ -90,8 +96,10 @@ void appendHidden(std::string& out, std::string_view raw) {
     if (raw.empty()) return;
     out += "<i>";
     for (const char c : raw) {
-        if (c == 0) out += "&#0;";
-        else appendEscapedGlyph(out, static_cast<uint8_t>(c));
+        if (c == 0)
+            out += "&#0;";
+        else
+            appendEscapedGlyph(out, static_cast<uint8_t>(c));
     }
     out += "</i>";
 }
@@ -109,8 +117,10 @@ void appendAnnotatedLine(std::string& out, std::string_view raw, std::string_vie
             hidden.clear();
             // A NUL shows as a blank, which would read back as a space: it
             // is kept hidden, and the page's text goes without that blank.
-            if (c == 0) appendHidden(line, std::string_view(&c, 1));
-            else appendEscapedGlyph(line, static_cast<uint8_t>(c));
+            if (c == 0)
+                appendHidden(line, std::string_view(&c, 1));
+            else
+                appendEscapedGlyph(line, static_cast<uint8_t>(c));
             ++next;
         } else {
             hidden += c;
@@ -234,8 +244,9 @@ std::string compact(std::string_view source, std::string_view commentStart) {
 }
 
 // Fills the template's markers "<!--selfdoc:NAME-->", each exactly once.
-bool fillTemplate(std::string_view page, const std::vector<std::pair<std::string, std::string>>& parts,
-                  std::string& out, std::string& error) {
+bool fillTemplate(std::string_view page,
+                  const std::vector<std::pair<std::string, std::string>>& parts, std::string& out,
+                  std::string& error) {
     constexpr std::string_view MARKER = "<!--selfdoc:";
     std::vector<bool> used(parts.size(), false);
     size_t start = 0;

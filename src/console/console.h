@@ -53,8 +53,8 @@ public:
     // uncovered rows in `fill`; 0 lines blanks the whole window.
     virtual void scrollUp(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
                           uint8_t fill) = 0;
-    virtual void scrollDown(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
-                            uint8_t right, uint8_t fill) = 0;
+    virtual void scrollDown(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
+                            uint8_t fill) = 0;
     // Waits for a keystroke. Answers false when no key will ever come (the
     // key script ran out, the terminal closed); the viewer then ends.
     virtual bool readKey(Key& key) = 0;

@@ -74,11 +74,16 @@ bool DosConsole::closeFile(FileHandle handle) {
 
 const char* DosConsole::lastFileError() {
     switch (lastError_) {
-    case DOS_ERROR_DISK_FULL: return "Disk full";
-    case 2: return "File not found";
-    case 3: return "Path not found";
-    case 5: return "Access denied";
-    default: break;
+        case DOS_ERROR_DISK_FULL:
+            return "Disk full";
+        case 2:
+            return "File not found";
+        case 3:
+            return "Path not found";
+        case 5:
+            return "Access denied";
+        default:
+            break;
     }
     // "DOS error " stays in the buffer; the code follows it in decimal.
     const uint8_t digits = decimalDigitCount(lastError_);

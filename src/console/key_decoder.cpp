@@ -20,8 +20,30 @@ constexpr Key ALT_BACKSPACE_KEY{SCAN_BACKSPACE, 0x00};
 // The keys that terminals send as sequences, with the PC scan code of each
 // alone and with Shift, Ctrl or Alt held (0: the PC has no such key).
 enum NamedKey : uint8_t {
-    UP, DOWN, LEFT, RIGHT, HOME, END, PGUP, PGDN, INS, DEL, BEGIN,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, NAMED_KEY_COUNT
+    UP,
+    DOWN,
+    LEFT,
+    RIGHT,
+    HOME,
+    END,
+    PGUP,
+    PGDN,
+    INS,
+    DEL,
+    BEGIN,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    NAMED_KEY_COUNT
 };
 
 constexpr ModifiedScanCodes SCAN_CODES[NAMED_KEY_COUNT] = {
@@ -72,13 +94,12 @@ bool tildeKey(int number, int modifier, Key& key) {
         bool shifted;
     };
     static constexpr Entry ENTRIES[] = {
-        {1, HOME, false}, {2, INS, false},  {3, DEL, false},  {4, END, false},
-        {5, PGUP, false}, {6, PGDN, false}, {7, HOME, false}, {8, END, false},
-        {11, F1, false},  {12, F2, false},  {13, F3, false},  {14, F4, false},
-        {15, F5, false},  {17, F6, false},  {18, F7, false},  {19, F8, false},
-        {20, F9, false},  {21, F10, false}, {23, F11, false}, {24, F12, false},
-        {25, F3, true},   {26, F4, true},   {28, F5, true},   {29, F6, true},
-        {31, F7, true},   {32, F8, true},   {33, F9, true},   {34, F10, true},
+        {1, HOME, false}, {2, INS, false},  {3, DEL, false},  {4, END, false},  {5, PGUP, false},
+        {6, PGDN, false}, {7, HOME, false}, {8, END, false},  {11, F1, false},  {12, F2, false},
+        {13, F3, false},  {14, F4, false},  {15, F5, false},  {17, F6, false},  {18, F7, false},
+        {19, F8, false},  {20, F9, false},  {21, F10, false}, {23, F11, false}, {24, F12, false},
+        {25, F3, true},   {26, F4, true},   {28, F5, true},   {29, F6, true},   {31, F7, true},
+        {32, F8, true},   {33, F9, true},   {34, F10, true},
     };
     for (const Entry& entry : ENTRIES) {
         if (entry.number != number) continue;
@@ -91,23 +112,35 @@ bool tildeKey(int number, int modifier, Key& key) {
 // Keys named by the final letter of "CSI [1;m] X" or "SS3 [[1;]m] X".
 bool letterKey(char final, bool ss3, int modifier, Key& key) {
     switch (final) {
-    case 'A': return modifiedKey(UP, modifier, key);
-    case 'B': return modifiedKey(DOWN, modifier, key);
-    case 'C': return modifiedKey(RIGHT, modifier, key);
-    case 'D': return modifiedKey(LEFT, modifier, key);
-    case 'H': return modifiedKey(HOME, modifier, key);
-    case 'F': return modifiedKey(END, modifier, key);
-    case 'E':
-    case 'G': return modifiedKey(BEGIN, modifier, key);  // keypad 5 (G: Linux console)
-    case 'P': return modifiedKey(F1, modifier, key);
-    case 'Q': return modifiedKey(F2, modifier, key);
-    case 'R': return modifiedKey(F3, modifier, key);
-    case 'S': return modifiedKey(F4, modifier, key);
-    case 'Z':
-        if (ss3 || modifier != 1) return false;
-        key = SHIFT_TAB_KEY;  // back tab
-        return true;
-    default: break;
+        case 'A':
+            return modifiedKey(UP, modifier, key);
+        case 'B':
+            return modifiedKey(DOWN, modifier, key);
+        case 'C':
+            return modifiedKey(RIGHT, modifier, key);
+        case 'D':
+            return modifiedKey(LEFT, modifier, key);
+        case 'H':
+            return modifiedKey(HOME, modifier, key);
+        case 'F':
+            return modifiedKey(END, modifier, key);
+        case 'E':
+        case 'G':
+            return modifiedKey(BEGIN, modifier, key);  // keypad 5 (G: Linux console)
+        case 'P':
+            return modifiedKey(F1, modifier, key);
+        case 'Q':
+            return modifiedKey(F2, modifier, key);
+        case 'R':
+            return modifiedKey(F3, modifier, key);
+        case 'S':
+            return modifiedKey(F4, modifier, key);
+        case 'Z':
+            if (ss3 || modifier != 1) return false;
+            key = SHIFT_TAB_KEY;  // back tab
+            return true;
+        default:
+            break;
     }
     // rxvt: Shift+arrows as CSI a-d, Ctrl+arrows as SS3 a-d.
     if (final >= 'a' && final <= 'd' && modifier == 1) {
@@ -145,26 +178,33 @@ bool byteKey(uint8_t byte, Key& key) {
         return true;
     }
     switch (byte) {
-    case 0x0D: key = ENTER_KEY; return true;
-    case 0x09: key = TAB_KEY; return true;
-    case 0x08:
-    case 0x7F: key = BACKSPACE_KEY; return true;
-    case 0x00:  // Ctrl+@ (Ctrl+2)
-        key = Key{scanCodeForCharacter('2'), 0x00};
-        return true;
-    case 0x1C:  // Ctrl+Backslash
-        key = Key{scanCodeForCharacter('\\'), 0x1C};
-        return true;
-    case 0x1D:  // Ctrl+]
-        key = Key{scanCodeForCharacter(']'), 0x1D};
-        return true;
-    case 0x1E:  // Ctrl+^ (Ctrl+6)
-        key = Key{scanCodeForCharacter('6'), 0x1E};
-        return true;
-    case 0x1F:  // Ctrl+_ (Ctrl+-)
-        key = Key{scanCodeForCharacter('-'), 0x1F};
-        return true;
-    default: break;
+        case 0x0D:
+            key = ENTER_KEY;
+            return true;
+        case 0x09:
+            key = TAB_KEY;
+            return true;
+        case 0x08:
+        case 0x7F:
+            key = BACKSPACE_KEY;
+            return true;
+        case 0x00:  // Ctrl+@ (Ctrl+2)
+            key = Key{scanCodeForCharacter('2'), 0x00};
+            return true;
+        case 0x1C:  // Ctrl+Backslash
+            key = Key{scanCodeForCharacter('\\'), 0x1C};
+            return true;
+        case 0x1D:  // Ctrl+]
+            key = Key{scanCodeForCharacter(']'), 0x1D};
+            return true;
+        case 0x1E:  // Ctrl+^ (Ctrl+6)
+            key = Key{scanCodeForCharacter('6'), 0x1E};
+            return true;
+        case 0x1F:  // Ctrl+_ (Ctrl+-)
+            key = Key{scanCodeForCharacter('-'), 0x1F};
+            return true;
+        default:
+            break;
     }
     if (byte >= 0x01 && byte <= 0x1A) {
         key = Key{scanCodeForCharacter(static_cast<char>('a' + byte - 1)), byte};
@@ -280,10 +320,14 @@ void KeyDecoder::ground(uint8_t byte, KeyQueue& keys) {
     if (byte >= 0x80) {
         if (!utf8_) return;
         int length = 0;
-        if ((byte & 0xE0) == 0xC0) length = 1, utf8Value_ = byte & 0x1F;
-        else if ((byte & 0xF0) == 0xE0) length = 2, utf8Value_ = byte & 0x0F;
-        else if ((byte & 0xF8) == 0xF0) length = 3, utf8Value_ = byte & 0x07;
-        else return;  // a stray continuation byte or no UTF-8 at all
+        if ((byte & 0xE0) == 0xC0)
+            length = 1, utf8Value_ = byte & 0x1F;
+        else if ((byte & 0xF0) == 0xE0)
+            length = 2, utf8Value_ = byte & 0x0F;
+        else if ((byte & 0xF8) == 0xF0)
+            length = 3, utf8Value_ = byte & 0x07;
+        else
+            return;  // a stray continuation byte or no UTF-8 at all
         utf8Remaining_ = length;
         heldLength_ = 0;
         hold(byte);
@@ -296,88 +340,88 @@ void KeyDecoder::ground(uint8_t byte, KeyQueue& keys) {
 
 void KeyDecoder::feed(uint8_t byte, KeyQueue& keys) {
     switch (state_) {
-    case State::ground:
-        ground(byte, keys);
-        return;
-    case State::escape:
-        if (byte == '[') {
-            hold('[');
-            state_ = State::csi;
-        } else if (byte == 'O') {
-            hold('O');
-            state_ = State::ss3;
-        } else if (byte == ESC) {
-            keys.push(ESC_KEY);  // the first ESC was a key of its own
-        } else if (byte >= 0x20 && byte <= 0x7E) {
-            drop();
-            // Alt+key; Alt with a digit has scan codes of its own on the PC.
-            uint8_t scan = scanCodeForCharacter(static_cast<char>(byte));
-            if (byte >= '1' && byte <= '9')
-                scan = static_cast<uint8_t>(SCAN_ALT_1 + byte - '1');
-            else if (byte == '0')
-                scan = SCAN_ALT_0;
-            keys.push(Key{scan, 0});
-        } else if (byte == 0x7F) {
-            drop();
-            keys.push(ALT_BACKSPACE_KEY);
-        } else {
-            drop();
-            keys.push(ESC_KEY);
-            ground(byte, keys);
-        }
-        return;
-    case State::csi:
-        if (heldLength_ == 2 && byte == '[') {
-            hold('[');
-            state_ = State::linuxFunction;
-            return;
-        }
-        [[fallthrough]];
-    case State::ss3:
-        if (byte >= 0x20 && byte <= 0x3F && !(byte == '$' && state_ == State::csi)) {
-            if (heldLength_ <= MAX_KEY_SEQUENCE) hold(byte);
-            return;  // parameter and intermediate bytes
-        }
-        if (byte >= 0x40 && byte <= 0x7E) {
-            hold(byte);
-            finishSequence(keys);
-            return;
-        }
-        if (byte == '$') {  // rxvt's shifted keys end in "$"
-            hold('$');
-            finishSequence(keys);
-            return;
-        }
-        // A control byte cuts the sequence off: it is dropped and the
-        // byte taken on its own.
-        drop();
-        ground(byte, keys);
-        return;
-    case State::linuxFunction:
-        if (byte >= 0x40 && byte <= 0x7E) {
-            hold(byte);
-            finishSequence(keys);
-            return;
-        }
-        drop();
-        ground(byte, keys);
-        return;
-    case State::utf8:
-        if ((byte & 0xC0) != 0x80) {
-            drop();  // a broken character: dropped, the byte taken anew
+        case State::ground:
             ground(byte, keys);
             return;
-        }
-        utf8Value_ = (utf8Value_ << 6) | (byte & 0x3F);
-        if (--utf8Remaining_ > 0) return;
-        drop();
-        // Characters of the PC's upper half are typed; the others have no
-        // key. Only a code point of 16 bits can be one of them.
-        if (utf8Value_ <= 0xFFFF) {
-            if (const uint8_t character = cp437HighByte(static_cast<char16_t>(utf8Value_)))
-                keys.push(Key{0, character});
-        }
-        return;
+        case State::escape:
+            if (byte == '[') {
+                hold('[');
+                state_ = State::csi;
+            } else if (byte == 'O') {
+                hold('O');
+                state_ = State::ss3;
+            } else if (byte == ESC) {
+                keys.push(ESC_KEY);  // the first ESC was a key of its own
+            } else if (byte >= 0x20 && byte <= 0x7E) {
+                drop();
+                // Alt+key; Alt with a digit has scan codes of its own on the PC.
+                uint8_t scan = scanCodeForCharacter(static_cast<char>(byte));
+                if (byte >= '1' && byte <= '9')
+                    scan = static_cast<uint8_t>(SCAN_ALT_1 + byte - '1');
+                else if (byte == '0')
+                    scan = SCAN_ALT_0;
+                keys.push(Key{scan, 0});
+            } else if (byte == 0x7F) {
+                drop();
+                keys.push(ALT_BACKSPACE_KEY);
+            } else {
+                drop();
+                keys.push(ESC_KEY);
+                ground(byte, keys);
+            }
+            return;
+        case State::csi:
+            if (heldLength_ == 2 && byte == '[') {
+                hold('[');
+                state_ = State::linuxFunction;
+                return;
+            }
+            [[fallthrough]];
+        case State::ss3:
+            if (byte >= 0x20 && byte <= 0x3F && !(byte == '$' && state_ == State::csi)) {
+                if (heldLength_ <= MAX_KEY_SEQUENCE) hold(byte);
+                return;  // parameter and intermediate bytes
+            }
+            if (byte >= 0x40 && byte <= 0x7E) {
+                hold(byte);
+                finishSequence(keys);
+                return;
+            }
+            if (byte == '$') {  // rxvt's shifted keys end in "$"
+                hold('$');
+                finishSequence(keys);
+                return;
+            }
+            // A control byte cuts the sequence off: it is dropped and the
+            // byte taken on its own.
+            drop();
+            ground(byte, keys);
+            return;
+        case State::linuxFunction:
+            if (byte >= 0x40 && byte <= 0x7E) {
+                hold(byte);
+                finishSequence(keys);
+                return;
+            }
+            drop();
+            ground(byte, keys);
+            return;
+        case State::utf8:
+            if ((byte & 0xC0) != 0x80) {
+                drop();  // a broken character: dropped, the byte taken anew
+                ground(byte, keys);
+                return;
+            }
+            utf8Value_ = (utf8Value_ << 6) | (byte & 0x3F);
+            if (--utf8Remaining_ > 0) return;
+            drop();
+            // Characters of the PC's upper half are typed; the others have no
+            // key. Only a code point of 16 bits can be one of them.
+            if (utf8Value_ <= 0xFFFF) {
+                if (const uint8_t character = cp437HighByte(static_cast<char16_t>(utf8Value_)))
+                    keys.push(Key{0, character});
+            }
+            return;
     }
 }
 

@@ -128,8 +128,7 @@ bool parseKeyScript(std::string_view script, std::vector<Key>& keys, std::string
         }
         while (i < script.size() && !isSpace(script[i])) ++i;
         const std::string_view token = script.substr(start, i - start);
-        std::optional<Key> key =
-            token.size() == 1 ? keyForCharacter(token[0]) : keyForName(token);
+        std::optional<Key> key = token.size() == 1 ? keyForCharacter(token[0]) : keyForName(token);
         if (!key) {
             error = "unknown key '" + std::string(token) + "'";
             return false;

@@ -3,14 +3,14 @@
 #pragma once
 
 // A string literal, so that each program's help text can be one literal.
-#define REPLAY_OPTIONS_HELP                                                          \
-    "  --keys SCRIPT     keys separated by white space: a key name (case-blind)\n"   \
-    "                    Up Down Left Right Home End PgUp PgDn Ins Del Esc Enter\n"  \
-    "                    Backspace Tab Space F1..F12 Shift+F1..Shift+F10\n"          \
-    "                    Ctrl+A..Ctrl+Z Alt+A..Alt+Z KP0..KP9 KP. KP- KP+;\n"        \
-    "                    a single character, typed as itself; or a double-quoted\n"  \
+#define REPLAY_OPTIONS_HELP                                                           \
+    "  --keys SCRIPT     keys separated by white space: a key name (case-blind)\n"    \
+    "                    Up Down Left Right Home End PgUp PgDn Ins Del Esc Enter\n"   \
+    "                    Backspace Tab Space F1..F12 Shift+F1..Shift+F10\n"           \
+    "                    Ctrl+A..Ctrl+Z Alt+A..Alt+Z KP0..KP9 KP. KP- KP+;\n"         \
+    "                    a single character, typed as itself; or a double-quoted\n"   \
     "                    text, typed character by character (\\\" and \\\\ inside)\n" \
-    "  --screen FORM     text (default): the glyphs in UTF-8, 25 lines;\n"          \
-    "                    attr: 25 lines of 160 hex digits, the cell attributes;\n"   \
-    "                    ansi: the screen in colour, for a terminal\n"               \
+    "  --screen FORM     text (default): the glyphs in UTF-8, 25 lines;\n"            \
+    "                    attr: 25 lines of 160 hex digits, the cell attributes;\n"    \
+    "                    ansi: the screen in colour, for a terminal\n"                \
     "  --cursor          add a line \"cursor ROW COL\"\n"

@@ -14,9 +14,7 @@ ScreenBuffer::ScreenBuffer() {
         for (Cell& cell : row) cell = BLANK;
 }
 
-void ScreenBuffer::setCursor(uint8_t row, uint8_t column) {
-    cursor_ = CursorPosition{row, column};
-}
+void ScreenBuffer::setCursor(uint8_t row, uint8_t column) { cursor_ = CursorPosition{row, column}; }
 
 void ScreenBuffer::writeCell(uint8_t character, uint8_t attribute, uint16_t count) {
     if (cursor_.row > LAST_ROW) return;
@@ -40,28 +38,28 @@ void ScreenBuffer::lineFeed() {
         ++cursor_.row;
         return;
     }
-    const uint8_t fill = cells_[LAST_ROW][cursor_.column < SCREEN_COLUMNS ? cursor_.column : 0]
-                             .attribute;
+    const uint8_t fill =
+        cells_[LAST_ROW][cursor_.column < SCREEN_COLUMNS ? cursor_.column : 0].attribute;
     scrollUp(1, 0, 0, LAST_ROW, LAST_COLUMN, fill);
 }
 
 void ScreenBuffer::teletype(uint8_t character) {
     if (cursor_.row > LAST_ROW || cursor_.column > LAST_COLUMN) return;
     switch (character) {
-    case 0x07:  // bell: nothing to show
-        return;
-    case 0x08:
-        if (cursor_.column > 0) --cursor_.column;
-        return;
-    case 0x0A:
-        lineFeed();
-        return;
-    case 0x0D:
-        cursor_.column = 0;
-        return;
-    default:
-        cells_[cursor_.row][cursor_.column].character = character;
-        advance();
+        case 0x07:  // bell: nothing to show
+            return;
+        case 0x08:
+            if (cursor_.column > 0) --cursor_.column;
+            return;
+        case 0x0A:
+            lineFeed();
+            return;
+        case 0x0D:
+            cursor_.column = 0;
+            return;
+        default:
+            cells_[cursor_.row][cursor_.column].character = character;
+            advance();
     }
 }
 
@@ -69,8 +67,8 @@ void ScreenBuffer::printString(const char* text) {
     for (; *text != '$'; ++text) teletype(static_cast<uint8_t>(*text));
 }
 
-void ScreenBuffer::scrollUp(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
-                            uint8_t right, uint8_t fill) {
+void ScreenBuffer::scrollUp(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
+                            uint8_t fill) {
     if (bottom > LAST_ROW) bottom = LAST_ROW;
     if (right > LAST_COLUMN) right = LAST_COLUMN;
     if (top > bottom || left > right) return;

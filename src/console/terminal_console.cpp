@@ -54,7 +54,8 @@ bool TerminalConsole::open() {
     // Keys come from the terminal even when standard input is redirected.
     input_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (input_ < 0) {
-        if (const char* name = ttyname(output_)) input_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (const char* name = ttyname(output_))
+            input_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     }
     if (input_ >= 0) {
         ownInput_ = true;
@@ -244,7 +245,8 @@ bool TerminalConsole::readKey(Key& key) {
 
         pollfd wait{input_, POLLIN, 0};
         timespec timeout{0, ESC_TIMEOUT_MS * 1000000L};
-        const int ready = ppoll(&wait, 1, decoder_.pending() ? &timeout : nullptr, block.waitMask());
+        const int ready =
+            ppoll(&wait, 1, decoder_.pending() ? &timeout : nullptr, block.waitMask());
         if (ready < 0) {
             if (errno == EINTR) continue;
             closed_ = true;

@@ -101,7 +101,8 @@ bool parseTerminfo(const char* file, size_t size, TerminalDescription& descripti
     const size_t booleans = 12 + static_cast<size_t>(nameSize);
     size_t numbers = booleans + static_cast<size_t>(booleanCount);
     if (numbers % 2 != 0) ++numbers;  // numbers start on an even byte
-    const size_t offsets = numbers + static_cast<size_t>(numberCount) * static_cast<size_t>(numberSize);
+    const size_t offsets =
+        numbers + static_cast<size_t>(numberCount) * static_cast<size_t>(numberSize);
     const size_t table = offsets + static_cast<size_t>(stringCount) * 2;
     if (table + static_cast<size_t>(tableSize) > size) return false;
 

@@ -118,7 +118,8 @@ bool TerminalRenderer::matches(const Known& known, const Cell& cell) const {
 // One number per look of a cell: equal numbers, cells that match.
 uint32_t TerminalRenderer::cellKey(const Cell& cell) const {
     if (blank(cell.character)) return 0x10000u | background(cell.attribute);
-    const uint8_t glyphByte = options_.utf8 ? cell.character : static_cast<uint8_t>(asciiStandIn(cell.character));
+    const uint8_t glyphByte =
+        options_.utf8 ? cell.character : static_cast<uint8_t>(asciiStandIn(cell.character));
     return static_cast<uint32_t>(glyphByte) << 8 | cell.attribute;
 }
 
@@ -186,10 +187,12 @@ void TerminalRenderer::moveTo(const ScreenBuffer& screen, int screenRow, int row
             Sequence over;
             bool usable = attribute_ >= 0;
             for (int c = cursorColumn_; c < column && usable; ++c) {
-                const Cell& cell = screen.cell(static_cast<uint8_t>(screenRow), static_cast<uint8_t>(c));
-                usable = matches(known_[screenRow][c], cell) &&
-                         (blank(cell.character) ? background(attribute_) == background(cell.attribute)
-                                                : attribute_ == cell.attribute);
+                const Cell& cell =
+                    screen.cell(static_cast<uint8_t>(screenRow), static_cast<uint8_t>(c));
+                usable =
+                    matches(known_[screenRow][c], cell) &&
+                    (blank(cell.character) ? background(attribute_) == background(cell.attribute)
+                                           : attribute_ == cell.attribute);
                 appendGlyph(cell.character, over);
             }
             if (usable) consider(over);
@@ -228,13 +231,16 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
         uint64_t targetKey = 14695981039346656037ull;
         uint64_t shownKey = 14695981039346656037ull;
         for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-            targetKey = (targetKey ^ cellKey(screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column)))) *
+            targetKey = (targetKey ^ cellKey(screen.cell(static_cast<uint8_t>(row),
+                                                         static_cast<uint8_t>(column)))) *
                         1099511628211ull;
             const Known& known = known_[row][column];
-            shownKey = (shownKey ^ (known.attribute == UNKNOWN_CELL
-                                        ? 0xFFFFFFFFu
-                                        : cellKey(Cell{known.character, static_cast<uint8_t>(known.attribute)}))) *
-                       1099511628211ull;
+            shownKey =
+                (shownKey ^
+                 (known.attribute == UNKNOWN_CELL
+                      ? 0xFFFFFFFFu
+                      : cellKey(Cell{known.character, static_cast<uint8_t>(known.attribute)}))) *
+                1099511628211ull;
         }
         target[row] = targetKey;
         shown[row] = shownKey;
@@ -249,7 +255,8 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
     };
     // Cells left to write after a shift; rows whose keys agree need none.
     const auto cost = [&](int shift) {
-        const Known fill{' ', options_.backColourErase ? static_cast<uint16_t>(fillFor(shift)) : UNKNOWN_CELL};
+        const Known fill{
+            ' ', options_.backColourErase ? static_cast<uint16_t>(fillFor(shift)) : UNKNOWN_CELL};
         int cells = 0;
         for (int row = regionTop; row <= regionBottom; ++row) {
             const int from = row + shift;
@@ -257,7 +264,8 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
             if (inside && target[row] == shown[from]) continue;
             for (int column = 0; column < SCREEN_COLUMNS; ++column) {
                 const Known& known = inside ? known_[from][column] : fill;
-                if (!matches(known, screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column))))
+                if (!matches(known,
+                             screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column))))
                     ++cells;
             }
         }
@@ -277,7 +285,8 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
     }
     if (bestShift == 0) return;
     const int unshifted = cost(0);
-    const int shifted = cost(bestShift) + SCROLL_COST + (bestShift > 0 ? bestShift : -bestShift) * 2;
+    const int shifted =
+        cost(bestShift) + SCROLL_COST + (bestShift > 0 ? bestShift : -bestShift) * 2;
     if (shifted >= unshifted) return;
 
     const int top = terminalRow(regionTop);
@@ -307,7 +316,8 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
     cursorRow_ = -1;  // the next move is an absolute one
     cursorColumn_ = -1;
 
-    const Known blankRow{' ', options_.backColourErase ? static_cast<uint16_t>(fill) : UNKNOWN_CELL};
+    const Known blankRow{' ',
+                         options_.backColourErase ? static_cast<uint16_t>(fill) : UNKNOWN_CELL};
     Known moved[SCREEN_ROWS][SCREEN_COLUMNS];
     for (int row = regionTop; row <= regionBottom; ++row) {
         const int from = row + bestShift;
@@ -316,7 +326,8 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
             moved[row][column] = inside ? known_[from][column] : blankRow;
     }
     for (int row = regionTop; row <= regionBottom; ++row)
-        for (int column = 0; column < SCREEN_COLUMNS; ++column) known_[row][column] = moved[row][column];
+        for (int column = 0; column < SCREEN_COLUMNS; ++column)
+            known_[row][column] = moved[row][column];
 }
 
 void TerminalRenderer::drawRow(const ScreenBuffer& screen, int row, ByteSink& out) {
@@ -352,7 +363,8 @@ void TerminalRenderer::drawRow(const ScreenBuffer& screen, int row, ByteSink& ou
     if (tail < SCREEN_COLUMNS) {
         moveTo(screen, row, terminal, tail, out);
         const uint8_t attribute = cellAt(tail).attribute;
-        if (attribute_ < 0 || background(attribute_) != background(attribute)) setAttribute(attribute, out);
+        if (attribute_ < 0 || background(attribute_) != background(attribute))
+            setAttribute(attribute, out);
         out.append("\x1b[K");
         for (int column = tail; column < SCREEN_COLUMNS; ++column)
             known_[row][column] = Known{' ', static_cast<uint16_t>(attribute_)};

@@ -54,29 +54,29 @@ uint8_t editField(ProgramConsole& console, FieldEditor& editor, InputField& fiel
         }
         if (key.character == KEY_ENTER) return KEY_ENTER;
         switch (key.scanCode) {
-        case SCAN_LEFT:
-            if (i > 0) {
-                // A filler space that Right left behind is taken back.
-                if (slots[i] == 0 && slots[i - 1] == ' ') slots[i - 1] = 0;
-                --i;
-            }
-            continue;
-        case SCAN_RIGHT:
-            if (i < capacity) {
-                if (slots[i] == 0) slots[i] = ' ';
-                ++i;
-            }
-            continue;
-        case SCAN_INS:
-            editor.insertMode ^= 1;
-            continue;
-        case SCAN_HOME:
-        case SCAN_END:
-            clearField(field, capacity);
-            i = 0;
-            continue;
-        default:
-            break;
+            case SCAN_LEFT:
+                if (i > 0) {
+                    // A filler space that Right left behind is taken back.
+                    if (slots[i] == 0 && slots[i - 1] == ' ') slots[i - 1] = 0;
+                    --i;
+                }
+                continue;
+            case SCAN_RIGHT:
+                if (i < capacity) {
+                    if (slots[i] == 0) slots[i] = ' ';
+                    ++i;
+                }
+                continue;
+            case SCAN_INS:
+                editor.insertMode ^= 1;
+                continue;
+            case SCAN_HOME:
+            case SCAN_END:
+                clearField(field, capacity);
+                i = 0;
+                continue;
+            default:
+                break;
         }
         // Del takes out the slot at the cursor, Backspace the one before it.
         bool close = key.scanCode == SCAN_DEL;

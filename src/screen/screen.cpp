@@ -57,8 +57,7 @@ void drawStatus(Viewer& viewer) {
     ViewerState& state = viewer.state;
     if (!state.noticePending) makeStatusLine(state.view, state.statusLine);
     state.noticePending = false;
-    viewer.console.writeCellRun(STATUS_ROW, 0, state.statusLine, SCREEN_COLUMNS,
-                                STATUS_ATTRIBUTE);
+    viewer.console.writeCellRun(STATUS_ROW, 0, state.statusLine, SCREEN_COLUMNS, STATUS_ATTRIBUTE);
 }
 
 void noteWriteFailure(Viewer& viewer, const char* reason) {

@@ -71,9 +71,9 @@ std::string_view cp437GlyphUtf8(uint8_t byte) {
 std::optional<uint8_t> unicodeToCp437(char32_t cp) {
     if (cp < 0x80) return static_cast<uint8_t>(cp);
     if (cp > 0xFFFF) return std::nullopt;
-    const auto it = std::lower_bound(
-        REVERSE_TABLE.begin(), REVERSE_TABLE.end(), cp,
-        [](const ReverseEntry& e, char32_t value) { return e.cp < value; });
+    const auto it =
+        std::lower_bound(REVERSE_TABLE.begin(), REVERSE_TABLE.end(), cp,
+                         [](const ReverseEntry& e, char32_t value) { return e.cp < value; });
     if (it == REVERSE_TABLE.end() || it->cp != cp) return std::nullopt;
     return it->byte;
 }

@@ -161,8 +161,10 @@ std::vector<std::string> buildWarnings(const std::string& document, const std::s
                                ": warning: " + finding.message);
     const std::string fileName = baseName(output);
     if (target.kind == TargetKind::dosBuiltIn && !isDosProgramName(fileName))
-        warnings.push_back(output + ": warning: not an 8.3 name ending in .EXE, so DOS cannot "
-                                    "start it; name it such as " + dosProgramNameFor(fileName));
+        warnings.push_back(output +
+                           ": warning: not an 8.3 name ending in .EXE, so DOS cannot "
+                           "start it; name it such as " +
+                           dosProgramNameFor(fileName));
     return warnings;
 }
 
@@ -234,7 +236,7 @@ int runBuild(Arguments& arguments) {
     }
 
     // A program its owner made read-only is not replaced behind their back.
-    struct stat existing{};
+    struct stat existing {};
     if (stat(output->c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
         (existing.st_mode & 0222) == 0) {
         reportError(*output + " is read-only; make it writable or remove it to build it again");
@@ -255,7 +257,7 @@ int runBuild(Arguments& arguments) {
     }
     const int status = writeProgram(*document, *output, target, *converted);
     if (status == EXIT_OK && !quiet) {
-        struct stat written{};
+        struct stat written {};
         const uint64_t bytes =
             stat(output->c_str(), &written) == 0 ? static_cast<uint64_t>(written.st_size) : 0;
         std::cout << "wrote " << *output << " (" << converted->lines.size()

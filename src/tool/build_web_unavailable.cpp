@@ -13,7 +13,8 @@ bool webTargetAvailable() { return false; }
 
 const char* webUnavailableReason() {
     return "the target web is not available: this selfdoc was built without the web program (it "
-           "needs clang++, wasm-ld and wasm-opt at build time); rebuild selfdoc with them installed";
+           "needs clang++, wasm-ld and wasm-opt at build time); rebuild selfdoc with them "
+           "installed";
 }
 
 uint32_t webViewerSize() { return 0; }

@@ -44,9 +44,12 @@ namespace {
 
 const char* severityName(Severity severity) {
     switch (severity) {
-        case Severity::error: return "error";
-        case Severity::warning: return "warning";
-        case Severity::note: return "note";
+        case Severity::error:
+            return "error";
+        case Severity::warning:
+            return "warning";
+        case Severity::note:
+            return "note";
     }
     return "note";
 }
@@ -63,7 +66,8 @@ void printReport(const std::string& document, const CheckReport& report) {
     }
     std::cout << path << ": " << counted(report.lineCount, "line");
     if (report.textLength)
-        std::cout << ", " << withSeparators(*report.textLength) << " bytes of text (line ends and end line included)\n";
+        std::cout << ", " << withSeparators(*report.textLength)
+                  << " bytes of text (line ends and end line included)\n";
     else
         std::cout << "; no image could be made (see the errors above)\n";
     if (report.labels.empty()) std::cout << path << ": no label marks\n";

@@ -3,10 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
-
-#include <algorithm>
 
 #include "posix/read_file.h"
 #include "text/number_text.h"
@@ -90,7 +89,8 @@ std::optional<std::vector<std::string>> readCommandOperands(
         if (std::find(given.begin(), given.end(), canonical) != given.end())
             throw UsageError{arguments.command() + ": " + name + " given more than once"};
         given.push_back(canonical);
-        if (!option(name)) throw UsageError{arguments.command() + ": unknown option '" + name + "'"};
+        if (!option(name))
+            throw UsageError{arguments.command() + ": unknown option '" + name + "'"};
         if (arguments.inlineValueLeft())
             throw UsageError{arguments.command() + ": " + name + " takes no value"};
     }

@@ -19,8 +19,7 @@ const char REPLAY_HELP[] =
     "Runs the viewer on DOCUMENT (- for standard input) with the keys of SCRIPT,\n"
     "on a screen in memory, and prints the screen as it stands when the viewer\n"
     "quits or the keys run out.\n"
-    "\n"
-    REPLAY_OPTIONS_HELP
+    "\n" REPLAY_OPTIONS_HELP
     "  --banner TEXT     the header's banner line (default: the file's name, stdin\n"
     "                    for standard input); always UTF-8\n"
     "  --encoding ENC    utf-8 (default) or cp437: how DOCUMENT is written\n"
@@ -39,10 +38,15 @@ int runReplay(Arguments& arguments) {
                 script = arguments.value(option);
             } else if (option == "--screen") {
                 const std::string name = arguments.value(option);
-                if (name == "text") form = DumpForm::text;
-                else if (name == "attr") form = DumpForm::attr;
-                else if (name == "ansi") form = DumpForm::ansi;
-                else throw UsageError{"replay: unknown screen form '" + name + "' (use text, attr or ansi)"};
+                if (name == "text")
+                    form = DumpForm::text;
+                else if (name == "attr")
+                    form = DumpForm::attr;
+                else if (name == "ansi")
+                    form = DumpForm::ansi;
+                else
+                    throw UsageError{"replay: unknown screen form '" + name +
+                                     "' (use text, attr or ansi)"};
             } else if (option == "--cursor") {
                 showCursor = true;
             } else {

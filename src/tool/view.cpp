@@ -27,10 +27,9 @@ const char VIEW_HELP[] =
 
 int runView(Arguments& arguments) {
     DocumentOptions options;
-    const std::optional<std::string> document =
-        readCommandLine(arguments, VIEW_HELP, [&](const std::string& option) {
-            return takeDocumentOption(option, arguments, options);
-        });
+    const std::optional<std::string> document = readCommandLine(
+        arguments, VIEW_HELP,
+        [&](const std::string& option) { return takeDocumentOption(option, arguments, options); });
     if (!document) return EXIT_OK;
     const std::optional<LoadedDocument> loaded = loadDocument(*document, options);
     if (!loaded) return EXIT_DOCUMENT;

@@ -62,7 +62,9 @@ SELFDOC_WEB_EXPORT(webRun) void webRun() {
 }
 
 // The 25 x 80 cells, row by row, each a character byte and an attribute byte.
-SELFDOC_WEB_EXPORT(webCells) const selfdoc::Cell* webCells() { return &console.screen().cell(0, 0); }
+SELFDOC_WEB_EXPORT(webCells) const selfdoc::Cell* webCells() {
+    return &console.screen().cell(0, 0);
+}
 // The cursor as row * 256 + column.
 SELFDOC_WEB_EXPORT(webCursor) uint32_t webCursor() {
     const selfdoc::CursorPosition cursor = console.screen().getCursor();

@@ -60,17 +60,15 @@ TEST(ImageWriterTest, SplitsLines) {
         {"mixed line ends", "ab\r\ncd\nef", {"ab", "cd", "ef"}},
         {"empty lines inside", "a\n\n\nb\n", {"a", "", "", "b"}},
     };
-    for (const SplitCase& c : cases)
-        EXPECT_EQ(roundTrip(c.input), c.lines) << c.name;
+    for (const SplitCase& c : cases) EXPECT_EQ(roundTrip(c.input), c.lines) << c.name;
 }
 
 TEST(ImageWriterTest, LaysOutHeaderTextAndTable) {
     const ImageResult result = writeImage("ab\nc");
     ASSERT_TRUE(result.ok());
     // textLength 10, lineCount 3, table at 6 + 10; text; entries 6, 10, 13.
-    const Bytes expected = {10, 0, 3, 0, 16, 0,
-                            'a', 'b', 0x0D, 0x0A, 'c', 0x0D, 0x0A, 'E', 'N', 'D',
-                            6, 0, 10, 0, 13, 0};
+    const Bytes expected = {10,   0,    3,   0,   16,  0, 'a', 'b', 0x0D, 0x0A, 'c',
+                            0x0D, 0x0A, 'E', 'N', 'D', 6, 0,   10,  0,    13,   0};
     EXPECT_EQ(result.image, expected);
 }
 
@@ -102,9 +100,9 @@ TEST(ImageWriterTest, ConvertsUtf8ToCodePage437) {
         uint8_t byte;
     };
     const Case cases[] = {
-        {"═", 0xCD}, {"░", 0xB0}, {"☺", 0x01}, {"⌂", 0x7F}, {"é", 0x82},
-        {"µ", 0xE6}, {"\u00A0", 0xFF}, {" ", 0x20}, {"\t", 0x09},
-        {std::string(1, '\0'), 0x00}, {"\x1B", 0x1B}, {"~", 0x7E},
+        {"═", 0xCD},    {"░", 0xB0},      {"☺", 0x01}, {"⌂", 0x7F},  {"é", 0x82},
+        {"µ", 0xE6},    {"\u00A0", 0xFF}, {" ", 0x20}, {"\t", 0x09}, {std::string(1, '\0'), 0x00},
+        {"\x1B", 0x1B}, {"~", 0x7E},
     };
     for (const Case& c : cases) {
         const ConvertedText text = convertText("<" + c.utf8 + ">", Encoding::utf8);
@@ -216,8 +214,10 @@ TEST(ImageWriterTest, SegmentLimitExactlyAndOneOver) {
         } else {
             EXPECT_NE(result.error->message.find("64 KiB segment"), std::string::npos)
                 << result.error->message;
-            EXPECT_NE(result.error->message.find(c.need), std::string::npos) << result.error->message;
-            EXPECT_NE(result.error->message.find(c.limit), std::string::npos) << result.error->message;
+            EXPECT_NE(result.error->message.find(c.need), std::string::npos)
+                << result.error->message;
+            EXPECT_NE(result.error->message.find(c.limit), std::string::npos)
+                << result.error->message;
             EXPECT_EQ(result.error->line, 0);
         }
     }
@@ -251,7 +251,8 @@ TEST(ImageWriterTest, LineCountLimitExactlyAndOneOver) {
 
     const ImageResult over = writeImage(std::string(32767, '\n'));
     ASSERT_FALSE(over.ok());
-    EXPECT_NE(over.error->message.find("has 32,767 lines"), std::string::npos) << over.error->message;
+    EXPECT_NE(over.error->message.find("has 32,767 lines"), std::string::npos)
+        << over.error->message;
     EXPECT_NE(over.error->message.find("at most 32,766"), std::string::npos) << over.error->message;
 }
 

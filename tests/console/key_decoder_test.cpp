@@ -35,7 +35,8 @@ std::vector<Key> taken(KeyQueue& queue) {
 std::vector<Key> decode(KeyDecoder& decoder, const std::vector<std::string>& input) {
     KeyQueue keys;
     for (const std::string& part : input) {
-        if (part == TIMEOUT) decoder.timeout(keys);
+        if (part == TIMEOUT)
+            decoder.timeout(keys);
         else
             decoder.feed(part.data(), part.size(), keys);
     }
@@ -75,7 +76,11 @@ TEST(KeyDecoder, TakesEscAndACharacterAsAlt) {
     check({
         {"Alt+letter", {"\x1bx"}, named("Alt+X")},
         {"Alt+capital", {"\x1bQ"}, named("Alt+Q")},
-        {"Alt+digit", {"\x1b" "1\x1b" "0"}, {{0x78, 0}, {0x81, 0}}},
+        {"Alt+digit",
+         {"\x1b"
+          "1\x1b"
+          "0"},
+         {{0x78, 0}, {0x81, 0}}},
         {"Alt+[ by the timeout", {"\x1b[", TIMEOUT}, {{0x1A, 0}}},
         {"Alt+O by the timeout", {"\x1bO", TIMEOUT}, named("Alt+O")},
         {"Alt+Backspace", {"\x1b\x7f"}, {{0x0E, 0}}},
@@ -85,7 +90,9 @@ TEST(KeyDecoder, TakesEscAndACharacterAsAlt) {
 TEST(KeyDecoder, DecodesEachTerminalsForms) {
     check({
         {"xterm cursor keys", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, named("Up Down Right Left")},
-        {"xterm keypad-transmit cursor keys", {"\x1bOA\x1bOB\x1bOC\x1bOD"}, named("Up Down Right Left")},
+        {"xterm keypad-transmit cursor keys",
+         {"\x1bOA\x1bOB\x1bOC\x1bOD"},
+         named("Up Down Right Left")},
         {"xterm Home End", {"\x1b[H\x1b[F\x1bOH\x1bOF"}, named("Home End Home End")},
         {"tmux, screen, Linux Home End", {"\x1b[1~\x1b[4~"}, named("Home End")},
         {"rxvt Home End", {"\x1b[7~\x1b[8~"}, named("Home End")},
@@ -93,20 +100,28 @@ TEST(KeyDecoder, DecodesEachTerminalsForms) {
         {"xterm F1-F4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, named("F1 F2 F3 F4")},
         {"Linux console F1-F5", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"}, named("F1 F2 F3 F4 F5")},
         {"rxvt F1-F4", {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~"}, named("F1 F2 F3 F4")},
-        {"F5-F12", {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
+        {"F5-F12",
+         {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
          named("F5 F6 F7 F8 F9 F10 F11 F12")},
-        {"keypad 5, and the keypad's Enter", {"\x1b[G\x1b[E\x1bOM"}, {{0x4C, 0}, {0x4C, 0}, {0x1C, 0x0D}}},
+        {"keypad 5, and the keypad's Enter",
+         {"\x1b[G\x1b[E\x1bOM"},
+         {{0x4C, 0}, {0x4C, 0}, {0x1C, 0x0D}}},
         {"keypad digits in application mode", {"\x1bOp\x1bOy\x1bOn"}, named("KP0 KP9 KP.")},
     });
 }
 
 TEST(KeyDecoder, DecodesShiftedAndModifiedKeys) {
     check({
-        {"xterm Shift+F1-F4", {"\x1b[1;2P\x1b[1;2Q\x1b[1;2R\x1b[1;2S"}, named("Shift+F1 Shift+F2 Shift+F3 Shift+F4")},
+        {"xterm Shift+F1-F4",
+         {"\x1b[1;2P\x1b[1;2Q\x1b[1;2R\x1b[1;2S"},
+         named("Shift+F1 Shift+F2 Shift+F3 Shift+F4")},
         {"VTE Shift+F1", {"\x1bO1;2P"}, named("Shift+F1")},
         {"old xterm Shift+F1", {"\x1bO2P"}, named("Shift+F1")},
-        {"xterm Shift+F5-F10", {"\x1b[15;2~\x1b[17;2~\x1b[21;2~"}, named("Shift+F5 Shift+F6 Shift+F10")},
-        {"rxvt and Linux Shift+F3-F10", {"\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[34~"},
+        {"xterm Shift+F5-F10",
+         {"\x1b[15;2~\x1b[17;2~\x1b[21;2~"},
+         named("Shift+F5 Shift+F6 Shift+F10")},
+        {"rxvt and Linux Shift+F3-F10",
+         {"\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[34~"},
          named("Shift+F3 Shift+F4 Shift+F5 Shift+F6 Shift+F7 Shift+F10")},
         {"Shift+arrows are the arrows", {"\x1b[1;2A\x1b[b"}, named("Up Down")},
         {"Ctrl+Left, Ctrl+Right", {"\x1b[1;5D\x1b[1;5C"}, {{0x73, 0}, {0x74, 0}}},
@@ -180,7 +195,8 @@ TEST(KeyDecoder, DropsAnUnknownSequenceWhole) {
         {"unknown Linux function", {"\x1b[[Z"}, {}},
         {"too many parameters", {"\x1b[1;2;3~y"}, named("y")},
         {"an overlong sequence and the key after it",
-         {"\x1b[" + std::string(60, '1') + "~\x1b[B"}, named("Down")},
+         {"\x1b[" + std::string(60, '1') + "~\x1b[B"},
+         named("Down")},
         {"cut off by a control byte", {"\x1b[1\x01"}, named("Ctrl+A")},
         {"cut off by a new sequence", {"\x1b[1\x1b[B"}, named("Down")},
         {"incomplete at the timeout", {"\x1b[1;", TIMEOUT, "q"}, named("q")},
@@ -195,7 +211,9 @@ TEST(KeyDecoder, PrefersTheTerminalsOwnStrings) {
 
 TEST(KeyDecoder, DropsHighBytesWithoutUtf8) {
     KeyDecoder decoder(nullptr, 0, false);
-    EXPECT_EQ(show(decode(decoder, {"\xc3\xa9" "a"})), show(named("a")));
+    EXPECT_EQ(show(decode(decoder, {"\xc3\xa9"
+                                    "a"})),
+              show(named("a")));
 }
 
 TEST(KeyDecoder, SaysWhenATimeoutWouldDecide) {

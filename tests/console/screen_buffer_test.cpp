@@ -1,7 +1,8 @@
 // The screen in memory behaves as the BIOS video services do.
+#include "console/screen_buffer.h"
+
 #include <gtest/gtest.h>
 
-#include "console/screen_buffer.h"
 #include "console/screen_dump.h"
 
 namespace selfdoc {
@@ -21,7 +22,8 @@ void fillRows(ScreenBuffer& screen) {
         const std::string text = "row " + std::to_string(row);
         for (uint8_t column = 0; column < text.size(); ++column) {
             screen.setCursor(row, column);
-            screen.writeCell(static_cast<uint8_t>(text[column]), static_cast<uint8_t>(0x10 + row), 1);
+            screen.writeCell(static_cast<uint8_t>(text[column]), static_cast<uint8_t>(0x10 + row),
+                             1);
         }
     }
 }

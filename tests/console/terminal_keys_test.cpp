@@ -2,7 +2,6 @@
 #include "console/terminal_keys.h"
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -14,7 +13,8 @@ namespace selfdoc {
 namespace {
 
 // Builds a compiled entry in ncurses' format: `numberSize` 2 (legacy) or 4.
-std::string compiledEntry(int numberSize, const std::string& names, const std::vector<bool>& booleans,
+std::string compiledEntry(int numberSize, const std::string& names,
+                          const std::vector<bool>& booleans,
                           const std::vector<std::pair<int, std::string>>& strings) {
     int stringCount = 0;
     for (const auto& [index, text] : strings) stringCount = std::max(stringCount, index + 1);
@@ -68,9 +68,13 @@ TEST(Terminfo, ReadsKeysKeypadStringsAndBce) {
     for (const int numberSize : {2, 4}) {
         SCOPED_TRACE(numberSize);
         const std::string file = compiledEntry(numberSize, "test|a test terminal", withBce(true),
-                                               {{87, "\x1bOA"}, {66, "\x1b[[A"}, {67, "\x1b[21~"},
-                                                {89, "\x1b[?1h\x1b="}, {88, "\x1b[?1l\x1b>"},
-                                                {55, "\x7f"}, {76, "\x1b[7~"}});
+                                               {{87, "\x1bOA"},
+                                                {66, "\x1b[[A"},
+                                                {67, "\x1b[21~"},
+                                                {89, "\x1b[?1h\x1b="},
+                                                {88, "\x1b[?1l\x1b>"},
+                                                {55, "\x7f"},
+                                                {76, "\x1b[7~"}});
         TerminalDescription description;
         ASSERT_TRUE(parse(file, description));
         EXPECT_TRUE(description.backColourErase);
@@ -113,8 +117,10 @@ TEST(Terminfo, FindsAnEntryByItsFirstLetterOrItsHexCode) {
     const std::filesystem::path& root = folder.path();
     std::filesystem::create_directories(root / "z");
     std::filesystem::create_directories(root / "79");  // 'y', as macOS lays it out
-    std::ofstream(root / "z" / "zterm", std::ios::binary) << compiledEntry(2, "zterm", withBce(true), {});
-    std::ofstream(root / "79" / "yterm", std::ios::binary) << compiledEntry(2, "yterm", withBce(false), {});
+    std::ofstream(root / "z" / "zterm", std::ios::binary)
+        << compiledEntry(2, "zterm", withBce(true), {});
+    std::ofstream(root / "79" / "yterm", std::ios::binary)
+        << compiledEntry(2, "yterm", withBce(false), {});
     const std::vector<std::string> directories = {(root / "missing").string(), root.string()};
     EXPECT_TRUE(load("zterm", directories).backColourErase);
     EXPECT_TRUE(load("yterm", directories).found);
@@ -127,9 +133,14 @@ TEST(Terminfo, LooksWhereNcursesLooks) {
     setenv("TERMINFO", "/my/terminfo", 1);
     setenv("HOME", "/home/someone", 1);
     setenv("TERMINFO_DIRS", "/a::/b", 1);
-    const std::vector<std::string> expected = {"/my/terminfo", "/home/someone/.terminfo", "/a",
-                                               "/usr/share/terminfo", "/b", "/etc/terminfo",
-                                               "/lib/terminfo", "/usr/share/terminfo"};
+    const std::vector<std::string> expected = {"/my/terminfo",
+                                               "/home/someone/.terminfo",
+                                               "/a",
+                                               "/usr/share/terminfo",
+                                               "/b",
+                                               "/etc/terminfo",
+                                               "/lib/terminfo",
+                                               "/usr/share/terminfo"};
     PathList directories;
     terminfoDirectories(directories);
     std::vector<std::string> got;

@@ -20,7 +20,8 @@ using testing::VtModel;
 // Expects the model terminal to show screen rows from `firstRow` on, cell
 // for cell: the glyph, and the colours a cell shows (a blank only its
 // background).
-void expectShows(const VtModel& terminal, const ScreenBuffer& screen, int firstRow, bool utf8 = true) {
+void expectShows(const VtModel& terminal, const ScreenBuffer& screen, int firstRow,
+                 bool utf8 = true) {
     ASSERT_EQ(terminal.problem(), "");
     for (int row = firstRow; row < SCREEN_ROWS; ++row) {
         for (int column = 0; column < SCREEN_COLUMNS; ++column) {
@@ -34,7 +35,8 @@ void expectShows(const VtModel& terminal, const ScreenBuffer& screen, int firstR
             if (glyph == " ") continue;
             const int foreground = (want.attribute & 8 ? 90 : 30) + ansiColour(want.attribute & 7);
             ASSERT_EQ(got.foreground, foreground) << "row " << row << " column " << column;
-            ASSERT_EQ(got.blink, (want.attribute & 0x80) != 0) << "row " << row << " column " << column;
+            ASSERT_EQ(got.blink, (want.attribute & 0x80) != 0)
+                << "row " << row << " column " << column;
         }
     }
     const CursorPosition cursor = screen.getCursor();
@@ -42,7 +44,8 @@ void expectShows(const VtModel& terminal, const ScreenBuffer& screen, int firstR
     EXPECT_EQ(terminal.cursorColumn(), cursor.column);
 }
 
-void writeText(ScreenBuffer& screen, uint8_t row, uint8_t column, const std::string& text, uint8_t attribute) {
+void writeText(ScreenBuffer& screen, uint8_t row, uint8_t column, const std::string& text,
+               uint8_t attribute) {
     for (const char c : text) {
         screen.setCursor(row, column++);
         screen.writeCell(static_cast<uint8_t>(c), attribute, 1);
@@ -52,7 +55,8 @@ void writeText(ScreenBuffer& screen, uint8_t row, uint8_t column, const std::str
 // Lines that differ from each other in most of their cells.
 std::string textOfLine(int line) {
     return std::to_string(line) + " " +
-           std::string(static_cast<size_t>(10 + line * 37 % 50), static_cast<char>('a' + line % 26));
+           std::string(static_cast<size_t>(10 + line * 37 % 50),
+                       static_cast<char>('a' + line % 26));
 }
 
 // A viewer-like screen: header, a window of text lines in `window`
@@ -107,29 +111,34 @@ TEST_P(RendererTest, RandomUpdatesAlwaysLeaveTheTerminalShowingTheScreen) {
         for (int change = pick(1, 3); change > 0; --change) {
             const uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
             switch (pick(0, 5)) {
-            case 0:  // a line of text anywhere
-                writeText(screen, static_cast<uint8_t>(pick(0, 24)), static_cast<uint8_t>(pick(0, 70)),
-                          std::string(static_cast<size_t>(pick(1, 12)), static_cast<char>(pick(0, 255))),
-                          attribute);
-                break;
-            case 1:
-                screen.scrollUp(static_cast<uint8_t>(pick(1, 3)), 1, 0, 23, 79, attribute);
-                break;
-            case 2:
-                screen.scrollDown(static_cast<uint8_t>(pick(1, 3)), 1, 0, 23, 79, attribute);
-                break;
-            case 3:  // a clear of the window
-                screen.scrollDown(0, 1, 0, 23, 79, attribute);
-                break;
-            case 4:  // a bar of one character, as the input field draws
-                screen.setCursor(static_cast<uint8_t>(pick(0, 24)), static_cast<uint8_t>(pick(0, 79)));
-                screen.writeCell(static_cast<uint8_t>(pick(0, 255)), attribute, static_cast<uint16_t>(pick(1, 80)));
-                break;
-            default:
-                break;
+                case 0:  // a line of text anywhere
+                    writeText(screen, static_cast<uint8_t>(pick(0, 24)),
+                              static_cast<uint8_t>(pick(0, 70)),
+                              std::string(static_cast<size_t>(pick(1, 12)),
+                                          static_cast<char>(pick(0, 255))),
+                              attribute);
+                    break;
+                case 1:
+                    screen.scrollUp(static_cast<uint8_t>(pick(1, 3)), 1, 0, 23, 79, attribute);
+                    break;
+                case 2:
+                    screen.scrollDown(static_cast<uint8_t>(pick(1, 3)), 1, 0, 23, 79, attribute);
+                    break;
+                case 3:  // a clear of the window
+                    screen.scrollDown(0, 1, 0, 23, 79, attribute);
+                    break;
+                case 4:  // a bar of one character, as the input field draws
+                    screen.setCursor(static_cast<uint8_t>(pick(0, 24)),
+                                     static_cast<uint8_t>(pick(0, 79)));
+                    screen.writeCell(static_cast<uint8_t>(pick(0, 255)), attribute,
+                                     static_cast<uint16_t>(pick(1, 80)));
+                    break;
+                default:
+                    break;
             }
         }
-        screen.setCursor(static_cast<uint8_t>(pick(firstRow, 24)), static_cast<uint8_t>(pick(0, 79)));
+        screen.setCursor(static_cast<uint8_t>(pick(firstRow, 24)),
+                         static_cast<uint8_t>(pick(0, 79)));
         if (round % 97 == 0) renderer.invalidate();
         if (round % 97 == 0) terminal.feed("\x1b[0m");
     }
@@ -220,7 +229,8 @@ TEST(Renderer, MovesTheTextWindowByATerminalScroll) {
         size_t bound = strlen(c.scroll) + 12;  // with the fill colour and the move back
         const int lines = std::abs(c.shift);
         for (int i = 0; i < lines; ++i)
-            bound += textOfLine(c.shift > 0 ? 10 + 23 - i + c.shift : 10 + 1 + i + c.shift).size() + 12;
+            bound +=
+                textOfLine(c.shift > 0 ? 10 + 23 - i + c.shift : 10 + 1 + i + c.shift).size() + 12;
         EXPECT_LE(out.size(), bound) << ::testing::PrintToString(out);
     }
 }

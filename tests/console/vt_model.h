@@ -37,7 +37,9 @@ public:
     void feed(const std::string& bytes) {
         for (size_t i = 0; i < bytes.size();) i = step(bytes, i);
     }
-    const Cell& cell(int row, int column) const { return cells_[static_cast<size_t>(row * columns_ + column)]; }
+    const Cell& cell(int row, int column) const {
+        return cells_[static_cast<size_t>(row * columns_ + column)];
+    }
     int cursorRow() const { return row_; }
     int cursorColumn() const { return column_; }
     // Set when the bytes held something the model does not know.
@@ -69,12 +71,18 @@ private:
     void sgr(const std::vector<int>& parameters) {
         if (parameters.empty()) return sgr({0});
         for (const int p : parameters) {
-            if (p == 0) foreground_ = background_ = -1, blink_ = false;
-            else if (p == 5) blink_ = true;
-            else if (p == 25) blink_ = false;
-            else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) foreground_ = p;
-            else if (p >= 40 && p <= 47) background_ = p;
-            else problem_ = "SGR " + std::to_string(p);
+            if (p == 0)
+                foreground_ = background_ = -1, blink_ = false;
+            else if (p == 5)
+                blink_ = true;
+            else if (p == 25)
+                blink_ = false;
+            else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97))
+                foreground_ = p;
+            else if (p >= 40 && p <= 47)
+                background_ = p;
+            else
+                problem_ = "SGR " + std::to_string(p);
         }
     }
     void csi(const std::string& body, char final) {
@@ -94,34 +102,43 @@ private:
             return i < parameters.size() && parameters[i] > 0 ? parameters[i] : fallback;
         };
         switch (final) {
-        case 'H':
-            row_ = parameter(0, 1) - 1;
-            column_ = parameter(1, 1) - 1;
-            break;
-        case 'A': row_ -= parameter(0, 1); break;
-        case 'B': row_ += parameter(0, 1); break;
-        case 'C': column_ += parameter(0, 1); break;
-        case 'D': column_ -= parameter(0, 1); break;
-        case 'K':
-            for (int column = column_; column < columns_; ++column) at(row_, column) = erased();
-            break;
-        case 'J':
-            for (int column = column_; column < columns_; ++column) at(row_, column) = erased();
-            for (int row = row_ + 1; row < rows_; ++row)
-                for (int column = 0; column < columns_; ++column) at(row, column) = erased();
-            break;
-        case 'r':
-            top_ = parameter(0, 1) - 1;
-            bottom_ = parameter(1, rows_) - 1;
-            if (regionCursor_ == RegionCursor::home) row_ = column_ = 0;
-            break;
-        case 'm': {
-            std::vector<int> values;
-            for (const int p : parameters) values.push_back(p < 0 ? 0 : p);
-            sgr(values);
-            break;
-        }
-        default: problem_ = std::string("CSI ") + body + final;
+            case 'H':
+                row_ = parameter(0, 1) - 1;
+                column_ = parameter(1, 1) - 1;
+                break;
+            case 'A':
+                row_ -= parameter(0, 1);
+                break;
+            case 'B':
+                row_ += parameter(0, 1);
+                break;
+            case 'C':
+                column_ += parameter(0, 1);
+                break;
+            case 'D':
+                column_ -= parameter(0, 1);
+                break;
+            case 'K':
+                for (int column = column_; column < columns_; ++column) at(row_, column) = erased();
+                break;
+            case 'J':
+                for (int column = column_; column < columns_; ++column) at(row_, column) = erased();
+                for (int row = row_ + 1; row < rows_; ++row)
+                    for (int column = 0; column < columns_; ++column) at(row, column) = erased();
+                break;
+            case 'r':
+                top_ = parameter(0, 1) - 1;
+                bottom_ = parameter(1, rows_) - 1;
+                if (regionCursor_ == RegionCursor::home) row_ = column_ = 0;
+                break;
+            case 'm': {
+                std::vector<int> values;
+                for (const int p : parameters) values.push_back(p < 0 ? 0 : p);
+                sgr(values);
+                break;
+            }
+            default:
+                problem_ = std::string("CSI ") + body + final;
         }
         clamp();
     }
@@ -129,13 +146,17 @@ private:
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c == 0x1b) {
             if (i + 1 < bytes.size() && bytes[i + 1] == 'M') {
-                if (row_ == top_) scrollDown();
-                else if (row_ > 0) --row_;
+                if (row_ == top_)
+                    scrollDown();
+                else if (row_ > 0)
+                    --row_;
                 return i + 2;
             }
             if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
                 size_t j = i + 2;
-                while (j < bytes.size() && (static_cast<unsigned char>(bytes[j]) < 0x40 || bytes[j] > 0x7e)) ++j;
+                while (j < bytes.size() &&
+                       (static_cast<unsigned char>(bytes[j]) < 0x40 || bytes[j] > 0x7e))
+                    ++j;
                 if (j >= bytes.size()) {
                     problem_ = "cut sequence";
                     return bytes.size();
@@ -147,10 +168,13 @@ private:
             problem_ = "ESC " + bytes.substr(i + 1, 1);
             return i + 1;
         }
-        if (c == '\r') column_ = 0;
+        if (c == '\r')
+            column_ = 0;
         else if (c == '\n') {
-            if (row_ == bottom_) scrollUp();
-            else if (row_ < rows_ - 1) ++row_;
+            if (row_ == bottom_)
+                scrollUp();
+            else if (row_ < rows_ - 1)
+                ++row_;
         } else if (c == '\b') {
             if (column_ > 0) --column_;
         } else if (c < 0x20) {

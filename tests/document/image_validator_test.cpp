@@ -66,7 +66,11 @@ struct DamageCase {
 
 TEST(ImageValidatorTest, RejectsDamagedImages) {
     const DamageCase cases[] = {
-        {"shorter than the header", [] { return Bytes{3, 0, 1, 0}; }, "shorter than its header", -1},
+        {"shorter than the header",
+         [] {
+             return Bytes{3, 0, 1, 0};
+         },
+         "shorter than its header", -1},
         {"truncated table",
          [] {
              Bytes image = goodImage();
@@ -158,17 +162,35 @@ TEST(ImageValidatorTest, RejectsDamagedImages) {
          },
          "not at a line start", 3},
         {"line ended by LF alone",
-         [] { return makeImage(6, "ab\ncd\r\nEND", {6, 9, 13}); }, "does not end with CR LF", 0},
+         [] {
+             return makeImage(6, "ab\ncd\r\nEND", {6, 9, 13});
+         },
+         "does not end with CR LF", 0},
         {"lone CR inside a line",
-         [] { return makeImage(6, "a\rb\r\nEND", {6, 11}); }, "does not end with CR LF", 0},
+         [] {
+             return makeImage(6, "a\rb\r\nEND", {6, 11});
+         },
+         "does not end with CR LF", 0},
         {"line running into the end of the text",
-         [] { return makeImage(6, "abc", {6, 9}); }, "does not end with CR LF", 0},
+         [] {
+             return makeImage(6, "abc", {6, 9});
+         },
+         "does not end with CR LF", 0},
         {"end line holding a CR",
-         [] { return makeImage(6, "ab\r\nE\rND", {6, 10}); }, "end line holds a line end", 1},
+         [] {
+             return makeImage(6, "ab\r\nE\rND", {6, 10});
+         },
+         "end line holds a line end", 1},
         {"end line holding a LF",
-         [] { return makeImage(6, "ab\r\nEND\n", {6, 10}); }, "end line holds a line end", 1},
+         [] {
+             return makeImage(6, "ab\r\nEND\n", {6, 10});
+         },
+         "end line holds a line end", 1},
         {"end line ending with CR LF",
-         [] { return makeImage(6, "ab\r\nEND\r\n", {6, 10}); }, "end line holds a line end", 1},
+         [] {
+             return makeImage(6, "ab\r\nEND\r\n", {6, 10});
+         },
+         "end line holds a line end", 1},
     };
     for (const DamageCase& c : cases) {
         const Bytes image = c.image();

@@ -25,14 +25,16 @@ protected:
 TEST_F(BuildDosCommandTest, ExecutableShowsWhatReplayShows) {
     const std::string document = std::string(SELFDOC_FIXTURES) + "/long.txt";
     const fs::path exe = dir_ / "LONG.EXE";
-    const ProgramResult built =
-        runProgram({SELFDOC_BINARY, "build", "--dos", document, "-o", exe.string(), "--banner", "Long"});
+    const ProgramResult built = runProgram(
+        {SELFDOC_BINARY, "build", "--dos", document, "-o", exe.string(), "--banner", "Long"});
     ASSERT_EQ(built.status, 0) << built.err;
     const std::string keys = "PgDn F1 Right N \"400\" Enter F \"line\" Enter C End";
     for (const char* form : {"text", "attr"}) {
-        const ProgramResult dos = runProgram({DOSREPLAY, exe.string(), "--keys", keys, "--screen", form, "--cursor"});
-        const ProgramResult host = runProgram(
-            {SELFDOC_BINARY, "replay", document, "--banner", "Long", "--keys", keys, "--screen", form, "--cursor"});
+        const ProgramResult dos =
+            runProgram({DOSREPLAY, exe.string(), "--keys", keys, "--screen", form, "--cursor"});
+        const ProgramResult host =
+            runProgram({SELFDOC_BINARY, "replay", document, "--banner", "Long", "--keys", keys,
+                        "--screen", form, "--cursor"});
         ASSERT_EQ(dos.status, 0) << dos.err;
         EXPECT_EQ(dos.out, host.out) << form;
     }

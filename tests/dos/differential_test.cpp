@@ -41,7 +41,8 @@ std::string longLines() {
 }
 
 std::string fixtureFile(const std::string& name) {
-    const std::vector<uint8_t> bytes = dostest::readBytes(std::string(SELFDOC_FIXTURES) + "/" + name);
+    const std::vector<uint8_t> bytes =
+        dostest::readBytes(std::string(SELFDOC_FIXTURES) + "/" + name);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -52,7 +53,8 @@ const std::vector<Fixture>& fixtures() {
         {"exactly23", numberedLines(23)},
         {"long", fixtureFile("long.txt")},
         {"longLines", longLines()},
-        {"nuls", std::string("A\0B\0\0C\n\0\0\0\nend ~1F\0x\n", 20) + numberedLines(30), Encoding::cp437},
+        {"nuls", std::string("A\0B\0\0C\n\0\0\0\nend ~1F\0x\n", 20) + numberedLines(30),
+         Encoding::cp437},
         {"markup",
          "~1F\n"
          "Press ~8FF1~07 for a PRESS RELEASE.\n"
@@ -63,7 +65,8 @@ const std::vector<Fixture>& fixtures() {
          "label ~#1 one, ~#2two and ~#~ odd ~#\n"
          "~#1second one\n"
          "box \xE2\x95\x90\xE2\x96\x91\xE2\x96\x88 and \xCE\xA9 symbols\n"
-         "~#0ten\n" + numberedLines(40) + "~#3three at the end\n"},
+         "~#0ten\n" +
+             numberedLines(40) + "~#3three at the end\n"},
         {"noOpening", "plain start ~4E then colour\n~#1one\n" + numberedLines(25) + "~#1again\n"},
     };
     return all;
@@ -77,8 +80,10 @@ const std::vector<std::string>& scripts() {
         "End Down Down PgDn Up Up Up PgUp PgUp PgUp PgUp Home Up KP2 KP8 KP3 KP9 KP1 KP7",
         "F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F1 F1 F1 F2 Down F1",
         "F \"line\" Enter C C C C F Esc C F Enter C F \"~#\" Enter C",
-        "N \"12\" Enter N \"9999\" Enter N \"0\" Enter N Esc N \"4x\" Enter N Enter Down N \"24\" Enter",
-        "F \"abcdefgh\" Home Del Del Right Ins \"XY\" End Backspace Backspace Left Left Left Ins \"q\" "
+        "N \"12\" Enter N \"9999\" Enter N \"0\" Enter N Esc N \"4x\" Enter N Enter Down N \"24\" "
+        "Enter",
+        "F \"abcdefgh\" Home Del Del Right Ins \"XY\" End Backspace Backspace Left Left Left Ins "
+        "\"q\" "
         "Home Right Right Del Enter C F End \"zz\" Enter F Left Right Backspace Del Ins Ins Esc",
         "T \"out1.txt\" Enter T Enter T Home \"b\" Enter T End Backspace \"2\" Enter T Esc T Enter "
         "t \"lower.txt\" Enter",
@@ -88,7 +93,8 @@ const std::vector<std::string>& scripts() {
         "Right Right Right Right Right Right Right Right Right Right Right Right Right Right Right "
         "Right Right Right Right Right Right Right Left Down Home Right End Left Left",
         "F \"0123456789012345678901234567890123456789012345678901234567890123456789\" Enter "
-        "N \"123456\" Enter T \"a234567890123456789012345678901234567890123456789012345678901234567\" "
+        "N \"123456\" Enter T "
+        "\"a234567890123456789012345678901234567890123456789012345678901234567\" "
         "Backspace Home Ins \"x\" Enter",
     };
     return all;
@@ -101,7 +107,8 @@ void compare(const Fixture& fixture, const fs::path& program, const std::string&
     TempFolder hostFolder{"dos"};
     const Trace dos = dostest::runDos(program, script, dosFolder.path());
     ASSERT_EQ(dos.status, 0) << dos.errors;
-    const Trace host = dostest::runHost(fixture.text, fixture.encoding, "DOS test", script, hostFolder.path());
+    const Trace host =
+        dostest::runHost(fixture.text, fixture.encoding, "DOS test", script, hostFolder.path());
     ASSERT_EQ(dos.waits.size(), host.waits.size());
     for (size_t i = 0; i < host.waits.size(); ++i) {
         std::string a = host.waits[i];
@@ -138,9 +145,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DosDifferentialTest, ::testing::Range<size_t>
 // Keys the random scripts draw from, commands more often than the rest.
 const std::vector<std::string>& keyPool() {
     static const std::vector<std::string> pool = {
-        "Up", "Down", "Left", "Right", "PgUp", "PgDn", "Home", "End", "Up", "Down", "PgDn",
-        "F1", "F2", "F3", "F10", "F", "C", "N", "T", "F", "C", "N", "Enter", "Enter", "Backspace",
-        "Del", "Ins", "a", "e", "i", "n", "o", "x", "1", "2", "4", "0", "Space", "Tab", "F11"};
+        "Up",   "Down", "Left",  "Right", "PgUp",      "PgDn", "Home", "End",   "Up",  "Down",
+        "PgDn", "F1",   "F2",    "F3",    "F10",       "F",    "C",    "N",     "T",   "F",
+        "C",    "N",    "Enter", "Enter", "Backspace", "Del",  "Ins",  "a",     "e",   "i",
+        "n",    "o",    "x",     "1",     "2",         "4",    "0",    "Space", "Tab", "F11"};
     return pool;
 }
 
@@ -169,11 +177,13 @@ TEST_P(DosRandomScriptTest, SameAsTheHostKeyByKey) {
     for (size_t document : documents) {
         const Fixture& fixture = fixtures()[document];
         programs.push_back(exeFolder.path() / (fixture.name + ".EXE"));
-        dostest::writeBytes(programs.back(), dostest::buildExecutable(fixture.text, fixture.encoding));
+        dostest::writeBytes(programs.back(),
+                            dostest::buildExecutable(fixture.text, fixture.encoding));
     }
     for (size_t i = 0; i < SCRIPTS_PER_CHUNK; ++i) {
         const size_t which = i % std::size(documents);
-        compare(fixtures()[documents[which]], programs[which], randomScript(random, KEYS_PER_SCRIPT));
+        compare(fixtures()[documents[which]], programs[which],
+                randomScript(random, KEYS_PER_SCRIPT));
         if (HasFatalFailure()) return;
     }
 }

@@ -31,7 +31,8 @@ std::vector<uint8_t> buildExecutable(const std::string& text, Encoding encoding,
 
 void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << "cannot write " << path;
 }
 
@@ -43,7 +44,8 @@ std::vector<uint8_t> readBytes(const fs::path& path) {
 std::map<std::string, std::vector<uint8_t>> filesIn(const fs::path& folder) {
     std::map<std::string, std::vector<uint8_t>> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = readBytes(entry.path());
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = readBytes(entry.path());
     return files;
 }
 
@@ -53,9 +55,9 @@ std::string snapshot(const ScreenBuffer& screen) {
 
 Trace runDos(const fs::path& program, const std::string& script, const fs::path& folder,
              const std::vector<std::string>& extra) {
-    std::vector<std::string> arguments = {DOSREPLAY,   program.string(), "--keys",      script,
-                                          "--screen",  "cells",          "--cursor",    "--each-key",
-                                          "--stack-depth"};
+    std::vector<std::string> arguments = {DOSREPLAY,  program.string(), "--keys",
+                                          script,     "--screen",       "cells",
+                                          "--cursor", "--each-key",     "--stack-depth"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     const testing::ProgramResult result = testing::runProgram(arguments, folder.string());
     Trace trace;
@@ -84,7 +86,8 @@ namespace {
 // The in-memory console, taking a snapshot each time the viewer asks for a key.
 class TracingConsole : public MemoryConsole {
 public:
-    TracingConsole(std::vector<Key> keys, Trace& trace) : MemoryConsole(std::move(keys)), trace_(trace) {}
+    TracingConsole(std::vector<Key> keys, Trace& trace)
+        : MemoryConsole(std::move(keys)), trace_(trace) {}
     bool readKey(Key& key) override {
         trace_.waits.push_back(snapshot(screen()));
         return MemoryConsole::readKey(key);
@@ -158,8 +161,9 @@ std::string difference(const std::string& host, const std::string& dos) {
             return text;
         };
         std::ostringstream out;
-        out << "row " << row << " differs:\n  host: " << characters(rowA) << "\n  dos:  "
-            << characters(rowB) << "\n  host cells: " << rowA << "\n  dos cells:  " << rowB;
+        out << "row " << row << " differs:\n  host: " << characters(rowA)
+            << "\n  dos:  " << characters(rowB) << "\n  host cells: " << rowA
+            << "\n  dos cells:  " << rowB;
         return out.str();
     }
 }

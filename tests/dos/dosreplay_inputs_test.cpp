@@ -1,8 +1,8 @@
 // dosreplay's own inputs and output: what it cannot read as an executable
 // (a folder, an endless source), numbers that are out of range, and a
 // standard output it cannot write. Each is a clear error, never an abort.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>

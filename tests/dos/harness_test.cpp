@@ -159,11 +159,21 @@ TEST(DosReplayTest, WriteOutThroughTheDosFileServices) {
     const Case cases[] = {
         {"new file", "T \"OUT.TXT\" Enter", {}, "", "OUT.TXT", stored.size()},
         {"printer", "T \"LPT1\" Enter", {}, "", "LPT1", stored.size()},
-        {"missing folder", "T \"nowhere/OUT.TXT\" Enter", {}, "Write failed: Path not found", "", 0},
+        {"missing folder",
+         "T \"nowhere/OUT.TXT\" Enter",
+         {},
+         "Write failed: Path not found",
+         "",
+         0},
         {"a folder's name", "T \"sub\" Enter", {}, "Write failed: Access denied", "", 0},
         // The create's reason: the open that follows it fails with "File not found".
         {"empty name", "T Enter", {}, "Write failed: Path not found", "", 0},
-        {"full disk", "T \"OUT.TXT\" Enter", {"--disk-free", "10"}, "Write failed: Disk full", "OUT.TXT", 10},
+        {"full disk",
+         "T \"OUT.TXT\" Enter",
+         {"--disk-free", "10"},
+         "Write failed: Disk full",
+         "OUT.TXT",
+         10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,14 +183,17 @@ TEST(DosReplayTest, WriteOutThroughTheDosFileServices) {
         ASSERT_EQ(trace.status, 0) << trace.errors;
         ASSERT_FALSE(trace.waits.empty());
         const std::string row = statusRow(trace.waits.back());
-        if (*c.notice != 0) EXPECT_EQ(row, c.notice);
-        else EXPECT_EQ(row.substr(0, 8), "Esc=Quit");
+        if (*c.notice != 0)
+            EXPECT_EQ(row, c.notice);
+        else
+            EXPECT_EQ(row.substr(0, 8), "Esc=Quit");
         std::map<std::string, std::vector<uint8_t>> files = dostest::filesIn(folder.path());
         if (c.file.empty()) {
             EXPECT_TRUE(files.empty());
         } else {
             ASSERT_EQ(files.count(c.file), 1u);
-            EXPECT_EQ(std::string(files[c.file].begin(), files[c.file].end()), stored.substr(0, c.bytes));
+            EXPECT_EQ(std::string(files[c.file].begin(), files[c.file].end()),
+                      stored.substr(0, c.bytes));
         }
     }
 }
@@ -200,8 +213,8 @@ TEST(DosReplayTest, CreateEmptiesAnExistingFile) {
 // The largest document ends just below the stack's reserve: searching all
 // of it and writing it out finds every byte where the builder put it.
 TEST(DosReplayTest, LargestDocumentRunsAndWritesOutWhole) {
-    const uint32_t largest =
-        SEGMENT_SIZE - DOS_STACK_RESERVE - DOS_ORIGIN - static_cast<uint32_t>(dosFlatImage().size());
+    const uint32_t largest = SEGMENT_SIZE - DOS_STACK_RESERVE - DOS_ORIGIN -
+                             static_cast<uint32_t>(dosFlatImage().size());
     // Lines of 60 bytes cost 64 bytes each (CR LF and a table entry); the
     // header, "END" and its entry 11; the last line takes what is left.
     const uint32_t lines = (largest - 11) / 64;
@@ -221,9 +234,11 @@ TEST(DosReplayTest, LargestDocumentRunsAndWritesOutWhole) {
     ASSERT_EQ(exe.size() - MZ_HEADER_SIZE + DOS_ORIGIN, SEGMENT_SIZE - DOS_STACK_RESERVE);
     dostest::writeBytes(program, exe);
     TempFolder work{"dos"};
-    const dostest::Trace trace = dostest::runDos(
-        program, "End F \"no such text\" Enter C N \"" + std::to_string(lines) + "\" Enter T \"ALL.TXT\" Enter",
-        work.path());
+    const dostest::Trace trace =
+        dostest::runDos(program,
+                        "End F \"no such text\" Enter C N \"" + std::to_string(lines) +
+                            "\" Enter T \"ALL.TXT\" Enter",
+                        work.path());
     ASSERT_EQ(trace.status, 0) << trace.errors;
     const std::vector<uint8_t> written = dostest::readBytes(work.path() / "ALL.TXT");
     EXPECT_TRUE(std::string(written.begin(), written.end()) == stored);

@@ -54,8 +54,8 @@ TEST(DosLayoutTest, HeaderFieldsFollowFromTheFileSize) {
         EXPECT_EQ(exe[1], 'Z');
         EXPECT_EQ(wordAt(exe, 0x02), fileSize % 512);
         EXPECT_EQ(wordAt(exe, 0x04), (fileSize + 511) / 512);
-        EXPECT_EQ(wordAt(exe, 0x06), 0);       // no relocations
-        EXPECT_EQ(wordAt(exe, 0x08), 4);       // 64-byte header
+        EXPECT_EQ(wordAt(exe, 0x06), 0);  // no relocations
+        EXPECT_EQ(wordAt(exe, 0x08), 4);  // 64-byte header
         EXPECT_EQ(wordAt(exe, 0x0A), 0x1000 - (moduleSize + 15) / 16);
         EXPECT_EQ(wordAt(exe, 0x0C), 0xFFFF);  // maximum extra allocation
         EXPECT_EQ(wordAt(exe, 0x0E), 0xFFF0);  // SS
@@ -98,15 +98,16 @@ TEST(DosLayoutTest, LoadModuleOpensWithTheCallInt20hAndTheSpaceLines) {
 
 TEST(DosLayoutTest, HeaderLineTextAndLineTableSitAtTheirSegmentOffsets) {
     const std::string text = "~1FFirst line\nsecond\n\nthe ~#1 label\nlast";
-    const std::vector<std::string> lines = {"~1FFirst line", "second", "", "the ~#1 label", "last",
-                                            "END"};
+    const std::vector<std::string> lines = {"~1FFirst line", "second", "",
+                                            "the ~#1 label", "last",   "END"};
     const std::vector<uint8_t> exe = buildExecutable(text, Encoding::utf8, "Layout banner");
 
     // The header line: the 80 bytes right before the document image.
     const HeaderText header = headerFor("Layout banner");
     const uint32_t imageHeader = imageHeaderOffset();
     for (uint32_t i = 0; i < SCREEN_COLUMNS; ++i)
-        ASSERT_EQ(exe[fileOffset(imageHeader - SCREEN_COLUMNS + i)], header.bytes[i]) << "byte " << i;
+        ASSERT_EQ(exe[fileOffset(imageHeader - SCREEN_COLUMNS + i)], header.bytes[i])
+            << "byte " << i;
 
     // The image header's words.
     const uint32_t origin = imageHeader + IMAGE_HEADER_SIZE;
@@ -123,8 +124,9 @@ TEST(DosLayoutTest, HeaderLineTextAndLineTableSitAtTheirSegmentOffsets) {
     for (size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE("line " + std::to_string(i));
         const uint32_t entry = wordAt(exe, fileOffset(table + 2 * static_cast<uint32_t>(i)));
-        const std::string stored(exe.begin() + static_cast<std::ptrdiff_t>(fileOffset(entry)),
-                                 exe.begin() + static_cast<std::ptrdiff_t>(fileOffset(entry) + lines[i].size()));
+        const std::string stored(
+            exe.begin() + static_cast<std::ptrdiff_t>(fileOffset(entry)),
+            exe.begin() + static_cast<std::ptrdiff_t>(fileOffset(entry) + lines[i].size()));
         EXPECT_EQ(stored, lines[i]);
         if (i + 1 < lines.size()) {
             EXPECT_EQ(exe[fileOffset(entry) + lines[i].size()], 0x0D);
@@ -151,8 +153,8 @@ TEST(DosLayoutTest, FlatImageCarriedIsTheLinkedOneWithAllStorageInIt) {
 
 TEST(DosLayoutTest, LargestDocumentFitsAndOneByteMoreIsRefusedWithBothFigures) {
     const size_t largest = largestImage();
-    const DosExecutable fits = layoutDosExecutable(dosFlatImage(), oneLine(largest - ONE_LINE_OVERHEAD),
-                                                   Encoding::utf8, headerFor("big"));
+    const DosExecutable fits = layoutDosExecutable(
+        dosFlatImage(), oneLine(largest - ONE_LINE_OVERHEAD), Encoding::utf8, headerFor("big"));
     ASSERT_TRUE(fits.ok()) << fits.error->message;
     EXPECT_EQ(fits.bytes.size() - MZ_HEADER_SIZE + DOS_ORIGIN, SEGMENT_SIZE - DOS_STACK_RESERVE);
 
@@ -196,9 +198,12 @@ TEST(DosLayoutTest, DamagedFlatImageIsNamedAsSuch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> flat(good.begin(), good.end());
-        if (c.truncate) flat.resize(c.at);
-        else flat[c.at] ^= 0x55;
-        const DosExecutable built = layoutDosExecutable(flat, "text\n", Encoding::utf8, headerFor("x"));
+        if (c.truncate)
+            flat.resize(c.at);
+        else
+            flat[c.at] ^= 0x55;
+        const DosExecutable built =
+            layoutDosExecutable(flat, "text\n", Encoding::utf8, headerFor("x"));
         ASSERT_FALSE(built.ok());
         EXPECT_TRUE(built.flatImageDamaged);
         EXPECT_NE(built.error->message.find(c.expected), std::string::npos) << built.error->message;
@@ -211,7 +216,8 @@ TEST(DosLayoutTest, WritingReplacesTheTargetOnlyWhenComplete) {
     const HeaderText header = headerFor("written");
 
     ASSERT_TRUE(writeDosExecutable(target.string(), linesOf("one\ntwo\n"), header).ok());
-    const DosExecutable expected = layoutDosExecutable(dosFlatImage(), "one\ntwo\n", Encoding::utf8, header);
+    const DosExecutable expected =
+        layoutDosExecutable(dosFlatImage(), "one\ntwo\n", Encoding::utf8, header);
     EXPECT_EQ(dostest::readBytes(target), expected.bytes);
 
     // A refused document leaves the old file whole, and no stray file.

@@ -1,11 +1,12 @@
 // The field editor: overwrite and insert, filler spaces, Del and Backspace,
 // Home and End, Esc and Enter.
+#include "field/input_field.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "console/memory_console.h"
-#include "field/input_field.h"
 #include "support/session.h"
 
 namespace selfdoc {
@@ -20,7 +21,8 @@ struct Edit {
 
     explicit Edit(uint8_t fieldCapacity, const std::string& initial = "")
         : capacity(fieldCapacity) {
-        for (size_t i = 0; i < initial.size(); ++i) field.slots[i] = static_cast<uint8_t>(initial[i]);
+        for (size_t i = 0; i < initial.size(); ++i)
+            field.slots[i] = static_cast<uint8_t>(initial[i]);
     }
     Edit& run(const std::string& script, bool insert = false) {
         editor.insertMode = insert ? 1 : 0;
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{63, "", false, "a b c Left Left X", "aXc", 2},
         EditCase{63, "", true, "a b c Left Left X", "aXbc", 2},
         EditCase{4, "1234", false, "Right Right Right Right 9", "1234", 4},
-        EditCase{4, "1234", true, "9", "9123", 1},              // the last slot is pushed out
+        EditCase{4, "1234", true, "9", "9123", 1},  // the last slot is pushed out
         EditCase{4, "1234", true, "Right Right Right 9", "1239", 4},
         EditCase{63, "", false, "Right Right 7", "  7", 3},
         EditCase{63, "", false, "Right Right 7 Left Left Left", "  7", 0},
@@ -82,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{63, "", false, "a Space Left", "a", 1},
         EditCase{63, "abc", false, "Right Del", "ac", 1},
         EditCase{63, "abc", false, "Right Right Right Backspace Backspace", "a", 1},
-        EditCase{63, "abc", false, "Home", "", -1},
-        EditCase{63, "abc", false, "End x", "x", -1},
+        EditCase{63, "abc", false, "Home", "", -1}, EditCase{63, "abc", false, "End x", "x", -1},
         EditCase{63, "", false, "Tab Ctrl+A F1 Up", "", 0},
         EditCase{63, "", false, "KP8 KP9 KP2 KP- KP+", "892-+", 5},
         EditCase{63, "abc", false, "KP6 KP. KP4 KP0 x", "xac", 1},  // Right Del Left Ins

@@ -89,7 +89,8 @@ public:
         const DocumentImage& image = viewer->image;
         longestLine_ = 0;
         for (int16_t line = 0; line < image.lastLine() + 1; ++line) {
-            const long length = image.lineStart(static_cast<int16_t>(line + 1)) - image.lineStart(line) - 2;
+            const long length =
+                image.lineStart(static_cast<int16_t>(line + 1)) - image.lineStart(line) - 2;
             if (length > longestLine_) longestLine_ = length;
         }
     }
@@ -116,7 +117,8 @@ public:
             fail("teletype at (%ld, %ld) lies outside the screen", at.row, at.column);
         if (character == LF && at.row == SCREEN_ROWS - 1)
             fail("teletype line feed on the last row scrolls the screen");
-        const bool control = character == CR || character == LF || character == 0x07 || character == 0x08;
+        const bool control =
+            character == CR || character == LF || character == 0x07 || character == 0x08;
         if (!control && at.column == SCREEN_COLUMNS - 1)
             fail("teletype at column 79 of row %ld wraps the cursor", at.row);
         MemoryConsole::teletype(character);
@@ -184,7 +186,8 @@ private:
 
     static void checkWindow(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
         if (top > bottom || bottom >= SCREEN_ROWS || left > right || right >= SCREEN_COLUMNS)
-            fail("scroll window rows %ld-%ld columns %ld-... lies outside the screen", top, bottom, left);
+            fail("scroll window rows %ld-%ld columns %ld-... lies outside the screen", top, bottom,
+                 left);
     }
 
     FileHandle scratchFile(const char* name, bool create) {
@@ -255,7 +258,8 @@ private:
         // signed 16 bits and wraps, as it does on the PC.
         if (view.columnOffset < 0 ? longestLine_ <= 0x7FFF
                                   : view.columnOffset > (longestLine_ > 1020 ? longestLine_ : 1020))
-            fail("columnOffset %ld lies outside 0..max(1020, %ld)", view.columnOffset, longestLine_);
+            fail("columnOffset %ld lies outside 0..max(1020, %ld)", view.columnOffset,
+                 longestLine_);
         checkField(state.fileNameField, FILE_NAME_CAPACITY);
         checkField(state.patternField, PATTERN_CAPACITY);
         checkField(state.lineNumberField, LINE_NUMBER_CAPACITY);

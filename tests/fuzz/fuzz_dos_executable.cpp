@@ -96,17 +96,21 @@ constexpr uint32_t RUN_MILLISECONDS = 250;
 
 void checkAccepted(std::span<const uint8_t> bytes) {
     const std::optional<DosDocumentLocation> location = locateDosDocument(bytes);
-    if (!location) fail("checkDosExecutable accepted a file where locateDosDocument finds no document");
+    if (!location)
+        fail("checkDosExecutable accepted a file where locateDosDocument finds no document");
     const size_t moduleSize = bytes.size() - MZ_HEADER_SIZE;
     const uint32_t offset = location->imageHeaderOffset;
     if (offset < DOS_ORIGIN + DOS_SPACE_LINES_OFFSET + DOS_SPACE_LINES_SIZE + DOS_HEADER_TEXT_SIZE)
         fail("the document image header at segment offset %ld overlaps the fixed opening", offset);
     const size_t at = offset - DOS_ORIGIN;  // index in the load module
     if (at + location->imageSize != moduleSize)
-        fail("the document image at module byte %ld of %ld bytes does not close the %ld-byte load module",
-             static_cast<long>(at), location->imageSize, static_cast<long>(moduleSize));
+        fail(
+            "the document image at module byte %ld of %ld bytes does not close the %ld-byte load "
+            "module",
+            static_cast<long>(at), location->imageSize, static_cast<long>(moduleSize));
     if (location->imageSize < IMAGE_HEADER_SIZE)
-        fail("the located document image is %ld bytes, shorter than its header", location->imageSize);
+        fail("the located document image is %ld bytes, shorter than its header",
+             location->imageSize);
     const uint8_t* image = bytes.data() + MZ_HEADER_SIZE + at;
     if (!validateImage(image, location->imageSize).ok())
         fail("the located document image is refused by validateImage");
@@ -119,9 +123,10 @@ void checkAccepted(std::span<const uint8_t> bytes) {
     // The stack grows down from the top of the segment over whatever lies
     // there; the builder keeps DOS_STACK_RESERVE bytes free for it.
     if (offset + location->imageSize > SEGMENT_SIZE - DOS_STACK_RESERVE)
-        fail("an accepted executable's document image ends at segment offset %ld, inside the "
-             "%ld bytes kept for the stack",
-             offset + location->imageSize, DOS_STACK_RESERVE);
+        fail(
+            "an accepted executable's document image ends at segment offset %ld, inside the "
+            "%ld bytes kept for the stack",
+            offset + location->imageSize, DOS_STACK_RESERVE);
 }
 
 void runInEmulator(std::span<const uint8_t> bytes) {
@@ -136,19 +141,20 @@ void runInEmulator(std::span<const uint8_t> bytes) {
     selfdoc::fuzz::ScratchFolder::instance().empty();
 
     if (result.keysRead > options.keys.size())
-        fail("the harness handed out %ld keys of a %ld-key script", static_cast<long>(result.keysRead),
-             static_cast<long>(options.keys.size()));
+        fail("the harness handed out %ld keys of a %ld-key script",
+             static_cast<long>(result.keysRead), static_cast<long>(options.keys.size()));
     switch (result.end) {
-    case dosreplay::RunEnd::terminated:
-    case dosreplay::RunEnd::keysRanOut:
-        if (!result.error.empty()) fail("a run that ended normally carries an error");
-        break;
-    case dosreplay::RunEnd::failed:
-        if (result.error.empty()) fail("a failed run without a reason");
-        if (result.error.rfind("not an executable this harness runs", 0) == 0)
-            fail("the harness refused an executable checkDosExecutable accepts");
-        break;
-    default: fail("the run ended in an unknown way (%ld)", static_cast<long>(result.end));
+        case dosreplay::RunEnd::terminated:
+        case dosreplay::RunEnd::keysRanOut:
+            if (!result.error.empty()) fail("a run that ended normally carries an error");
+            break;
+        case dosreplay::RunEnd::failed:
+            if (result.error.empty()) fail("a failed run without a reason");
+            if (result.error.rfind("not an executable this harness runs", 0) == 0)
+                fail("the harness refused an executable checkDosExecutable accepts");
+            break;
+        default:
+            fail("the run ended in an unknown way (%ld)", static_cast<long>(result.end));
     }
 }
 

@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!check.ok()) {
         if (check.problem[0] == 0) fail("a refusal without a problem text");
         if (check.entry < -1) fail("a refusal names line-table entry %ld", check.entry);
-        if (check.entry >= 0 && (size < IMAGE_HEADER_SIZE ||
-                                 check.entry >= DocumentImage(bytes.data()).lineCount()))
+        if (check.entry >= 0 &&
+            (size < IMAGE_HEADER_SIZE || check.entry >= DocumentImage(bytes.data()).lineCount()))
             fail("a refusal names line-table entry %ld, which the image does not have",
                  check.entry);
         return 0;
@@ -95,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const DocumentImage image(bytes.data());
     if (image.lineCount() < 1) fail("an image without an end line was accepted");
     static const std::string banner = "Fuzzed image";
-    static const HeaderText header = makeHeaderText(
-        reinterpret_cast<const uint8_t*>(banner.data()), static_cast<uint16_t>(banner.size()));
+    static const HeaderText header = makeHeaderText(reinterpret_cast<const uint8_t*>(banner.data()),
+                                                    static_cast<uint16_t>(banner.size()));
     selfdoc::fuzz::CheckingConsole console(tourKeys(image.lineCount()));
     Viewer viewer(console, image, header);
     console.watch(&viewer);

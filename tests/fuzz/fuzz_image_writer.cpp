@@ -93,8 +93,10 @@ Expected expectedLines(std::string_view input, Encoding encoding) {
                 used = sequenceLength(bytes + i, stop - i, cp);
                 std::optional<uint8_t> mapped;
                 if (used != 0) mapped = unicodeToCp437(cp);
-                if (!mapped) used = 0;
-                else stored = *mapped;
+                if (!mapped)
+                    used = 0;
+                else
+                    stored = *mapped;
             }
             if (used == 0 || stored == CR || stored == LF) {
                 expected.bad = true;
@@ -136,8 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ImageResult result = writeImage(input, encoding, origin);
 
     if (expected.bad) {
-        if (result.ok()) fail("an image was made of a text with a bad character on line %ld",
-                              static_cast<long>(expected.line));
+        if (result.ok())
+            fail("an image was made of a text with a bad character on line %ld",
+                 static_cast<long>(expected.line));
         checkMessage(*result.error);
         if (static_cast<size_t>(result.error->line) != expected.line ||
             static_cast<size_t>(result.error->column) != expected.column)
@@ -153,11 +156,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool tooBig = lineCount > MAX_LINE_COUNT || textLength > MAX_TEXT_LENGTH ||
                         origin + textLength + 2 * lineCount > SEGMENT_SIZE;
     if (tooBig) {
-        if (result.ok()) fail("an image breaks a 16-bit limit (text %ld bytes, %ld entries)",
-                              static_cast<long>(textLength), static_cast<long>(lineCount));
+        if (result.ok())
+            fail("an image breaks a 16-bit limit (text %ld bytes, %ld entries)",
+                 static_cast<long>(textLength), static_cast<long>(lineCount));
         checkMessage(*result.error);
         if (result.error->line != 0 || result.error->column != 0)
-            fail("a size error names line %ld column %ld", result.error->line, result.error->column);
+            fail("a size error names line %ld column %ld", result.error->line,
+                 result.error->column);
         return 0;
     }
     if (!result.ok()) {
@@ -188,7 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const uint16_t endLine = document.lineStart(document.lastLine() + 1);
     for (size_t k = 0; k < END_LINE.size(); ++k)
-        if (document.byteAt(static_cast<uint16_t>(endLine + k)) != static_cast<uint8_t>(END_LINE[k]))
+        if (document.byteAt(static_cast<uint16_t>(endLine + k)) !=
+            static_cast<uint8_t>(END_LINE[k]))
             fail("the end line does not read END");
     return 0;
 }

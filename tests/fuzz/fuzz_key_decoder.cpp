@@ -37,19 +37,45 @@ struct Known {
 
 // Sequences of xterm, VTE, rxvt and the Linux console, and single bytes.
 constexpr Known KNOWN[] = {
-    {"\x1b[A", "Up"},        {"\x1b[B", "Down"},       {"\x1b[C", "Right"},
-    {"\x1b[D", "Left"},      {"\x1bOA", "Up"},         {"\x1bOD", "Left"},
-    {"\x1b[H", "Home"},      {"\x1b[F", "End"},        {"\x1b[1~", "Home"},
-    {"\x1b[4~", "End"},      {"\x1b[5~", "PgUp"},      {"\x1b[6~", "PgDn"},
-    {"\x1b[2~", "Ins"},      {"\x1b[3~", "Del"},       {"\x1bOP", "F1"},
-    {"\x1bOQ", "F2"},        {"\x1bOR", "F3"},         {"\x1bOS", "F4"},
-    {"\x1b[15~", "F5"},      {"\x1b[17~", "F6"},       {"\x1b[18~", "F7"},
-    {"\x1b[19~", "F8"},      {"\x1b[20~", "F9"},       {"\x1b[21~", "F10"},
-    {"\x1b[23~", "F11"},     {"\x1b[24~", "F12"},      {"\x1b[[A", "F1"},
-    {"\x1b[[E", "F5"},       {"\x1b[1;2P", "Shift+F1"}, {"\x1b[15;2~", "Shift+F5"},
-    {"\x1b[25~", "Shift+F3"}, {"\x1b[34~", "Shift+F10"}, {"\r", "Enter"},
-    {"\x7f", "Backspace"},   {"\t", "Tab"},            {"\x01", "Ctrl+A"},
-    {"a", "a"},              {"T", "T"},               {" ", "Space"},
+    {"\x1b[A", "Up"},
+    {"\x1b[B", "Down"},
+    {"\x1b[C", "Right"},
+    {"\x1b[D", "Left"},
+    {"\x1bOA", "Up"},
+    {"\x1bOD", "Left"},
+    {"\x1b[H", "Home"},
+    {"\x1b[F", "End"},
+    {"\x1b[1~", "Home"},
+    {"\x1b[4~", "End"},
+    {"\x1b[5~", "PgUp"},
+    {"\x1b[6~", "PgDn"},
+    {"\x1b[2~", "Ins"},
+    {"\x1b[3~", "Del"},
+    {"\x1bOP", "F1"},
+    {"\x1bOQ", "F2"},
+    {"\x1bOR", "F3"},
+    {"\x1bOS", "F4"},
+    {"\x1b[15~", "F5"},
+    {"\x1b[17~", "F6"},
+    {"\x1b[18~", "F7"},
+    {"\x1b[19~", "F8"},
+    {"\x1b[20~", "F9"},
+    {"\x1b[21~", "F10"},
+    {"\x1b[23~", "F11"},
+    {"\x1b[24~", "F12"},
+    {"\x1b[[A", "F1"},
+    {"\x1b[[E", "F5"},
+    {"\x1b[1;2P", "Shift+F1"},
+    {"\x1b[15;2~", "Shift+F5"},
+    {"\x1b[25~", "Shift+F3"},
+    {"\x1b[34~", "Shift+F10"},
+    {"\r", "Enter"},
+    {"\x7f", "Backspace"},
+    {"\t", "Tab"},
+    {"\x01", "Ctrl+A"},
+    {"a", "a"},
+    {"T", "T"},
+    {" ", "Space"},
 };
 constexpr size_t KNOWN_COUNT = sizeof KNOWN / sizeof KNOWN[0];
 
@@ -60,7 +86,9 @@ Key keyNamed(const char* name) {
     return *key;
 }
 
-bool same(const Key& a, const Key& b) { return a.scanCode == b.scanCode && a.character == b.character; }
+bool same(const Key& a, const Key& b) {
+    return a.scanCode == b.scanCode && a.character == b.character;
+}
 
 // The key `bytes` stands for: the first terminal sequence equal to it
 // (only those starting with ESC count), else the built-in one.
@@ -121,14 +149,16 @@ std::vector<Key> run(KeyDecoder& decoder, const std::vector<Event>& stream) {
             decoder.timeout(queue);
             takeAll(queue, keys);
             if (decoder.pending()) fail("bytes are still pending after a timeout");
-            if (!wasPending && keys.size() != before) fail("a timeout with nothing pending gave a key");
+            if (!wasPending && keys.size() != before)
+                fail("a timeout with nothing pending gave a key");
         } else {
             decoder.feed(event.byte, queue);
             takeAll(queue, keys);
             ++bytes;
         }
-        if (keys.size() > bytes) fail("%ld keys came from %ld bytes", static_cast<long>(keys.size()),
-                                      static_cast<long>(bytes));
+        if (keys.size() > bytes)
+            fail("%ld keys came from %ld bytes", static_cast<long>(keys.size()),
+                 static_cast<long>(bytes));
     }
     return keys;
 }
@@ -164,8 +194,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         KeyDecoder decoder(terminalKeys.data(), terminalKeys.size(), utf8);
         const std::vector<Key> keys = feedAll(decoder, bytes);
         if (keys.size() != 1 || !same(keys[0], expected) || decoder.pending())
-            fail("a fresh decoder gives %ld keys for known sequence %ld", static_cast<long>(keys.size()),
-                 static_cast<long>(&known - KNOWN));
+            fail("a fresh decoder gives %ld keys for known sequence %ld",
+                 static_cast<long>(keys.size()), static_cast<long>(&known - KNOWN));
     }
     // After the prefix and a timeout the decoder starts afresh.
     {
@@ -175,8 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         run(decoder, stream);
         const std::vector<Key> keys = feedAll(decoder, bytes);
         if (keys.size() != 1 || !same(keys[0], expected) || decoder.pending())
-            fail("after a timeout, known sequence %ld gives %ld keys", static_cast<long>(&known - KNOWN),
-                 static_cast<long>(keys.size()));
+            fail("after a timeout, known sequence %ld gives %ld keys",
+                 static_cast<long>(&known - KNOWN), static_cast<long>(keys.size()));
     }
     // Without the timeout, an ESC sequence still cuts off whatever the
     // prefix began and comes out whole.

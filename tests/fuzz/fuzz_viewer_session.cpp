@@ -38,10 +38,10 @@ constexpr size_t MAX_DOCUMENT = 16384;
 // terminal (Enter, Esc, Tab, Backspace) name that key.
 std::vector<Key> namedKeys() {
     std::vector<std::string> names = {
-        "Up",  "Down", "Left", "Right", "Home", "End",   "PgUp", "PgDn",  //  0- 7
-        "Backspace", "Tab", "Ins", "Del", "Space", "Enter", "F1", "F2",   //  8-15
-        "F3",  "F4",   "F5",   "F6",    "F7",   "F8",    "F9",   "F10",   // 16-23
-        "F11", "F12",  "KP.",  "Esc",   "KP-",  "KP+",   "KP0",  "KP1",   // 24-31
+        "Up",        "Down", "Left", "Right", "Home",  "End",   "PgUp", "PgDn",  //  0- 7
+        "Backspace", "Tab",  "Ins",  "Del",   "Space", "Enter", "F1",   "F2",    //  8-15
+        "F3",        "F4",   "F5",   "F6",    "F7",    "F8",    "F9",   "F10",   // 16-23
+        "F11",       "F12",  "KP.",  "Esc",   "KP-",   "KP+",   "KP0",  "KP1",   // 24-31
     };
     for (char d = '2'; d <= '9'; ++d) names.push_back(std::string("KP") + d);
     for (int f = 1; f <= 10; ++f) names.push_back("Shift+F" + std::to_string(f));
@@ -66,8 +66,10 @@ Key keyForByte(uint8_t byte) {
 std::vector<std::vector<uint8_t>> documentLines(const std::string& text) {
     std::vector<std::vector<uint8_t>> lines(1);
     for (const char c : text) {
-        if (c == '\n') lines.emplace_back();
-        else if (c != '\r') lines.back().push_back(static_cast<uint8_t>(c));
+        if (c == '\n')
+            lines.emplace_back();
+        else if (c != '\r')
+            lines.back().push_back(static_cast<uint8_t>(c));
     }
     if (lines.back().empty()) lines.pop_back();
     return lines;
@@ -95,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const uint8_t byte : keyBytes) keys.push_back(keyForByte(byte));
 
     static const std::string banner = "Fuzzed session";
-    static const HeaderText header = makeHeaderText(
-        reinterpret_cast<const uint8_t*>(banner.data()), static_cast<uint16_t>(banner.size()));
+    static const HeaderText header = makeHeaderText(reinterpret_cast<const uint8_t*>(banner.data()),
+                                                    static_cast<uint16_t>(banner.size()));
     selfdoc::fuzz::CheckingConsole console(std::move(keys));
     Viewer viewer(console, image, header);
     console.watch(&viewer);

@@ -32,8 +32,11 @@ TEST(PlainText, ShowsEachLineAsTheViewerDrawsItWithoutTheCut) {
         {"a tilde before anything else", "~x and ~\n", "~x and ~\n"},
         {"a mark at the line's end", "end~#\n", "end\n"},
         {"no 80-column cut", longLine + "\n", std::string(100, 'x') + "y\n"},
-        {"glyphs in UTF-8", "\xe2\x94\x80\xe2\x96\x91 caf\xc3\xa9\n", "\xe2\x94\x80\xe2\x96\x91 caf\xc3\xa9\n"},
-        {"a tab shows its glyph", "a\tb\n", "a\xe2\x97\x8b" "b\n"},
+        {"glyphs in UTF-8", "\xe2\x94\x80\xe2\x96\x91 caf\xc3\xa9\n",
+         "\xe2\x94\x80\xe2\x96\x91 caf\xc3\xa9\n"},
+        {"a tab shows its glyph", "a\tb\n",
+         "a\xe2\x97\x8b"
+         "b\n"},
         {"empty lines kept", "one\n\nthree\n", "one\n\nthree\n"},
         {"the end line is not shown", "only\n", "only\n"},
     };

@@ -34,19 +34,19 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"Press ~8FF1~07 for a PRESS RELEASE.", "Press F1 for a PRESS RELEASE.", 6, 0x8F},
         MarkupCase{"Press ~8FF1~07 for a PRESS RELEASE.", "Press F1 for a PRESS RELEASE.", 8, 0x07},
         MarkupCase{"Press ~8FF1~07 for a PRESS RELEASE.", "Press F1 for a PRESS RELEASE.", 5, 0x07},
-        MarkupCase{"~~1F", "~1F", 1, 0x07},            // escaped tilde, then plain text
-        MarkupCase{"~~~1Fx", "~x", 1, 0x1F},          // escaped tilde, then a colour code
-        MarkupCase{"~5x", "5x", 0, 0x07},             // lone hex digit: the tilde is dropped
-        MarkupCase{"~5~1Fa", "5a", 1, 0x1F},          // ... and a code may follow it
-        MarkupCase{"ab~5", "ab5", 2, 0x07},           // lone hex digit before the line end
-        MarkupCase{"~x", "~x", 0, 0x07},              // any other byte: the tilde is drawn
+        MarkupCase{"~~1F", "~1F", 1, 0x07},   // escaped tilde, then plain text
+        MarkupCase{"~~~1Fx", "~x", 1, 0x1F},  // escaped tilde, then a colour code
+        MarkupCase{"~5x", "5x", 0, 0x07},     // lone hex digit: the tilde is dropped
+        MarkupCase{"~5~1Fa", "5a", 1, 0x1F},  // ... and a code may follow it
+        MarkupCase{"ab~5", "ab5", 2, 0x07},   // lone hex digit before the line end
+        MarkupCase{"~x", "~x", 0, 0x07},      // any other byte: the tilde is drawn
         MarkupCase{"~-1", "~-1", 1, 0x07},
-        MarkupCase{"ab~", "ab~", 2, 0x07},            // a tilde before the line end
-        MarkupCase{"~1fA", "A", 0, 0x1F},             // lower-case hex digits
-        MarkupCase{"ab~#", "ab", 1, 0x07},            // a mark cut by the line end
-        MarkupCase{"~#1Text", "Text", 0, 0x07},       // marks take no cells
-        MarkupCase{"~#~Text", "Text", 0, 0x07},       // a mark's label may be a tilde
-        MarkupCase{"a\tb", "a\u25CBb", 2, 0x07}));    // TAB shows its glyph in one cell
+        MarkupCase{"ab~", "ab~", 2, 0x07},          // a tilde before the line end
+        MarkupCase{"~1fA", "A", 0, 0x1F},           // lower-case hex digits
+        MarkupCase{"ab~#", "ab", 1, 0x07},          // a mark cut by the line end
+        MarkupCase{"~#1Text", "Text", 0, 0x07},     // marks take no cells
+        MarkupCase{"~#~Text", "Text", 0, 0x07},     // a mark's label may be a tilde
+        MarkupCase{"a\tb", "a\u25CBb", 2, 0x07}));  // TAB shows its glyph in one cell
 
 TEST(ScreenTest, LineIsCutAfterEightyCellsAndLaterCodesHaveNoEffect) {
     const std::string longLine = std::string(80, 'x') + "~1Fyyy";
@@ -69,7 +69,7 @@ TEST(ScreenTest, OpeningColourClearsTheWindowAndCarriesAcrossRows) {
     Session session(lines({"~1F", "first", "second"}));
     session.run("");
     EXPECT_EQ(session.trimmedRow(1), "");
-    EXPECT_EQ(session.attribute(1, 0), 0x1F);    // line 0 holds only the code
+    EXPECT_EQ(session.attribute(1, 0), 0x1F);  // line 0 holds only the code
     EXPECT_EQ(session.attribute(2, 0), 0x1F);
     EXPECT_EQ(session.attribute(3, 79), 0x1F);   // blank cells from the clear
     EXPECT_EQ(session.attribute(23, 40), 0x1F);  // rows below the last line
@@ -82,8 +82,8 @@ TEST(ScreenTest, WithoutOpeningColourTheFirstScreenIsLightGreyUntilTheFirstCode)
     session.run("");
     EXPECT_EQ(session.attribute(1, 0), 0x07);
     EXPECT_EQ(session.attribute(2, 0), 0x2E);
-    EXPECT_EQ(session.attribute(3, 0), 0x2E);    // the code carries into the next row
-    EXPECT_EQ(session.attribute(3, 70), 0x07);   // ... but the clear came before it
+    EXPECT_EQ(session.attribute(3, 0), 0x2E);   // the code carries into the next row
+    EXPECT_EQ(session.attribute(3, 70), 0x07);  // ... but the clear came before it
 }
 
 TEST(ScreenTest, AttributeLeftByOneScreenFillsTheNextClear) {
@@ -120,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ColumnSkipTest,
     ::testing::Values(
         // A line of at most columnOffset bytes leaves its row blank.
-        ShiftCase{1, "~1Fabcde", "", 0x07},
-        ShiftCase{1, "aaaaaaaaaaaaaaaaaaaa", "", 0x07},
+        ShiftCase{1, "~1Fabcde", "", 0x07}, ShiftCase{1, "aaaaaaaaaaaaaaaaaaaa", "", 0x07},
         // A colour code among the skipped bytes has no effect; one after them does.
         ShiftCase{1, "0123456789012345678~1Fz", "1Fz", 0x07},
         ShiftCase{1, "01234567890123456789~1Fz", "z", 0x1F}));

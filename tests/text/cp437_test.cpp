@@ -18,21 +18,11 @@ struct GlyphRow {
 };
 
 const GlyphRow GLYPH_ROWS[] = {
-    {0x00, " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼"},
-    {0x10, "►◄↕‼¶§▬↨↑↓→←∟↔▲▼"},
-    {0x20, " !\"#$%&'()*+,-./"},
-    {0x30, "0123456789:;<=>?"},
-    {0x40, "@ABCDEFGHIJKLMNO"},
-    {0x50, "PQRSTUVWXYZ[\\]^_"},
-    {0x60, "`abcdefghijklmno"},
-    {0x70, "pqrstuvwxyz{|}~⌂"},
-    {0x80, "ÇüéâäàåçêëèïîìÄÅ"},
-    {0x90, "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"},
-    {0xA0, "áíóúñÑªº¿⌐¬½¼¡«»"},
-    {0xB0, "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"},
-    {0xC0, "└┴┬├─┼╞╟╚╔╩╦╠═╬╧"},
-    {0xD0, "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"},
-    {0xE0, "αßΓπΣσµτΦΘΩδ∞φε∩"},
+    {0x00, " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼"},      {0x10, "►◄↕‼¶§▬↨↑↓→←∟↔▲▼"}, {0x20, " !\"#$%&'()*+,-./"},
+    {0x30, "0123456789:;<=>?"},      {0x40, "@ABCDEFGHIJKLMNO"}, {0x50, "PQRSTUVWXYZ[\\]^_"},
+    {0x60, "`abcdefghijklmno"},      {0x70, "pqrstuvwxyz{|}~⌂"}, {0x80, "ÇüéâäàåçêëèïîìÄÅ"},
+    {0x90, "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"},      {0xA0, "áíóúñÑªº¿⌐¬½¼¡«»"}, {0xB0, "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"},
+    {0xC0, "└┴┬├─┼╞╟╚╔╩╦╠═╬╧"},      {0xD0, "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"}, {0xE0, "αßΓπΣσµτΦΘΩδ∞φε∩"},
     {0xF0, "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0"},
 };
 
@@ -68,8 +58,8 @@ TEST(Cp437Test, SelectedCodePoints) {
         char32_t cp;
     };
     const Case cases[] = {
-        {0x00, U' '},     {0x01, U'\u263A'}, {0x0A, U'\u25D9'}, {0x0D, U'\u266A'},
-        {0x41, U'A'},     {0x7E, U'~'},      {0x7F, U'\u2302'}, {0x82, U'\u00E9'},
+        {0x00, U' '},      {0x01, U'\u263A'}, {0x0A, U'\u25D9'}, {0x0D, U'\u266A'},
+        {0x41, U'A'},      {0x7E, U'~'},      {0x7F, U'\u2302'}, {0x82, U'\u00E9'},
         {0xB0, U'\u2591'}, {0xCD, U'\u2550'}, {0xE6, U'\u00B5'}, {0xFF, U'\u00A0'},
     };
     for (const Case& c : cases)
@@ -90,7 +80,9 @@ TEST(Cp437Test, AsciiMapsToItself) {
             << "U+" << std::hex << static_cast<unsigned>(cp);
 }
 
-TEST(Cp437Test, BlankIsSpaceNotNul) { EXPECT_EQ(unicodeToCp437(U' '), std::optional<uint8_t>(0x20)); }
+TEST(Cp437Test, BlankIsSpaceNotNul) {
+    EXPECT_EQ(unicodeToCp437(U' '), std::optional<uint8_t>(0x20));
+}
 
 TEST(Cp437Test, CharactersOutsideTheCodePageHaveNoByte) {
     const char32_t missing[] = {
@@ -107,7 +99,8 @@ TEST(Cp437Test, CharactersOutsideTheCodePageHaveNoByte) {
         0x12263A,  // beyond Unicode, low bits of a table glyph
     };
     for (const char32_t cp : missing)
-        EXPECT_EQ(unicodeToCp437(cp), std::nullopt) << "U+" << std::hex << static_cast<unsigned>(cp);
+        EXPECT_EQ(unicodeToCp437(cp), std::nullopt)
+            << "U+" << std::hex << static_cast<unsigned>(cp);
 }
 
 TEST(Cp437Test, Utf8EncodingAtSequenceLengthBoundaries) {

@@ -30,7 +30,8 @@ const std::string LONG = std::string(SELFDOC_FIXTURES) + "/long.txt";
 
 class BuildTest : public ::testing::Test {
 protected:
-    ProgramResult build(const std::vector<std::string>& arguments, const std::string& binary = BINARY) {
+    ProgramResult build(const std::vector<std::string>& arguments,
+                        const std::string& binary = BINARY) {
         std::vector<std::string> all = {binary, "build"};
         all.insert(all.end(), arguments.begin(), arguments.end());
         return runProgram(all);
@@ -38,7 +39,8 @@ protected:
     // The names in the test folder, to see that a failure left nothing.
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(dir_))
+            names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -51,7 +53,7 @@ TEST_F(BuildTest, BuiltProgramPrintsTheSamePlainTextAsView) {
     const fs::path out = dir_ / "long-viewer";
     const ProgramResult built = build({LONG, "-o", out.string(), "--banner", "Long"});
     ASSERT_EQ(built.status, 0) << built.err;
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(out.c_str(), &info), 0);
     EXPECT_TRUE(info.st_mode & S_IXUSR);
     // Standard output is a pipe here, so both print the document as text.
@@ -65,7 +67,7 @@ TEST_F(BuildTest, BuiltProgramPrintsTheSamePlainTextAsView) {
 
 // This machine's target name, as uname gives it: "linux-x86_64".
 std::string hostTargetName() {
-    struct utsname machine{};
+    struct utsname machine {};
     EXPECT_EQ(uname(&machine), 0);
     std::string name = std::string(machine.sysname) + "-" + machine.machine;
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -197,9 +199,9 @@ TEST_F(BuildTest, FullDeviceLeavesTheOldProgramWhole) {
     const fs::path doc = dir_ / "doc.txt";
     writeAll(doc, "new text\n");
     // A file size limit makes every write past 32 KiB fail as on a full disk.
-    const ProgramResult result = runProgram(
-        {"sh", "-c", "trap '' XFSZ; ulimit -f 64; exec \"$0\" \"$@\"", BINARY, "build",
-         doc.string(), "-o", out.string()});
+    const ProgramResult result =
+        runProgram({"sh", "-c", "trap '' XFSZ; ulimit -f 64; exec \"$0\" \"$@\"", BINARY, "build",
+                    doc.string(), "-o", out.string()});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("cannot write " + out.string()), std::string::npos) << result.err;
     EXPECT_EQ(readAll(out), old);
@@ -257,7 +259,8 @@ TEST_F(BuildTest, FolderWithoutWriteAccessIsReported) {
     if (runProgram(probe).status != 0) GTEST_SKIP() << "cannot build as another user here";
 
     std::vector<std::string> command = as;
-    command.insert(command.end(), {BINARY, "build", doc.string(), "-o", (locked / "viewer").string()});
+    command.insert(command.end(),
+                   {BINARY, "build", doc.string(), "-o", (locked / "viewer").string()});
     const ProgramResult result = runProgram(command);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("cannot create a file in " + locked.string() + ": Permission denied"),

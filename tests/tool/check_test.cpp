@@ -9,9 +9,9 @@
 #include "authoring/document_check.h"
 #include "console/memory_console.h"
 #include "screen/screen.h"
-#include "viewer/viewer.h"
 #include "support/file_contents.h"
 #include "support/run_program.h"
+#include "viewer/viewer.h"
 
 namespace selfdoc {
 namespace {
@@ -54,8 +54,8 @@ std::vector<std::string> findings(const std::string& path, const std::string& ou
 // --- One fixture per finding ---------------------------------------------
 
 struct Expected {
-    const char* where;     // "LINE:COL: severity:" as printed after the path
-    const char* fragment;  // a part of the message that names the fault
+    const char* where;      // "LINE:COL: severity:" as printed after the path
+    const char* fragment;   // a part of the message that names the fault
     const char* also = "";  // another part, when the message names two
 };
 
@@ -111,13 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {{"2:10: warning:", "\"~#\" at the end of the line"}},
                     0},
-        FixtureCase{"MarkNoKeyReaches",
-                    "unreachable_label.txt",
-                    {},
-                    {{"2:1: warning:", "label mark for 'x', which no function key reaches"},
-                     {"3:1: warning:", "label mark for '~', which no function key reaches"},
-                     {"3:3: warning:", "F1 jumps here, to a \"~#1\" that the screen shows as \"#1\""}},
-                    0},
+        FixtureCase{
+            "MarkNoKeyReaches",
+            "unreachable_label.txt",
+            {},
+            {{"2:1: warning:", "label mark for 'x', which no function key reaches"},
+             {"3:1: warning:", "label mark for '~', which no function key reaches"},
+             {"3:3: warning:", "F1 jumps here, to a \"~#1\" that the screen shows as \"#1\""}},
+            0},
         FixtureCase{"Tab", "tab.txt", {}, {{"2:5: warning:", "TAB shows as the glyph"}}, 0},
         // ○ is stored as the byte of a TAB, but only the TAB byte is one.
         FixtureCase{"CircleIsNoTab",
@@ -125,11 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {{"2:20: warning:", "TAB shows as the glyph"}},
                     0},
-        FixtureCase{"NoOpeningColour",
-                    "no_opening.txt",
-                    {},
-                    {{"1:1: note:", "no opening colour code"}},
-                    0},
+        FixtureCase{
+            "NoOpeningColour", "no_opening.txt", {}, {{"1:1: note:", "no opening colour code"}}, 0},
         FixtureCase{"MarkInsideLine",
                     "mid_line_label.txt",
                     {},
@@ -176,7 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--encoding", "cp437"},
                     {{"3:81: warning:", "line is 81 cells wide"}},
                     0}),
-    [](const ::testing::TestParamInfo<FixtureCase>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<FixtureCase>& param) {
+        return std::string(param.param.name);
+    });
 
 // --- Summary and exit statuses -------------------------------------------
 
@@ -186,9 +186,9 @@ TEST(CheckSummaryTest, CountsLinesBytesAndLabelsWithTheirKeys) {
     ASSERT_EQ(result.status, 0) << result.err;
     // Lines of 3, 22, 43 and 8 bytes, each with CR LF, and the end line "END".
     EXPECT_EQ(result.out, path + ": 4 lines, 87 bytes of text (line ends and end line included)\n" +
-                              path + ": label \"1\" (F1) on line 2\n" +
-                              path + ": label \"0\" (F10) on line 4\n" +
-                              path + ": 0 errors, 0 warnings, 0 notes\n");
+                              path + ": label \"1\" (F1) on line 2\n" + path +
+                              ": label \"0\" (F10) on line 4\n" + path +
+                              ": 0 errors, 0 warnings, 0 notes\n");
 }
 
 TEST(CheckSummaryTest, MarksNoKeyReachesAreListedAsSuch) {
@@ -209,7 +209,8 @@ TEST(CheckSummaryTest, MarksNoKeyReachesAreListedAsSuch) {
 TEST(CheckSummaryTest, NoImageSizeWhenTheTextCannotBeConverted) {
     const std::string path = FIXTURES + "bad_utf8.txt";
     const ProgramResult result = check({path});
-    EXPECT_NE(result.out.find(path + ": 5 lines; no image could be made"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(path + ": 5 lines; no image could be made"), std::string::npos)
+        << result.out;
     EXPECT_NE(result.out.find(path + ": 3 errors, 0 warnings, 0 notes"), std::string::npos);
 }
 
@@ -236,7 +237,8 @@ TEST(CheckSummaryTest, SeveralDocumentsGetASummaryEach) {
     // One that cannot be read fails the check; the others are still checked.
     result = check({"/nonexistent/guide.txt", clean});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(startsWith(result.err, "selfdoc: /nonexistent/guide.txt: cannot read")) << result.err;
+    EXPECT_TRUE(startsWith(result.err, "selfdoc: /nonexistent/guide.txt: cannot read"))
+        << result.err;
     EXPECT_NE(result.out.find(clean + ": 0 errors, 0 warnings, 0 notes"), std::string::npos);
 }
 
@@ -287,24 +289,44 @@ TEST_P(CheckUsageTest, FailsWithAMessageOnStandardError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, CheckUsageTest,
-    ::testing::Values(
-        UsageCase{"NoDocument", {}, 2, "selfdoc: check: no DOCUMENT given"},
-        UsageCase{"StandardInputTwice", {"-", "a.txt", "-"}, 2,
-                  "selfdoc: check: standard input (-) given more than once"},
-        UsageCase{"EncodingTwice", {"a.txt", "--encoding", "cp437", "--encoding=utf-8"}, 2,
-                  "selfdoc: check: --encoding given more than once"},
-        UsageCase{"UnknownOption", {"a.txt", "--frobnicate"}, 2, "selfdoc: check: unknown option '--frobnicate'"},
-        UsageCase{"BannerIsNotAnOption", {"a.txt", "--banner", "x"}, 2, "selfdoc: check: unknown option '--banner'"},
-        UsageCase{"UnknownEncoding", {"a.txt", "--encoding", "latin1"}, 2, "selfdoc: unknown encoding 'latin1'"},
-        UsageCase{"EncodingWithoutValue", {"a.txt", "--encoding"}, 2, "selfdoc: check: --encoding needs a value"},
-        UsageCase{"MissingFile", {"/nonexistent/guide.txt"}, 1, "selfdoc: /nonexistent/guide.txt: cannot read"},
-        UsageCase{"Directory", {"/"}, 1, "selfdoc: /: cannot read: it is a directory"}),
+    ::testing::Values(UsageCase{"NoDocument", {}, 2, "selfdoc: check: no DOCUMENT given"},
+                      UsageCase{"StandardInputTwice",
+                                {"-", "a.txt", "-"},
+                                2,
+                                "selfdoc: check: standard input (-) given more than once"},
+                      UsageCase{"EncodingTwice",
+                                {"a.txt", "--encoding", "cp437", "--encoding=utf-8"},
+                                2,
+                                "selfdoc: check: --encoding given more than once"},
+                      UsageCase{"UnknownOption",
+                                {"a.txt", "--frobnicate"},
+                                2,
+                                "selfdoc: check: unknown option '--frobnicate'"},
+                      UsageCase{"BannerIsNotAnOption",
+                                {"a.txt", "--banner", "x"},
+                                2,
+                                "selfdoc: check: unknown option '--banner'"},
+                      UsageCase{"UnknownEncoding",
+                                {"a.txt", "--encoding", "latin1"},
+                                2,
+                                "selfdoc: unknown encoding 'latin1'"},
+                      UsageCase{"EncodingWithoutValue",
+                                {"a.txt", "--encoding"},
+                                2,
+                                "selfdoc: check: --encoding needs a value"},
+                      UsageCase{"MissingFile",
+                                {"/nonexistent/guide.txt"},
+                                1,
+                                "selfdoc: /nonexistent/guide.txt: cannot read"},
+                      UsageCase{
+                          "Directory", {"/"}, 1, "selfdoc: /: cannot read: it is a directory"}),
     [](const ::testing::TestParamInfo<UsageCase>& param) { return std::string(param.param.name); });
 
 TEST(CheckUsageTest, HelpExplainsTheFindingsAndStatuses) {
     const ProgramResult result = check({"--help"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(startsWith(result.out, "usage: selfdoc check DOCUMENT... [--encoding utf-8|cp437]"));
+    EXPECT_TRUE(
+        startsWith(result.out, "usage: selfdoc check DOCUMENT... [--encoding utf-8|cp437]"));
     for (const char* part : {"FILE:LINE:COL: error|warning|note: message", "standard output",
                              "Exit status: 0 with no errors"})
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
@@ -324,9 +346,9 @@ struct CellCase {
 
 TEST(VisibleCellsTest, MarkupTakesTheCellsDrawingGivesIt) {
     const CellCase cases[] = {
-        {"", 0},      {"abc", 3},   {"~~", 1},      {"~~~~", 2},   {"~1F", 0},   {"~1f", 0},
-        {"~#1", 0},   {"~#", 0},    {"~#~#1", 2},   {"~5x", 2},    {"~5", 1},    {"~5~1Fa", 2},
-        {"~x", 2},    {"~", 1},     {"~-1", 3},     {"a\tb", 3},   {"~~~1Fx", 2}, {"~G1", 3},
+        {"", 0},    {"abc", 3}, {"~~", 1},    {"~~~~", 2}, {"~1F", 0},    {"~1f", 0},
+        {"~#1", 0}, {"~#", 0},  {"~#~#1", 2}, {"~5x", 2},  {"~5", 1},     {"~5~1Fa", 2},
+        {"~x", 2},  {"~", 1},   {"~-1", 3},   {"a\tb", 3}, {"~~~1Fx", 2}, {"~G1", 3},
     };
     for (const CellCase& c : cases) {
         const std::string text = c.line;

@@ -2,9 +2,9 @@
 // what an image can hold, and refuses it with the figure: an endless
 // source (/dev/zero, /dev/urandom, a pipe that never ends) must not fill
 // the memory until the program aborts.
-#include <gtest/gtest.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>

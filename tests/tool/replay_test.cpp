@@ -42,7 +42,8 @@ std::string repeated(const std::string& unit, int times) {
 }
 
 TEST(ReplayTest, AttributesAndCursor) {
-    const ProgramResult result = replay({LONG, "--keys", "End Esc", "--screen", "attr", "--cursor"});
+    const ProgramResult result =
+        replay({LONG, "--keys", "End Esc", "--screen", "attr", "--cursor"});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> rows = splitLines(result.out);
     ASSERT_EQ(rows.size(), 26u);

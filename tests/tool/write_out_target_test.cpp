@@ -2,8 +2,8 @@
 // of selfdoc view, on targets that used to lose data or freeze the viewer:
 // a full disk, a read-only one, a named pipe nobody reads, a print spooler
 // that never answers, files of another user, the document's own source.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -47,10 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                       JumpCase{"F1 F1", 56, 0},  // a single mark: found again by the wrap
                       // ... also when a shift hides it: the second pass takes the top line whole
                       JumpCase{"F1 Right F1", 56, 0},
-                      JumpCase{"F4", 0, 0},      // no such mark: nothing changes
-                      JumpCase{"F9", 0, 0},
-                      JumpCase{"F3 F1", 56, 0},  // wraps to the start
-                      JumpCase{"N \"27\" Enter F10", 27, 0},  // empty line 26 on top
+                      JumpCase{"F4", 0, 0},  // no such mark: nothing changes
+                      JumpCase{"F9", 0, 0}, JumpCase{"F3 F1", 56, 0},  // wraps to the start
+                      JumpCase{"N \"27\" Enter F10", 27, 0},           // empty line 26 on top
                       JumpCase{"N \"28\" Enter F10", 27, 0}));
 
 TEST(LabelJumpTest, CyclesThroughRepeatedMarksAndWraps) {
@@ -89,13 +88,12 @@ TEST_P(ScanLabelTest, FindsOnlyRealMarks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanLabelTest,
-                         ::testing::Values(ScanCase{"~~#1", false, 0},    // escaped tilde
-                                           ScanCase{"~#~#1", true, 2},    // a mark at the second tilde
-                                           ScanCase{"~1F~#1", true, 3},   // codes are plain bytes
-                                           ScanCase{"~x~#1", true, 2},
-                                           ScanCase{"~#2~#1", true, 3},
-                                           ScanCase{"~#", false, 0},
-                                           ScanCase{"#1", false, 0}));
+                         ::testing::Values(ScanCase{"~~#1", false, 0},  // escaped tilde
+                                           ScanCase{"~#~#1", true,
+                                                    2},  // a mark at the second tilde
+                                           ScanCase{"~1F~#1", true, 3},  // codes are plain bytes
+                                           ScanCase{"~x~#1", true, 2}, ScanCase{"~#2~#1", true, 3},
+                                           ScanCase{"~#", false, 0}, ScanCase{"#1", false, 0}));
 
 TEST(LabelJumpTest, MarkOnLineZeroIsFoundByTheSecondPass) {
     // Line 0 holds the only mark; PgDn takes it off the window first.

@@ -34,32 +34,29 @@ std::string repeat(const char* key, int times) {
 
 INSTANTIATE_TEST_SUITE_P(
     LongDocument, MovementTest,
-    ::testing::Values(
-        MoveCase{410, "End", 387, 0},
-        MoveCase{410, "N \"381\" Enter PgDn", 387, 0},  // 380 + 22 is clamped
-        MoveCase{410, "N \"11\" Enter PgUp", 0, 0},      // 10 - 22 is clamped
-        MoveCase{410, "PgUp", 0, 0},
-        MoveCase{410, "PgDn PgDn", 44, 0},
-        MoveCase{410, "End Down", 387, 0},
-        MoveCase{410, "Up", 0, 0},
-        MoveCase{410, "Down Down Down Up", 2, 0},
-        MoveCase{410, "End Home", 0, 0},
-        MoveCase{410, "Right Right Right Right", 0, 80},
-        MoveCase{410, "Right Right End", 387, 0},        // End resets the shift
-        MoveCase{410, "Right Right PgDn Down", 23, 40},  // the shift survives other moves
-        MoveCase{410, "Left", 0, 0},
-        // Beyond the last full window after going to line 400.
-        MoveCase{410, "N \"400\" Enter PgDn", 387, 0},
-        MoveCase{410, "N \"411\" Enter PgUp", 387, 0},
-        MoveCase{410, "N \"400\" Enter Down", 399, 0},
-        MoveCase{410, "N \"400\" Enter Up", 398, 0}));
+    ::testing::Values(MoveCase{410, "End", 387, 0},
+                      MoveCase{410, "N \"381\" Enter PgDn", 387, 0},  // 380 + 22 is clamped
+                      MoveCase{410, "N \"11\" Enter PgUp", 0, 0},     // 10 - 22 is clamped
+                      MoveCase{410, "PgUp", 0, 0}, MoveCase{410, "PgDn PgDn", 44, 0},
+                      MoveCase{410, "End Down", 387, 0}, MoveCase{410, "Up", 0, 0},
+                      MoveCase{410, "Down Down Down Up", 2, 0}, MoveCase{410, "End Home", 0, 0},
+                      MoveCase{410, "Right Right Right Right", 0, 80},
+                      MoveCase{410, "Right Right End", 387, 0},  // End resets the shift
+                      MoveCase{410, "Right Right PgDn Down", 23,
+                               40},  // the shift survives other moves
+                      MoveCase{410, "Left", 0, 0},
+                      // Beyond the last full window after going to line 400.
+                      MoveCase{410, "N \"400\" Enter PgDn", 387, 0},
+                      MoveCase{410, "N \"411\" Enter PgUp", 387, 0},
+                      MoveCase{410, "N \"400\" Enter Down", 399, 0},
+                      MoveCase{410, "N \"400\" Enter Up", 398, 0}));
 
-INSTANTIATE_TEST_SUITE_P(
-    ShortDocuments, MovementTest,
-    ::testing::Values(MoveCase{23, "End", 0, 0}, MoveCase{23, "PgDn", 0, 0},
-                      MoveCase{23, "Down", 0, 0}, MoveCase{24, "End", 1, 0},
-                      MoveCase{24, "Down Down", 1, 0}, MoveCase{0, "End PgDn Down Up PgUp", 0, 0},
-                      MoveCase{5, "Right Right Left", 0, 20}));
+INSTANTIATE_TEST_SUITE_P(ShortDocuments, MovementTest,
+                         ::testing::Values(MoveCase{23, "End", 0, 0}, MoveCase{23, "PgDn", 0, 0},
+                                           MoveCase{23, "Down", 0, 0}, MoveCase{24, "End", 1, 0},
+                                           MoveCase{24, "Down Down", 1, 0},
+                                           MoveCase{0, "End PgDn Down Up PgUp", 0, 0},
+                                           MoveCase{5, "Right Right Left", 0, 20}));
 
 TEST(MovementTest, RightStopsAtTheLimit) {
     Session session(numberedLines(30));
@@ -100,7 +97,8 @@ TEST(MovementTest, EndPutsTheLastLineOnRow23AndShowsRow388) {
 
 TEST(MovementTest, DownScrollsAndDrawsOnlyTheNewRowShifted) {
     std::vector<std::string> text;
-    for (int i = 1; i <= 40; ++i) text.push_back(std::string(20, '#') + "line " + std::to_string(i));
+    for (int i = 1; i <= 40; ++i)
+        text.push_back(std::string(20, '#') + "line " + std::to_string(i));
     Session session(testing::lines(text));
     session.run("Right Down");
     EXPECT_EQ(session.trimmedRow(1), "line 2");

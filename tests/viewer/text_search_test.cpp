@@ -35,23 +35,21 @@ TEST_P(SearchTest, BringsTheLineToTheTop) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SearchTest,
-    ::testing::Values(
-        SearchCase{"F \"press\" Enter", 8},
-        SearchCase{"F \"PrEsS\" Enter", 8},
-        SearchCase{"F \"press\" Enter C", 20},
-        SearchCase{"F \"press\" Enter C C", 8},          // wraps to the start
-        SearchCase{"F \"press\" Enter F Enter", 8},       // the match past byte 0 is found again
-        SearchCase{"F \"1F\" Enter", 0},                  // markup bytes match: line 0 from byte 1
-        SearchCase{"F \"1F\" Enter C", 4},
-        SearchCase{"F \"colour\" Enter", 0},              // a code inside the word hides it
-        SearchCase{"F \"END\" Enter", 0},                 // the end line is never searched
-        SearchCase{"F \"nothing\" Enter", 0},
-        SearchCase{"C", 0},                               // C before any F
-        SearchCase{"F \"press\" Enter F Esc C", 8},       // Esc empties the field
-        SearchCase{"N \"5\" Enter F \"1F\" Enter", 4},    // from byte 1 of the top line
-        SearchCase{"N \"61\" Enter C", 60},               // end line on top: nothing to find
-        SearchCase{"N \"61\" Enter F \"press\" Enter C", 20},
-        SearchCase{"F \"press\" Enter N \"61\" Enter C", 8}));
+    ::testing::Values(SearchCase{"F \"press\" Enter", 8}, SearchCase{"F \"PrEsS\" Enter", 8},
+                      SearchCase{"F \"press\" Enter C", 20},
+                      SearchCase{"F \"press\" Enter C C", 8},  // wraps to the start
+                      SearchCase{"F \"press\" Enter F Enter",
+                                 8},                    // the match past byte 0 is found again
+                      SearchCase{"F \"1F\" Enter", 0},  // markup bytes match: line 0 from byte 1
+                      SearchCase{"F \"1F\" Enter C", 4},
+                      SearchCase{"F \"colour\" Enter", 0},  // a code inside the word hides it
+                      SearchCase{"F \"END\" Enter", 0},     // the end line is never searched
+                      SearchCase{"F \"nothing\" Enter", 0}, SearchCase{"C", 0},  // C before any F
+                      SearchCase{"F \"press\" Enter F Esc C", 8},     // Esc empties the field
+                      SearchCase{"N \"5\" Enter F \"1F\" Enter", 4},  // from byte 1 of the top line
+                      SearchCase{"N \"61\" Enter C", 60},  // end line on top: nothing to find
+                      SearchCase{"N \"61\" Enter F \"press\" Enter C", 20},
+                      SearchCase{"F \"press\" Enter N \"61\" Enter C", 8}));
 
 TEST(SearchTest, FoundTextIsUpperCaseInTheNextPrompt) {
     Session session(searchDocument());

@@ -168,8 +168,7 @@ TEST_F(WriteOutTest, OpenAfterAFailedCreateKeepsTheLongerFilesTail) {
     ASSERT_TRUE(image.ok());
     const DocumentImage document(image.image.data());
     const std::string banner = "b";
-    const HeaderText header =
-        makeHeaderText(reinterpret_cast<const uint8_t*>(banner.data()), 1);
+    const HeaderText header = makeHeaderText(reinterpret_cast<const uint8_t*>(banner.data()), 1);
     CreateFailsConsole console;
     console.addKeys(testing::keys(writeTo(out.string())));
     Viewer viewer(console, document, header);
@@ -344,9 +343,7 @@ protected:
         writeScript("lpstat", "#!/bin/sh\necho first-printer\necho second-printer\n");
         setenv("PATH", (dir_.string() + ":" + oldPath_).c_str(), 1);
     }
-    void TearDown() override {
-        setenv("PATH", oldPath_.c_str(), 1);
-    }
+    void TearDown() override { setenv("PATH", oldPath_.c_str(), 1); }
     void writeScript(const std::string& name, const std::string& body) {
         const fs::path path = dir_ / name;
         std::ofstream(path) << body;
@@ -359,7 +356,9 @@ TEST_F(PrinterTest, PrinterNamesReachTheSpooler) {
     const struct {
         const char* name;
         const char* arguments;
-    } cases[] = {{"LPT1", "-s\n"}, {"lpt1:", "-s\n"}, {"LPT2", "-s -d second-printer\n"},
+    } cases[] = {{"LPT1", "-s\n"},
+                 {"lpt1:", "-s\n"},
+                 {"LPT2", "-s -d second-printer\n"},
                  {"Lpt2:", "-s -d second-printer\n"}};
     for (const auto& c : cases) {
         fs::remove(dir_ / "lp.input");

@@ -41,7 +41,8 @@ protected:
 
 TEST_F(BuildWebTest, WritesOnePageThatIsNotAProgram) {
     const fs::path out = dir_ / "long.html";
-    const ProgramResult built = build({LONG, "-o", out.string(), "--target", "web", "--banner", "Long <one>"});
+    const ProgramResult built =
+        build({LONG, "-o", out.string(), "--target", "web", "--banner", "Long <one>"});
     ASSERT_EQ(built.status, 0) << built.err;
     EXPECT_EQ(built.out, "wrote " + out.string() + " (410 lines, " +
                              std::to_string(fs::file_size(out)) + " bytes, target web)\n");
@@ -49,13 +50,14 @@ TEST_F(BuildWebTest, WritesOnePageThatIsNotAProgram) {
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_NE(page.find("<title>Long &lt;one&gt;</title>"), std::string::npos);
     EXPECT_NE(page.find("Getting started"), std::string::npos);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(out.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0111, 0u) << "a page needs no run bits";
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     // The same document makes the same page.
     const fs::path again = dir_ / "again.html";
-    ASSERT_EQ(build({LONG, "-o", again.string(), "--target=web", "--banner", "Long <one>"}).status, 0);
+    ASSERT_EQ(build({LONG, "-o", again.string(), "--target=web", "--banner", "Long <one>"}).status,
+              0);
     EXPECT_EQ(readAll(again), page);
 }
 

@@ -149,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Encoding::utf8},
         TextCase{"label_marks", "~#1start\nmid ~#2line ~~#3 no mark ~#\n~#0~1Fcoloured\n",
                  Encoding::utf8},
-        TextCase{"html_specials", "<pre> & </pre> &amp; <!-- x --> </script> \"'\n", Encoding::utf8},
+        TextCase{"html_specials", "<pre> & </pre> &amp; <!-- x --> </script> \"'\n",
+                 Encoding::utf8},
         TextCase{"box_drawing", "╔═╗ ░▒▓ █ ☺ ♥ ⌂ é ß π ñ\n", Encoding::utf8},
         TextCase{"trailing_spaces", "spaces   \n \n", Encoding::utf8},
         TextCase{"every_byte", allBytes(), Encoding::cp437},
@@ -179,19 +180,26 @@ INSTANTIATE_TEST_SUITE_P(
                   "~#1~30 F1 ~1E═╡ ~1FGetting started ~1E╞═════~17\n",
                   {{"F1", "Getting started"}}},
         LabelCase{"label_zero_is_f10", "~#0~30 F10~1E═╡ ~1FAbout ~1E╞═══\n", {{"F10", "About"}}},
-        LabelCase{"mid_line_and_order", "intro\nsee ~#3three here\n~#1one\n",
+        LabelCase{"mid_line_and_order",
+                  "intro\nsee ~#3three here\n~#1one\n",
                   {{"F1", "one"}, {"F3", "see three here"}}},
         LabelCase{"first_mark_names_the_key", "~#2first\n~#2second\n", {{"F2", "first"}}},
         LabelCase{"mark_after_a_mark", "~#~#4four\n", {{"F4", "#4four"}}},
-        LabelCase{"long_caption", "~#5A caption much longer than any key can hold\n",
+        LabelCase{"long_caption",
+                  "~#5A caption much longer than any key can hold\n",
                   {{"F5", "A caption much longer th\u2026"}}},
         LabelCase{"empty_caption", "~#6\n", {{"F6", ""}}}),
     [](const testing::TestParamInfo<LabelCase>& param) { return std::string(param.param.name); });
 
 TEST(Base64Test, EncodesTheStandardVectors) {
-    const std::vector<std::pair<std::string, std::string>> vectors = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xFF\xFE", "//4="}};
+    const std::vector<std::pair<std::string, std::string>> vectors = {{"", ""},
+                                                                      {"f", "Zg=="},
+                                                                      {"fo", "Zm8="},
+                                                                      {"foo", "Zm9v"},
+                                                                      {"foob", "Zm9vYg=="},
+                                                                      {"fooba", "Zm9vYmE="},
+                                                                      {"foobar", "Zm9vYmFy"},
+                                                                      {"\xFF\xFE", "//4="}};
     for (const auto& [plain, encoded] : vectors)
         EXPECT_EQ(base64(reinterpret_cast<const uint8_t*>(plain.data()), plain.size()), encoded);
 }
@@ -224,17 +232,19 @@ std::vector<uint8_t> fromBase64(const std::string& text) {
 
 TEST(WebPageTest, HoldsTheTitleTextAndModule) {
     const std::string banner = "<b>Tom & \"Jerry\"</b>";
-    const HeaderText header =
-        makeHeaderText(reinterpret_cast<const uint8_t*>(banner.data()), static_cast<uint16_t>(banner.size()));
+    const HeaderText header = makeHeaderText(reinterpret_cast<const uint8_t*>(banner.data()),
+                                             static_cast<uint16_t>(banner.size()));
     const std::vector<uint8_t> image = imageOf("~1FA </pre></script> document\n~#1One\n");
     const WebPageResult result = writeWebPage(image, header);
     ASSERT_TRUE(result.ok()) << result.error;
     const std::string& page = result.page;
     EXPECT_EQ(page.find("<!--selfdoc:"), std::string::npos) << "a marker left unfilled";
-    EXPECT_EQ(between(page, "<title>", "</title>"), "&lt;b&gt;Tom &amp; &quot;Jerry&quot;&lt;/b&gt;");
+    EXPECT_EQ(between(page, "<title>", "</title>"),
+              "&lt;b&gt;Tom &amp; &quot;Jerry&quot;&lt;/b&gt;");
     EXPECT_EQ(between(page, "<pre id=\"text\">\n", "</pre>"), annotatedText(image));
 
-    const std::string data = between(page, "<script type=\"application/json\" id=\"data\">", "</script>");
+    const std::string data =
+        between(page, "<script type=\"application/json\" id=\"data\">", "</script>");
     EXPECT_EQ(data.find('<'), std::string::npos) << "the data could end its script element";
     EXPECT_NE(data.find("\"labels\":[[\"F1\",\"One\"]]"), std::string::npos) << data.substr(0, 200);
     // The module inflates to the one selfdoc carries.

@@ -56,7 +56,8 @@ public:
     void run(std::span<const uint8_t> program) {
         if (!load(program)) return;
         const uint64_t start = uint64_t{reg(UC_X86_REG_CS)} * 16 + reg(UC_X86_REG_IP);
-        const uc_err error = uc_emu_start(uc_, start, UINT64_MAX, 1000ull * options_.timeoutMilliseconds, 0);
+        const uc_err error =
+            uc_emu_start(uc_, start, UINT64_MAX, 1000ull * options_.timeoutMilliseconds, 0);
         if (!stopped_) {
             size_t timedOut = 0;
             uc_query(uc_, UC_QUERY_TIMEOUT, &timedOut);
@@ -81,7 +82,8 @@ private:
         const uint32_t pages = word(program, 0x04);
         const uint32_t lastPage = word(program, 0x02);
         const uint32_t fileSize = (lastPage == 0 ? pages : pages - 1) * 512 + lastPage;
-        const std::span<const uint8_t> module = program.subspan(headerBytes, fileSize - headerBytes);
+        const std::span<const uint8_t> module =
+            program.subspan(headerBytes, fileSize - headerBytes);
         moduleEnd_ = PSP_BYTES + static_cast<uint32_t>(module.size());
 
         if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc_) != UC_ERR_OK) {
@@ -96,7 +98,7 @@ private:
         const uint16_t memoryTop = PSP_SEGMENT + SEGMENT_BYTES / 16;
         memory[0x02] = static_cast<uint8_t>(memoryTop);
         memory[0x03] = static_cast<uint8_t>(memoryTop >> 8);
-        memory[0x80] = 0;     // empty command tail
+        memory[0x80] = 0;  // empty command tail
         memory[0x81] = 0x0D;
         std::copy(module.begin(), module.end(), memory.begin() + PSP_BYTES);
         if (uc_mem_map(uc_, SEGMENT_BASE, SEGMENT_BYTES, UC_PROT_ALL) != UC_ERR_OK ||
@@ -131,11 +133,21 @@ private:
     void interrupt(uint32_t number) {
         if (stopped_) return;
         switch (number) {
-        case 0x10: video(); return;
-        case 0x16: keyboard(); return;
-        case 0x20: end(RunEnd::terminated); return;
-        case 0x21: dos(); return;
-        default: fail("interrupt " + hex(number, 2) + "h, which a DOS program of this kind never calls");
+            case 0x10:
+                video();
+                return;
+            case 0x16:
+                keyboard();
+                return;
+            case 0x20:
+                end(RunEnd::terminated);
+                return;
+            case 0x21:
+                dos();
+                return;
+            default:
+                fail("interrupt " + hex(number, 2) +
+                     "h, which a DOS program of this kind never calls");
         }
     }
 
@@ -145,26 +157,40 @@ private:
         const auto high = [](uint16_t value) { return static_cast<uint8_t>(value >> 8); };
         const auto low = [](uint16_t value) { return static_cast<uint8_t>(value); };
         const uint8_t function = high(ax);
-        const bool paged = function == 0x02 || function == 0x03 || function == 0x09 || function == 0x0E;
+        const bool paged =
+            function == 0x02 || function == 0x03 || function == 0x09 || function == 0x0E;
         if (paged && high(bx) != 0) {
-            fail("INT 10h function " + hex(function, 2) + "h on display page " + hex(high(bx), 2) + "h");
+            fail("INT 10h function " + hex(function, 2) + "h on display page " + hex(high(bx), 2) +
+                 "h");
             return;
         }
         ScreenBuffer& screen = result_.screen;
         switch (function) {
-        case 0x02: screen.setCursor(high(dx), low(dx)); return;
-        case 0x03: {
-            const CursorPosition at = screen.getCursor();
-            setReg(UC_X86_REG_DX, static_cast<uint16_t>(at.row << 8 | at.column));
-            setReg(UC_X86_REG_CX, 0x0607);  // the cursor's shape: scan lines 6 to 7
-            setReg(UC_X86_REG_AX, 0);
-            return;
-        }
-        case 0x06: screen.scrollUp(low(ax), high(cx), low(cx), high(dx), low(dx), high(bx)); return;
-        case 0x07: screen.scrollDown(low(ax), high(cx), low(cx), high(dx), low(dx), high(bx)); return;
-        case 0x09: screen.writeCell(low(ax), low(bx), cx); return;
-        case 0x0E: screen.teletype(low(ax)); return;
-        default: fail("INT 10h function " + hex(function, 2) + "h, which this harness does not serve");
+            case 0x02:
+                screen.setCursor(high(dx), low(dx));
+                return;
+            case 0x03: {
+                const CursorPosition at = screen.getCursor();
+                setReg(UC_X86_REG_DX, static_cast<uint16_t>(at.row << 8 | at.column));
+                setReg(UC_X86_REG_CX, 0x0607);  // the cursor's shape: scan lines 6 to 7
+                setReg(UC_X86_REG_AX, 0);
+                return;
+            }
+            case 0x06:
+                screen.scrollUp(low(ax), high(cx), low(cx), high(dx), low(dx), high(bx));
+                return;
+            case 0x07:
+                screen.scrollDown(low(ax), high(cx), low(cx), high(dx), low(dx), high(bx));
+                return;
+            case 0x09:
+                screen.writeCell(low(ax), low(bx), cx);
+                return;
+            case 0x0E:
+                screen.teletype(low(ax));
+                return;
+            default:
+                fail("INT 10h function " + hex(function, 2) +
+                     "h, which this harness does not serve");
         }
     }
 
@@ -185,18 +211,30 @@ private:
 
     void dos() {
         if (reg(UC_X86_REG_DS) != PSP_SEGMENT) {
-            fail("INT 21h with DS = " + hex(reg(UC_X86_REG_DS), 4) + "h, not the program's segment " +
-                 hex(PSP_SEGMENT, 4) + "h");
+            fail("INT 21h with DS = " + hex(reg(UC_X86_REG_DS), 4) +
+                 "h, not the program's segment " + hex(PSP_SEGMENT, 4) + "h");
             return;
         }
         const uint8_t function = static_cast<uint8_t>(reg(UC_X86_REG_AX) >> 8);
         switch (function) {
-        case 0x09: printString(); return;
-        case 0x3C: createFile(); return;
-        case 0x3D: openFile(); return;
-        case 0x3E: closeFile(); return;
-        case 0x40: writeFile(); return;
-        default: fail("INT 21h function " + hex(function, 2) + "h, which this harness does not serve");
+            case 0x09:
+                printString();
+                return;
+            case 0x3C:
+                createFile();
+                return;
+            case 0x3D:
+                openFile();
+                return;
+            case 0x3E:
+                closeFile();
+                return;
+            case 0x40:
+                writeFile();
+                return;
+            default:
+                fail("INT 21h function " + hex(function, 2) +
+                     "h, which this harness does not serve");
         }
     }
 
@@ -259,8 +297,8 @@ private:
             const int error = errno;
             if (error == ENOENT) {
                 std::error_code ignored;
-                const bool folderThere =
-                    std::filesystem::is_directory((options_.directory / name).parent_path(), ignored);
+                const bool folderThere = std::filesystem::is_directory(
+                    (options_.directory / name).parent_path(), ignored);
                 return answerError(folderThere ? missing : PATH_NOT_FOUND);
             }
             if (error == ENOTDIR) return answerError(PATH_NOT_FOUND);
@@ -328,7 +366,8 @@ private:
 
     void measureStack() {
         std::vector<uint8_t> memory(SEGMENT_BYTES);
-        if (uc_ == nullptr || uc_mem_read(uc_, SEGMENT_BASE, memory.data(), memory.size()) != UC_ERR_OK)
+        if (uc_ == nullptr ||
+            uc_mem_read(uc_, SEGMENT_BASE, memory.data(), memory.size()) != UC_ERR_OK)
             return;
         for (uint32_t at = moduleEnd_; at < SEGMENT_BYTES; ++at)
             if (memory[at] != options_.fill) {

@@ -29,8 +29,7 @@ const char HELP[] =
     "Runs the DOS executable NAME.EXE, made by selfdoc build --dos, in an emulated\n"
     "PC with the keys of SCRIPT, on a 25 x 80 screen in memory, and prints the\n"
     "screen as it stands when the program ends or the keys run out.\n"
-    "\n"
-    REPLAY_OPTIONS_HELP
+    "\n" REPLAY_OPTIONS_HELP
     "\n"
     "For tests of the DOS program:\n"
     "  --each-key        print the screen (and cursor) each time the program waits\n"
