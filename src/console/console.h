@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "console/file_services.h"
+
 namespace selfdoc {
 
 constexpr uint8_t SCREEN_ROWS = 25;
@@ -22,11 +24,8 @@ struct CursorPosition {
     uint8_t column;
 };
 
-// A file handle; NO_FILE when a create or open failed.
-using FileHandle = int16_t;
-constexpr FileHandle NO_FILE = -1;
-
-class Console {
+// The file services of a console are the write-out's (FileServices).
+class Console : public FileServices {
 public:
     // The cursor moves there; later cell writes and teletype output start there.
     virtual void setCursor(uint8_t row, uint8_t column) = 0;
@@ -63,18 +62,6 @@ public:
     virtual void printString(const char* text) = 0;
     // Ends the program; the screen keeps what it shows.
     virtual void terminate() = 0;
-
-    // File services of the write-out. `name` is NUL-terminated and used as
-    // it stands. create empties an existing file; open keeps its bytes and
-    // writes from the first one.
-    virtual FileHandle createFile(const char* name) = 0;
-    virtual FileHandle openFile(const char* name) = 0;
-    // Answers false unless every byte was written.
-    virtual bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) = 0;
-    virtual bool closeFile(FileHandle handle) = 0;
-    // A short text naming why the last file service failed, such as
-    // "No space left on device"; NUL-terminated, owned by the console.
-    virtual const char* lastFileError() = 0;
 
 protected:
     ~Console() = default;

@@ -6,17 +6,25 @@
 
 #include <stdint.h>
 
-#include "console/console.h"
-
 namespace selfdoc {
 
-// Each operation acts as the Console operation of the same name.
+// A file handle; NO_FILE when a create or open failed.
+using FileHandle = int16_t;
+constexpr FileHandle NO_FILE = -1;
+
+// The operations a console offers for the write-out, and what a backend
+// pairs with its screen in memory.
 class FileServices {
 public:
+    // `name` is NUL-terminated and used as it stands. create empties an
+    // existing file; open keeps its bytes and writes from the first one.
     virtual FileHandle createFile(const char* name) = 0;
     virtual FileHandle openFile(const char* name) = 0;
+    // Answers false unless every byte was written.
     virtual bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) = 0;
     virtual bool closeFile(FileHandle handle) = 0;
+    // A short text naming why the last file service failed, such as
+    // "No space left on device"; NUL-terminated, owned by the services.
     virtual const char* lastFileError() = 0;
 
 protected:
