@@ -4,7 +4,6 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "authoring/image_writer.h"
 #include "host/plain_text.h"
+#include "support/pipe_without_reader.h"
 #include "text/string_sink.h"
 
 namespace selfdoc {
@@ -84,22 +84,16 @@ TEST(ShowDocumentTest, WritesThePlainTextWhereStandardOutputIsAPipe) {
 
 TEST(ShowDocumentTest, SaysWhyWhenStandardOutputCannotBeWritten) {
     const std::vector<uint8_t> image = imageOf("some text\n");
-    struct sigaction previous {};
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &previous);
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    close(ends[0]);
+    testing::PipeWithoutReader brokenPipe;
+    ASSERT_GE(brokenPipe.writeEnd(), 0);
     int status = -1;
     ::testing::internal::CaptureStderr();
     {
-        StandardOutputToPipe redirect(ends[1]);
-        close(ends[1]);
+        StandardOutputToPipe redirect(brokenPipe.writeEnd());
+        brokenPipe.closeWriteEnd();
         status = showDocument(DocumentImage(image.data()), bannerHeader(), "mydoc");
     }
     const std::string error = ::testing::internal::GetCapturedStderr();
-    sigaction(SIGPIPE, &previous, nullptr);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(error, "mydoc: cannot write to standard output: Broken pipe\n");
 }

@@ -5,11 +5,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <string>
 #include <thread>
+
+#include "support/pipe_without_reader.h"
 
 namespace selfdoc {
 namespace {
@@ -65,19 +66,14 @@ TEST(WriteAllTest, EveryByteGoesThroughAPipeSmallerThanTheBuffer) {
 }
 
 TEST(WriteAllTest, FailsWithTheReasonWhenNobodyReads) {
-    struct sigaction previous {};
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &previous);
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    close(ends[0]);
     const std::string bytes = numberedBytes(100);
-    errno = 0;
-    EXPECT_FALSE(writeAll(ends[1], bytes.data(), bytes.size()));
-    EXPECT_EQ(errno, EPIPE);
-    close(ends[1]);
-    sigaction(SIGPIPE, &previous, nullptr);
+    {
+        testing::PipeWithoutReader brokenPipe;
+        ASSERT_GE(brokenPipe.writeEnd(), 0);
+        errno = 0;
+        EXPECT_FALSE(writeAll(brokenPipe.writeEnd(), bytes.data(), bytes.size()));
+        EXPECT_EQ(errno, EPIPE);
+    }
 
     errno = 0;
     EXPECT_FALSE(writeAll(-1, bytes.data(), bytes.size()));
