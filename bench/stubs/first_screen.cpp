@@ -37,6 +37,20 @@ double nowMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// Starts the program with `actions` (which it then destroys) and notes the
+// time it started; a program that cannot start ends the benchmark.
+pid_t spawnProgram(char** argv, posix_spawn_file_actions_t& actions, double& start) {
+    start = nowMs();
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        fprintf(stderr, "cannot run %s: %s\n", argv[0], strerror(error));
+        exit(1);
+    }
+    return pid;
+}
+
 struct Run {
     double milliseconds;
     size_t bytes;
@@ -55,14 +69,8 @@ Run runPiped(char** argv) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
     posix_spawn_file_actions_addclose(&actions, ends[0]);
-    const double start = nowMs();
-    pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        fprintf(stderr, "cannot run %s: %s\n", argv[0], strerror(error));
-        exit(1);
-    }
+    double start = 0;
+    const pid_t pid = spawnProgram(argv, actions, start);
     close(ends[1]);
     size_t bytes = 0;
     char buffer[65536];
@@ -94,14 +102,8 @@ Run runOnce(char** argv, size_t want) {
     posix_spawn_file_actions_init(&actions);
     for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_adddup2(&actions, slave, fd);
     posix_spawn_file_actions_addclose(&actions, master);
-    const double start = nowMs();
-    pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        fprintf(stderr, "cannot run %s: %s\n", argv[0], strerror(error));
-        exit(1);
-    }
+    double start = 0;
+    const pid_t pid = spawnProgram(argv, actions, start);
     close(slave);
     size_t bytes = 0;
     double last = start;
