@@ -20,8 +20,8 @@ list(REMOVE_DUPLICATES SELFDOC_INSTALL_EXTRA_PROGRAMS)
 foreach(program IN LISTS SELFDOC_INSTALL_EXTRA_PROGRAMS)
   install(TARGETS ${program} RUNTIME DESTINATION ${SELFDOC_INSTALL_PROGRAM_DIR})
 endforeach()
-# Every viewer stub the build made (cmake/linux_stubs.cmake). A stub built
-# alone (SELFDOC_STUB_ONLY) installs itself (src/stub) and never comes here.
+# Every viewer stub the build made (src/terminal/linux_stubs.cmake). A stub built
+# alone (SELFDOC_STUB_ONLY) installs itself (src/terminal/stub.cmake, src/windows/stub.cmake) and never comes here.
 foreach(program IN LISTS SELFDOC_STUB_PROGRAMS)
   install(PROGRAMS ${program} DESTINATION ${SELFDOC_INSTALL_PROGRAM_DIR})
 endforeach()

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "document/little_endian.h"
-#include "stub/document_slot.h"
+#include "document/document_slot.h"
 #include "text/number_text.h"
 
 namespace selfdoc {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/screen.h"
+#include "draw/drawing.h"
 
 namespace selfdoc {
 

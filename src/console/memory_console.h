@@ -1,22 +1,20 @@
 // The in-memory console: the screen in memory and a scripted key source,
-// with the POSIX file services unless it is given others.
+// with the file services it is given.
 #pragma once
 
 #include <stddef.h>
 
+#include <utility>
 #include <vector>
 
 #include "console/hosted_console.h"
-#include "console/posix_files.h"
 
 namespace selfdoc {
 
 class MemoryConsole : public HostedConsole {
 public:
-    explicit MemoryConsole(std::vector<Key> keys = {})
-        : HostedConsole(posixFiles_), keys_(std::move(keys)) {}
     // `files` must outlive the console.
-    MemoryConsole(FileServices& files, std::vector<Key> keys)
+    explicit MemoryConsole(FileServices& files, std::vector<Key> keys = {})
         : HostedConsole(files), keys_(std::move(keys)) {}
     virtual ~MemoryConsole() = default;
 
@@ -31,8 +29,6 @@ public:
     bool terminated() const { return terminated_; }
 
 private:
-    // Bound by the base before it is made; used only once the console is.
-    PosixFiles posixFiles_;
     std::vector<Key> keys_;
     size_t next_ = 0;
     bool terminated_ = false;

@@ -6,10 +6,10 @@
 // without a virtual call.
 #pragma once
 
-#include "console/dos_console.h"
+#include "dos/dos_console.h"
 #include "document/header_text.h"
 #include "dos/segment_image.h"
-#include "viewer/viewer_state.h"
+#include "program/viewer_state.h"
 
 // The header line, placed by the startup and the linker script right
 // before the document image; selfdoc build fills it in.

@@ -1,4 +1,4 @@
-# The BIOS video services of the DOS console (console/dos_console.h), in
+# The BIOS video services of the DOS console (dos/dos_console.h), in
 # 16-bit code: the compiled code would spend a size prefix on nearly every
 # instruction of these, the most called functions of the program.
 #

@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "field/field_slots.h"
+#include "program/field_slots.h"
 #include "program/program_objects.h"
 
 namespace selfdoc {

@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "document/document_image.h"
 #include "document/header_text.h"
-#include "viewer/viewer_state.h"
+#include "program/viewer_state.h"
 
 namespace selfdoc {
 

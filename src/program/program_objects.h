@@ -3,9 +3,10 @@
 // and the viewer's state. The build makes that choice here and nowhere
 // else:
 //
-// - The DOS program (built with SELFDOC_DOS_PROGRAM) has one of each. They
-//   are its fixed storage, reached directly at their addresses, and its
-//   console's services are plain calls (dos/dos_objects.h).
+// - The DOS program has one of each. They are its fixed storage, reached
+//   directly at their addresses, and its console's services are plain
+//   calls; its build names the header that declares them in
+//   SELFDOC_PROGRAM_OBJECTS (dos/dos_objects.h).
 // - Every other program hands the console, image and header to each
 //   Viewer it makes, which holds its own state, and calls the console
 //   through its virtual functions, so that one process can run as many
@@ -14,12 +15,23 @@
 // Either header defines ProgramConsole (the console type the core calls),
 // ProgramImage (the document image type it reads) and ViewerObjects, the
 // base of Viewer that names the objects `console`, `image`, `header` and
-// `state` (viewer/viewer_state.h). The core always reaches them through
+// `state` (program/viewer_state.h). The core always reaches them through
 // the Viewer it is handed, which on DOS is only a name for them.
 #pragma once
 
-#if defined(SELFDOC_DOS_PROGRAM)
-#include "dos/dos_objects.h"
+#if defined(SELFDOC_PROGRAM_OBJECTS)
+// A program with single objects names their header in its build.
+#include SELFDOC_PROGRAM_OBJECTS
 #else
 #include "program/hosted_objects.h"
 #endif
+
+namespace selfdoc {
+
+// One run of the viewer: the console, image, header and state of
+// ViewerObjects. Every core routine takes it.
+struct Viewer : ViewerObjects {
+    using ViewerObjects::ViewerObjects;
+};
+
+}  // namespace selfdoc

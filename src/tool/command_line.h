@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "authoring/image_writer.h"
-#include "console/posix_files.h"
+#include "posix/posix_files.h"
 #include "document/header_text.h"
 
 namespace selfdoc::tool {

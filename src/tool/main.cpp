@@ -7,7 +7,7 @@
 
 #include "tool/command_line.h"
 #include "tool/commands.h"
-#include "tool/standard_output.h"
+#include "posix/standard_output.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // selfdoc view: shows a document in the terminal viewer at once.
 #include <iostream>
 
-#include "host/show_document.h"
+#include "terminal/show_document.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
 

@@ -5,7 +5,7 @@
 
 #include "field/input_field.h"
 #include "program/program_objects.h"
-#include "screen/screen.h"
+#include "draw/drawing.h"
 
 namespace selfdoc {
 
@@ -27,12 +27,6 @@ enum class LoopPoint : uint8_t {
     awaitKey,      // wait for the next key without drawing
     quit,          // leave the viewer
     inputEnded,    // no more keys will come: leave as the screen stands
-};
-
-// One run of the viewer: the console, image, header and state of
-// ViewerObjects (program/program_objects.h).
-struct Viewer : ViewerObjects {
-    using ViewerObjects::ViewerObjects;
 };
 
 using CommandHandler = LoopPoint (*)(Viewer&);

@@ -4,11 +4,11 @@
 // until it waits for a key: the page then unwinds the program (Binaryen's
 // Asyncify) and calls webRun again, rewound, when a key comes, so that
 // each key costs the same however many came before it.
-#include "console/web_console.h"
+#include "web/web_console.h"
 #include "document/document_image.h"
 #include "document/image_validator.h"
-#include "screen/screen.h"
-#include "stub/document_slot.h"
+#include "draw/drawing.h"
+#include "document/document_slot.h"
 #include "viewer/viewer.h"
 #include "web/web_imports.h"
 

@@ -8,7 +8,7 @@
 
 #include "authoring/mz_writer.h"
 #include "console/key_names.h"
-#include "console/memory_console.h"
+#include "support/posix_memory_console.h"
 #include "console/screen_dump.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -84,10 +84,10 @@ Trace runDos(const fs::path& program, const std::string& script, const fs::path&
 namespace {
 
 // The in-memory console, taking a snapshot each time the viewer asks for a key.
-class TracingConsole : public MemoryConsole {
+class TracingConsole : public PosixMemoryConsole {
 public:
     TracingConsole(std::vector<Key> keys, Trace& trace)
-        : MemoryConsole(std::move(keys)), trace_(trace) {}
+        : PosixMemoryConsole(std::move(keys)), trace_(trace) {}
     bool readKey(Key& key) override {
         trace_.waits.push_back(snapshot(screen()));
         return MemoryConsole::readKey(key);

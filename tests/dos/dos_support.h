@@ -11,7 +11,7 @@
 
 #include "authoring/image_writer.h"
 #include "console/screen_buffer.h"
-#include "screen/screen.h"
+#include "draw/drawing.h"
 
 namespace selfdoc::dostest {
 

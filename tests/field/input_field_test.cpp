@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/memory_console.h"
+#include "support/posix_memory_console.h"
 #include "support/session.h"
 
 namespace selfdoc {
@@ -16,7 +16,7 @@ struct Edit {
     uint8_t capacity;
     InputField field{};
     FieldEditor editor;
-    MemoryConsole console;
+    PosixMemoryConsole console;
     uint8_t answer = 0;
 
     explicit Edit(uint8_t fieldCapacity, const std::string& initial = "")

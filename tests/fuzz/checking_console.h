@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_console.h"
-#include "console/posix_files.h"
+#include "support/posix_memory_console.h"
+#include "posix/posix_files.h"
 #include "support/temp_folder.h"
 #include "viewer/viewer.h"
 
@@ -73,9 +73,9 @@ private:
     std::string path_;
 };
 
-class CheckingConsole : public MemoryConsole {
+class CheckingConsole : public PosixMemoryConsole {
 public:
-    explicit CheckingConsole(std::vector<Key> keys) : MemoryConsole(std::move(keys)) {}
+    explicit CheckingConsole(std::vector<Key> keys) : PosixMemoryConsole(std::move(keys)) {}
     ~CheckingConsole() override {
         for (const Outside& outside : outside_)
             if (!outside.existed && exists(outside.name.c_str()))

@@ -15,7 +15,7 @@
 #include "document/document_image.h"
 #include "document/image_validator.h"
 #include "fuzz/checking_console.h"
-#include "screen/screen.h"
+#include "draw/drawing.h"
 #include "viewer/viewer.h"
 
 namespace {

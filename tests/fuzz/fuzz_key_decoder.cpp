@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include "console/key_names.h"
 #include "fuzz/checking_console.h"
 

@@ -24,7 +24,7 @@
 #include "authoring/image_writer.h"
 #include "console/key_names.h"
 #include "fuzz/checking_console.h"
-#include "screen/screen.h"
+#include "draw/drawing.h"
 #include "viewer/viewer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "authoring/image_writer.h"
 #include "console/key_names.h"
-#include "console/memory_console.h"
+#include "support/posix_memory_console.h"
 #include "console/screen_dump.h"
 #include "viewer/viewer.h"
 
@@ -38,7 +38,7 @@ inline std::string numberedLines(int count) {
 
 // A memory console that counts the drawing operations done before each key
 // is read, so that tests can tell which keys caused no redraw.
-class RecordingConsole : public MemoryConsole {
+class RecordingConsole : public PosixMemoryConsole {
 public:
     void writeCell(uint8_t character, uint8_t attribute, uint16_t count) override {
         ++drawings_;

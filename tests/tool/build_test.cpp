@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "stub/document_slot.h"
+#include "document/document_slot.h"
 #include "support/file_contents.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "authoring/document_check.h"
-#include "console/memory_console.h"
-#include "screen/screen.h"
+#include "support/posix_memory_console.h"
+#include "draw/drawing.h"
 #include "support/file_contents.h"
 #include "support/run_program.h"
 #include "viewer/viewer.h"
@@ -357,7 +357,7 @@ TEST(VisibleCellsTest, MarkupTakesTheCellsDrawingGivesIt) {
 }
 
 // Counts the cells drawLine writes.
-class CountingConsole : public MemoryConsole {
+class CountingConsole : public PosixMemoryConsole {
 public:
     void writeCell(uint8_t character, uint8_t attribute, uint16_t count) override {
         cells += count;

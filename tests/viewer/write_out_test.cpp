@@ -11,7 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/posix_files.h"
+#include "posix/posix_files.h"
+#include "support/posix_memory_console.h"
 #include "support/file_contents.h"
 #include "support/session.h"
 #include "support/temp_folder.h"

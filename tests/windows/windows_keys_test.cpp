@@ -1,7 +1,7 @@
 // The PC keys of Windows console key events: the fields of the events as
 // Windows (and wine, under tmux) reports them, and the scan code and
 // character the PC BIOS gives for the same keystroke.
-#include "console/windows_keys.h"
+#include "windows/windows_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,53 @@
+#include "document/stub_document.h"
+
+#include "document/image_validator.h"
+#include "document/little_endian.h"
+#include "document/document_slot.h"
+
+namespace selfdoc {
+namespace {
+
+// The slot is read-only data with a non-zero initializer, so its bytes
+// are in the file where the builder can find and fill them.
+__attribute__((used)) const DocumentSlot documentSlot = {
+    {'S', 'E', 'L', 'F', 'D', 'O', 'C', '-', 'S', 'L', 'O', 'T', '-', 'v', '1', '\n'},
+    SLOT_CAPACITY,
+    0,
+    {},
+    {},
+};
+
+uint32_t littleEndian(const uint32_t& stored) {
+    return readLittleEndian32(reinterpret_cast<const uint8_t*>(&stored));
+}
+
+bool fail(StubDocument& document, const char* before, const char* detail = "",
+          const char* after = "") {
+    document.problem[0] = before;
+    document.problem[1] = detail;
+    document.problem[2] = after;
+    return false;
+}
+
+}  // namespace
+
+bool readStubDocument(StubDocument& document) {
+    // The compiler must not assume the slot still holds what it was
+    // compiled with: the builder has changed it since.
+    const DocumentSlot* slot = &documentSlot;
+    asm("" : "+r"(slot));
+    const uint32_t length = littleEndian(slot->imageLength);
+    if (length == 0)
+        return fail(document, "this viewer holds no document; make one with selfdoc build");
+    if (length > littleEndian(slot->capacity) || length > SLOT_CAPACITY)
+        return fail(document, "this program's document slot is damaged; build it again");
+    const ImageCheck check = validateImage(slot->image, length);
+    if (!check.ok())
+        return fail(document, "this program's document is damaged (", check.problem,
+                    "); build it again");
+    for (int i = 0; i < HEADER_LENGTH; ++i) document.header.bytes[i] = slot->header[i];
+    document.image = slot->image;
+    return true;
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,82 @@
+#include "draw/drawing.h"
+
+#include "text/decimal_digits.h"
+#include "program/program_objects.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr uint8_t ROW_DIGITS = 67;
+constexpr uint8_t COLUMN_DIGITS = 76;
+constexpr uint8_t LAST_COLUMN = SCREEN_COLUMNS - 1;
+constexpr char FAILURE_PREFIX[] = "Write failed: ";
+
+// The status line: the template with the view's row and column.
+void makeStatusLine(const ViewState& view, uint8_t* line) {
+    for (uint8_t i = 0; i < SCREEN_COLUMNS; ++i) line[i] = STATUS_TEMPLATE[i];
+    writeDecimalDigits(line + ROW_DIGITS, static_cast<uint16_t>(view.topLine + 1), 4);
+    writeDecimalDigits(line + COLUMN_DIGITS, static_cast<uint16_t>(view.columnOffset + 1), 3);
+}
+
+}  // namespace
+
+void drawLine(Viewer& viewer, uint16_t position, uint8_t row) {
+    ProgramConsole& console = viewer.console;
+    uint8_t& attribute = viewer.state.view.attribute;
+    for (uint8_t column = 0; column < SCREEN_COLUMNS; ++column) {
+        console.setCursor(row, column);
+        const uint8_t byte = nextShown(viewer.image, position, attribute);
+        if (byte == CR || byte == LF) return;
+        console.writeCell(byte, attribute, 1);
+    }
+}
+
+void drawTextRow(Viewer& viewer, int16_t line, uint8_t row) {
+    const ProgramImage& image = viewer.image;
+    uint16_t position = image.lineStart(line);
+    // The raw bytes of a line hold no CR or LF before its closing CR LF.
+    for (int16_t skipped = 0; skipped < viewer.state.view.columnOffset; ++skipped)
+        if (image.byteAt(position++) == CR) return;
+    drawLine(viewer, position, row);
+}
+
+void drawPage(Viewer& viewer) {
+    int16_t line = viewer.state.view.topLine;
+    for (uint8_t row = 1; row <= WINDOW_ROWS; ++row, ++line) {
+        if (line + 1 >= viewer.image.lineCount()) return;
+        drawTextRow(viewer, line, row);
+    }
+}
+
+void drawFrame(Viewer& viewer) {
+    viewer.console.scrollDown(0, 1, 0, WINDOW_ROWS, LAST_COLUMN, viewer.state.view.attribute);
+    viewer.console.writeCellRun(0, 0, viewer.header.bytes, HEADER_LENGTH, HEADER_ATTRIBUTE);
+}
+
+void drawStatus(Viewer& viewer) {
+    ViewerState& state = viewer.state;
+    if (!state.noticePending) makeStatusLine(state.view, state.statusLine);
+    state.noticePending = false;
+    viewer.console.writeCellRun(STATUS_ROW, 0, state.statusLine, SCREEN_COLUMNS, STATUS_ATTRIBUTE);
+}
+
+void noteWriteFailure(Viewer& viewer, const char* reason) {
+    ViewerState& state = viewer.state;
+    // The prefix, the reason from the prefix's end on, spaces after the reason.
+    const char* text = FAILURE_PREFIX;
+    for (uint8_t i = 0; i < SCREEN_COLUMNS; ++i) {
+        if (i == sizeof FAILURE_PREFIX - 1) text = reason;
+        state.statusLine[i] = *text != 0 ? static_cast<uint8_t>(*text++) : ' ';
+    }
+    state.noticePending = true;
+}
+
+void scrollTextUp(Viewer& viewer) {
+    viewer.console.scrollUp(1, 1, 0, WINDOW_ROWS, LAST_COLUMN, viewer.state.view.attribute);
+}
+
+void scrollTextDown(Viewer& viewer) {
+    viewer.console.scrollDown(1, 1, 0, WINDOW_ROWS, LAST_COLUMN, viewer.state.view.attribute);
+}
+
+}  // namespace selfdoc

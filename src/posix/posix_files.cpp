@@ -1,0 +1,244 @@
+#include "posix/posix_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "posix/file_replacement.h"
+#include "posix/write_all.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr char SOURCE_FILE[] = "that is the document's source file";
+constexpr char NO_READER[] = "nothing is reading that pipe";
+
+bool equalsIgnoringCase(const char* a, const char* b) {
+    for (; *a != 0 && *b != 0; ++a, ++b) {
+        const char x = (*a >= 'a' && *a <= 'z') ? static_cast<char>(*a - 32) : *a;
+        if (x != *b) return false;
+    }
+    return *a == 0 && *b == 0;
+}
+
+bool copyName(char* into, size_t size, const char* name) {
+    const size_t length = strlen(name);
+    if (length >= size) return false;
+    memcpy(into, name, length + 1);
+    return true;
+}
+
+// While the text is written: a spooler or pipe reader that quits early
+// must not end the viewer with SIGPIPE, nor a file size limit with
+// SIGXFSZ; the write fails instead, and says why.
+class QuietWriteSignals {
+public:
+    QuietWriteSignals() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &pipe_);
+        sigaction(SIGXFSZ, &ignore, &fileSize_);
+    }
+    ~QuietWriteSignals() {
+        sigaction(SIGPIPE, &pipe_, nullptr);
+        sigaction(SIGXFSZ, &fileSize_, nullptr);
+    }
+    QuietWriteSignals(const QuietWriteSignals&) = delete;
+    QuietWriteSignals& operator=(const QuietWriteSignals&) = delete;
+
+private:
+    struct sigaction pipe_ {};
+    struct sigaction fileSize_ {};
+};
+
+}  // namespace
+
+int printerNumber(const char* name) {
+    size_t length = strlen(name);
+    if (length > 0 && name[length - 1] == ':') --length;
+    if (length != 4) return 0;
+    char plain[5] = {name[0], name[1], name[2], name[3], 0};
+    if (equalsIgnoringCase(plain, "LPT1")) return 1;
+    if (equalsIgnoringCase(plain, "LPT2")) return 2;
+    return 0;
+}
+
+PosixFiles::~PosixFiles() {
+    if (replacementHandle_ >= 0) {
+        replacementFailed_ = true;
+        finishReplacement();
+    }
+}
+
+void PosixFiles::fail(int error) { fail(strerror(error)); }
+void PosixFiles::fail(const char* reason) { snprintf(lastError_, sizeof lastError_, "%s", reason); }
+
+void PosixFiles::protectFile(const FileIdentity& file) {
+    protected_ = file;
+    protecting_ = true;
+}
+
+bool PosixFiles::isProtected(const struct stat& file) const {
+    return protecting_ && file.st_dev == protected_.device && file.st_ino == protected_.inode;
+}
+
+FileHandle PosixFiles::openInPlace(const char* name, int flags) {
+    // Without O_NONBLOCK, opening a named pipe waits for a reader, for ever
+    // if none comes; with it the open fails at once (ENXIO).
+    const int fd = open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat info {};
+        if (error == ENXIO && stat(name, &info) == 0 && S_ISFIFO(info.st_mode))
+            fail(NO_READER);
+        else
+            fail(error);
+        return NO_FILE;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return static_cast<FileHandle>(fd);
+}
+
+PosixFiles::Replacement PosixFiles::startReplacement(const char* name, const struct stat* existing,
+                                                     int& fd) {
+    if (replacementHandle_ >= 0) return Replacement::inPlace;  // one at a time
+    // Through a symbolic link, the file it reaches is replaced.
+    struct stat link {};
+    const bool linked = existing != nullptr && lstat(name, &link) == 0 && S_ISLNK(link.st_mode);
+    if (linked ? realpath(name, replacementTarget_) == nullptr
+               : !copyName(replacementTarget_, sizeof replacementTarget_, name))
+        return Replacement::inPlace;
+    if (existing != nullptr) {
+        // A file with other names keeps them only when written in place.
+        if (existing->st_nlink > 1) return Replacement::inPlace;
+        // The old file must be one the process may write: renaming over a
+        // read-only file would get round its permissions.
+        const int probe = open(replacementTarget_, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (probe < 0) {
+            fail(errno);
+            return Replacement::refused;
+        }
+        close(probe);
+    }
+    fd = createTemporaryBeside(replacementTarget_, replacementTemporary_,
+                               sizeof replacementTemporary_);
+    if (fd < 0) {
+        // No room even for an empty file: writing in place would empty the
+        // old one and then fail too.
+        if (errno == ENOSPC || errno == EDQUOT) {
+            fail(errno);
+            return Replacement::refused;
+        }
+        // A folder that takes no new file; the file itself may still be
+        // written in place.
+        return Replacement::inPlace;
+    }
+    bool ownerKept = true;
+    if (!adoptAttributes(fd, existing, false, ownerKept) || !ownerKept) {
+        close(fd);
+        unlink(replacementTemporary_);
+        return Replacement::inPlace;
+    }
+    replacementHandle_ = fd;
+    replacementFailed_ = false;
+    return Replacement::started;
+}
+
+bool PosixFiles::finishReplacement() {
+    const int fd = replacementHandle_;
+    replacementHandle_ = -1;
+    bool ok = !replacementFailed_;
+    // On the disk before it takes the old file's place. A file system that
+    // cannot sync (EINVAL) has nothing to wait for.
+    if (ok && fsync(fd) != 0 && errno != EINVAL) {
+        ok = false;
+        fail(errno);
+    }
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        fail(errno);
+    }
+    if (ok && rename(replacementTemporary_, replacementTarget_) != 0) {
+        ok = false;
+        fail(errno);
+    }
+    if (!ok) unlink(replacementTemporary_);
+    return ok;
+}
+
+FileHandle PosixFiles::createFile(const char* name) {
+    if (const int printer = printerNumber(name)) {
+        if (const char* problem = printJob_.start(printer)) {
+            fail(problem);
+            return NO_FILE;
+        }
+        return static_cast<FileHandle>(printJob_.handle());
+    }
+    struct stat info {};
+    const bool exists = stat(name, &info) == 0;
+    if (exists && isProtected(info)) {
+        fail(SOURCE_FILE);
+        return NO_FILE;
+    }
+    if (!exists || S_ISREG(info.st_mode)) {
+        int fd = -1;
+        switch (startReplacement(name, exists ? &info : nullptr, fd)) {
+            case Replacement::started:
+                return static_cast<FileHandle>(fd);
+            case Replacement::refused:
+                return NO_FILE;
+            case Replacement::inPlace:
+                break;
+        }
+    }
+    return openInPlace(name, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+FileHandle PosixFiles::openFile(const char* name) {
+    // A printer that could not be reached by create cannot be opened either.
+    if (printerNumber(name) != 0) return NO_FILE;
+    struct stat info {};
+    const bool exists = stat(name, &info) == 0;
+    if (exists && isProtected(info)) {
+        fail(SOURCE_FILE);
+        return NO_FILE;
+    }
+    // A named pipe opened for reading too would take its own text.
+    const bool pipe = exists && S_ISFIFO(info.st_mode);
+    return openInPlace(name, pipe ? O_WRONLY : O_RDWR);
+}
+
+bool PosixFiles::writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) {
+    const QuietWriteSignals quiet;
+    if (printJob_.active() && handle == printJob_.handle()) {
+        const char* problem = printJob_.write(bytes, length);
+        if (problem) fail(problem);
+        return problem == nullptr;
+    }
+    const bool ok = writeAll(handle, bytes, length);
+    if (!ok) {
+        fail(errno);
+        if (handle == replacementHandle_) replacementFailed_ = true;
+    }
+    return ok;
+}
+
+bool PosixFiles::closeFile(FileHandle handle) {
+    if (printJob_.active() && handle == printJob_.handle()) {
+        const char* problem = printJob_.finish();
+        if (problem) fail(problem);
+        return problem == nullptr;
+    }
+    if (handle == replacementHandle_) return finishReplacement();
+    const bool ok = close(handle) == 0;
+    if (!ok) fail(errno);
+    return ok;
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,71 @@
+// The write-out's file services on a POSIX system. Names are used exactly
+// as typed; LPT1 and LPT2 reach the print spooler instead of a file.
+//
+// A regular file (or a new one) is written to a temporary file beside it,
+// renamed over it only once every byte is written and closed, so that a
+// full disk or any other failure leaves the old file as it was and no part
+// of a new one. A device, a named pipe, a file with other names (hard
+// links), one whose owner the process cannot keep, and the open that
+// follows a failed create are written in place. A named pipe is opened
+// without waiting for a reader.
+#pragma once
+
+#include <limits.h>
+#include <stdint.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include "console/file_services.h"
+#include "posix/print_spooler.h"
+
+namespace selfdoc {
+
+// A file as the system knows it, whatever name reaches it.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+};
+
+class PosixFiles : public FileServices {
+public:
+    PosixFiles() = default;
+    PosixFiles(const PosixFiles&) = delete;
+    PosixFiles& operator=(const PosixFiles&) = delete;
+    virtual ~PosixFiles();
+
+    FileHandle createFile(const char* name) override;
+    FileHandle openFile(const char* name) override;
+    bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) override;
+    bool closeFile(FileHandle handle) override;
+    const char* lastFileError() override { return lastError_; }
+
+    // Refuses, under any name, to create or open `file`: the source of the
+    // document shown, which the stored text (code page 437, markup and all)
+    // must never replace.
+    void protectFile(const FileIdentity& file);
+
+private:
+    enum class Replacement { started, refused, inPlace };
+    Replacement startReplacement(const char* name, const struct stat* existing, int& fd);
+    FileHandle openInPlace(const char* name, int flags);
+    bool isProtected(const struct stat& file) const;
+    bool finishReplacement();
+    void fail(int error);
+    void fail(const char* reason);
+
+    PrintJob printJob_;
+    // The temporary file being written in place of a regular file, and the
+    // file it is renamed over at close.
+    int replacementHandle_ = -1;
+    bool replacementFailed_ = false;
+    char replacementTemporary_[PATH_MAX] = "";
+    char replacementTarget_[PATH_MAX] = "";
+    bool protecting_ = false;
+    FileIdentity protected_{};
+    char lastError_[160] = "";
+};
+
+// 1 for "LPT1", 2 for "LPT2" (any case, optional trailing colon), else 0.
+int printerNumber(const char* name);
+
+}  // namespace selfdoc

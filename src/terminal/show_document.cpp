@@ -1,0 +1,61 @@
+#include "terminal/show_document.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "posix/posix_files.h"
+#include "terminal/terminal_console.h"
+#include "terminal/plain_text.h"
+#include "posix/descriptor_sink.h"
+#include "viewer/viewer.h"
+
+namespace selfdoc {
+namespace {
+
+// The viewer's screen: the header on row 0, the text window below it, the
+// status line on the last row. A terminal of one row less leaves out the
+// header.
+constexpr uint8_t WINDOW_TOP = 1;
+constexpr uint8_t WINDOW_BOTTOM = WINDOW_TOP + WINDOW_ROWS - 1;
+static_assert(WINDOW_BOTTOM + 1 == STATUS_ROW && STATUS_ROW == SCREEN_ROWS - 1);
+constexpr TerminalLayout VIEWER_LAYOUT{WINDOW_TOP, WINDOW_BOTTOM, SCREEN_ROWS - 1};
+
+// As pagers do where there is no terminal: no viewer, the text itself.
+int writePlainText(const DocumentImage& image, const char* program) {
+    DescriptorSink out(STDOUT_FILENO);
+    appendPlainText(image, out);
+    if (out.flush()) return 0;
+    fprintf(stderr, "%s: cannot write to standard output: %s\n", program, strerror(errno));
+    return 1;
+}
+
+}  // namespace
+
+int showDocument(const DocumentImage& image, const HeaderText& header, const char* program,
+                 const FileIdentity* source) {
+    if (!isatty(STDOUT_FILENO)) return writePlainText(image, program);
+    // One terminal, one viewer: the console's signal handlers are the
+    // process's own.
+    static bool active = false;
+    if (active) {
+        fprintf(stderr, "%s: the terminal is in use by another viewer\n", program);
+        return 1;
+    }
+    PosixFiles files;
+    if (source != nullptr) files.protectFile(*source);
+    TerminalConsole console(files, VIEWER_LAYOUT);
+    if (!console.open()) {
+        fprintf(stderr, "%s: %s\n", program, console.error());
+        return 1;
+    }
+    active = true;
+    Viewer viewer(console, image, header);
+    runViewer(viewer);
+    console.terminate();
+    active = false;
+    return 0;
+}
+
+}  // namespace selfdoc

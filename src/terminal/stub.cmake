@@ -1,0 +1,112 @@
+# The viewer stub alone, for one machine: the build configured with
+# -DSELFDOC_STUB_ONLY=ON and that machine's compiler (a toolchain file of
+# cmake/toolchains), included by the top-level CMakeLists.txt. The stub is a static program that needs nothing on the
+# machine it runs on: no C++ library (none of its code uses one), and a C
+# library linked in whole: musl where one is installed for the compiler's
+# machine (a small program), else the compiler's own glibc. A compiler for
+# Windows makes the Windows console stub instead (src/windows/stub.cmake).
+#
+# Makes SELFDOC_STUB_OUTPUT_DIRECTORY/stub-TARGET, TARGET being the
+# machine's target name (linux-x86_64, linux-aarch64, linux-armhf,
+# linux-i686).
+
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+  OUTPUT_VARIABLE selfdoc_machine OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR selfdoc_machine STREQUAL "")
+  message(FATAL_ERROR "cannot ask ${CMAKE_CXX_COMPILER} for its machine (-dumpmachine)")
+endif()
+
+# The target name, from the machine the compiler makes programs for.
+if(selfdoc_machine MATCHES "^x86_64-.*linux")
+  set(selfdoc_target linux-x86_64)
+elseif(selfdoc_machine MATCHES "^aarch64-.*linux")
+  set(selfdoc_target linux-aarch64)
+elseif(selfdoc_machine MATCHES "^arm.*-linux-.*eabihf$")
+  set(selfdoc_target linux-armhf)
+elseif(selfdoc_machine MATCHES "^i[3-6]86-.*linux")
+  set(selfdoc_target linux-i686)
+else()
+  message(FATAL_ERROR "the viewer stub has no target for the machine ${selfdoc_machine} "
+                      "(the compiler ${CMAKE_CXX_COMPILER}): it is made for linux-x86_64, "
+                      "linux-aarch64, linux-armhf and linux-i686")
+endif()
+
+# musl's compiler settings for this machine, as Debian's musl-dev installs
+# them (its multiarch folder is the glibc one with musl for gnu).
+string(REPLACE "-gnu" "-musl" selfdoc_musl_machine "${selfdoc_machine}")
+string(REGEX REPLACE "^i[3-6]86-" "i386-" selfdoc_musl_i386 "${selfdoc_musl_machine}")
+set(selfdoc_musl_specs)
+foreach(machine IN ITEMS ${selfdoc_musl_machine} ${selfdoc_musl_i386})
+  if(EXISTS /usr/lib/${machine}/musl-gcc.specs)
+    set(selfdoc_musl_specs /usr/lib/${machine}/musl-gcc.specs)
+    break()
+  endif()
+endforeach()
+set(SELFDOC_STUB_LIBC auto CACHE STRING "The C library linked into the viewer stub: auto (musl where installed), musl or glibc")
+set_property(CACHE SELFDOC_STUB_LIBC PROPERTY STRINGS auto musl glibc)
+set(selfdoc_libc ${SELFDOC_STUB_LIBC})
+if(selfdoc_libc STREQUAL "auto")
+  set(selfdoc_libc glibc)
+  if(selfdoc_musl_specs)
+    set(selfdoc_libc musl)
+  endif()
+endif()
+if(selfdoc_libc STREQUAL "musl" AND NOT selfdoc_musl_specs)
+  message(FATAL_ERROR "SELFDOC_STUB_LIBC=musl, but there is no musl for ${selfdoc_machine} "
+                      "(/usr/lib/${selfdoc_musl_machine}/musl-gcc.specs; Debian: musl-dev)")
+endif()
+if(NOT selfdoc_libc MATCHES "^(musl|glibc)$")
+  message(FATAL_ERROR "SELFDOC_STUB_LIBC is ${SELFDOC_STUB_LIBC}; use auto, musl or glibc")
+endif()
+
+set(SELFDOC_STUB_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin CACHE PATH "Where the stub is made")
+# The core, the terminal console with the POSIX files, the program that
+# shows a document and the stub around its slot. None of it uses the C++
+# library, so the stub links none.
+set(src ${PROJECT_SOURCE_DIR}/src)
+add_executable(selfdoc_stub ${SELFDOC_CORE_SOURCES}
+  ${src}/text/byte_sink.cpp
+  ${src}/document/stub_document.cpp
+  ${src}/posix/write_all.cpp
+  ${src}/posix/descriptor_sink.cpp
+  ${src}/posix/file_replacement.cpp
+  ${src}/posix/fatal_signals.cpp
+  ${src}/posix/posix_files.cpp
+  ${src}/posix/print_spooler.cpp
+  ${src}/console/screen_buffer.cpp
+  ${src}/console/sgr.cpp
+  ${src}/terminal/key_decoder.cpp
+  ${src}/terminal/terminal_keys.cpp
+  ${src}/terminal/terminal_renderer.cpp
+  ${src}/terminal/terminal_signals.cpp
+  ${src}/terminal/locale_codeset.cpp
+  ${src}/terminal/terminal_output.cpp
+  ${src}/terminal/terminal_console.cpp
+  ${src}/terminal/show_document.cpp
+  ${src}/terminal/plain_text.cpp
+  ${src}/terminal/stub_main.cpp
+  ${src}/terminal/cxx_runtime.cpp)
+set_target_properties(selfdoc_stub PROPERTIES
+  OUTPUT_NAME stub-${selfdoc_target}
+  RUNTIME_OUTPUT_DIRECTORY ${SELFDOC_STUB_OUTPUT_DIRECTORY}
+  POSITION_INDEPENDENT_CODE OFF)
+target_include_directories(selfdoc_stub PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(selfdoc_stub PRIVATE selfdoc_warnings)
+# Without the C++ library: none of its headers, no exceptions, no RTTI, no
+# guarded statics; small code, and the unused parts left out at link time.
+target_compile_options(selfdoc_stub PRIVATE
+  -nostdinc++ -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
+  -fno-unwind-tables -fno-pie -Os -ffunction-sections -fdata-sections -g0)
+target_link_options(selfdoc_stub PRIVATE -static -no-pie -nodefaultlibs -Wl,--gc-sections -s)
+if(selfdoc_libc STREQUAL "musl")
+  target_compile_options(selfdoc_stub PRIVATE -specs=${selfdoc_musl_specs})
+  target_link_options(selfdoc_stub PRIVATE -specs=${selfdoc_musl_specs})
+  target_link_libraries(selfdoc_stub PRIVATE c gcc)
+else()
+  # glibc's static library refers to the unwinder (thread cancellation).
+  target_link_libraries(selfdoc_stub PRIVATE -Wl,--start-group c gcc gcc_eh -Wl,--end-group)
+endif()
+message(STATUS "viewer stub ${selfdoc_target}: static, with ${selfdoc_libc} (${CMAKE_CXX_COMPILER})")
+
+# Installed alone, into the folder where selfdoc looks for its stubs.
+install(TARGETS selfdoc_stub RUNTIME DESTINATION lib/selfdoc)

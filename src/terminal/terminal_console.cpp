@@ -1,0 +1,291 @@
+#include "terminal/terminal_console.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "terminal/locale_codeset.h"
+#include "terminal/terminal_signals.h"
+
+namespace selfdoc {
+namespace {
+
+// Whether two descriptors reach one terminal. /dev/tty is a device of its
+// own, so the test is by session: a session has one controlling terminal.
+bool sameTerminal(int a, int b) {
+    const pid_t first = tcgetsid(a);
+    return first != -1 && first == tcgetsid(b);
+}
+
+constexpr char MARGINS_OFF[] = "\x1b[?7l";
+constexpr char MARGINS_ON[] = "\x1b[?7h";
+constexpr uint8_t ESC_SCAN_CODE = 0x01;
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(FileServices& files, const TerminalLayout& layout)
+    : HostedConsole(files), layout_(layout) {
+    if (layout_.fewestRows < 1) layout_.fewestRows = 1;
+    if (layout_.fewestRows > SCREEN_ROWS) layout_.fewestRows = SCREEN_ROWS;
+}
+
+TerminalConsole::~TerminalConsole() {
+    if (open_) terminate();
+    if (ownInput_ && input_ >= 0) close(input_);
+}
+
+void TerminalConsole::fail(const char* what, int error) {
+    snprintf(error_, sizeof error_, "%s: %s", what, strerror(error));
+}
+
+bool TerminalConsole::open() {
+    output_ = STDOUT_FILENO;
+    if (!isatty(output_)) {
+        snprintf(error_, sizeof error_, "standard output is not a terminal");
+        return false;
+    }
+    // Keys come from the terminal even when standard input is redirected.
+    input_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (input_ < 0) {
+        if (const char* name = ttyname(output_))
+            input_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    }
+    if (input_ >= 0) {
+        ownInput_ = true;
+    } else if (isatty(STDIN_FILENO)) {
+        input_ = STDIN_FILENO;
+    } else {
+        fail("cannot open the terminal to read keys from", errno);
+        return false;
+    }
+    if (tcgetattr(input_, &savedInput_) != 0) {
+        fail("cannot read the terminal's settings", errno);
+        return false;
+    }
+    separateOutput_ = !sameTerminal(input_, output_);
+    if (separateOutput_ && tcgetattr(output_, &savedOutput_) != 0) separateOutput_ = false;
+
+    utf8_ = terminalTakesUtf8();
+    const char* term = getenv("TERM");
+    PathList directories;
+    terminfoDirectories(directories);
+    TerminalDescription description;
+    loadTerminalDescription(term ? term : "", directories, description);
+    memcpy(keypadTransmit_, description.keypadTransmit, sizeof keypadTransmit_);
+    memcpy(keypadLocal_, description.keypadLocal, sizeof keypadLocal_);
+    renderer_ = TerminalRenderer(RendererOptions{utf8_, description.backColourErase,
+                                                 layout_.scrollTop, layout_.scrollBottom});
+    decoder_ = KeyDecoder(description.keys, description.keyCount, utf8_);
+    outputBytes_.setDescriptor(output_);
+
+    installTerminalSignals();
+    open_ = true;
+    enterRawMode();
+    resize();
+    return true;
+}
+
+void TerminalConsole::armCrashRestore() {
+    FixedBytes<256> bytes;
+    renderer_.appendLeavingBytes(bytes);
+    bytes.append(MARGINS_ON);
+    bytes.append(keypadLocal_);
+    selfdoc::armCrashRestore(CrashRestore{bytes.data(), bytes.size(), input_, savedInput_, output_,
+                                          separateOutput_, savedOutput_});
+}
+
+void TerminalConsole::enterRawMode() {
+    termios raw = savedInput_;
+    // As less does: no echo, no line editing, bytes as typed; Ctrl+C and
+    // Ctrl+Z keep raising their signals.
+    raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
+    raw.c_oflag &= static_cast<tcflag_t>(~OPOST);  // output exactly as written
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    // Output settings first: when both name one terminal after all, the
+    // raw settings are the ones that stay.
+    if (separateOutput_) {
+        termios output = savedOutput_;
+        output.c_oflag &= static_cast<tcflag_t>(~OPOST);
+        tcsetattr(output_, TCSADRAIN, &output);
+    }
+    tcsetattr(input_, TCSADRAIN, &raw);
+    raw_ = true;
+    outputBytes_.append(keypadTransmit_);
+    outputBytes_.append(MARGINS_OFF);
+    send();
+    renderer_.invalidate();
+    armCrashRestore();
+}
+
+void TerminalConsole::restoreTerminal() {
+    if (!raw_) return;
+    disarmCrashRestore();
+    if (noticeShown_) {
+        // The notice stays; the shell goes on below it.
+        outputBytes_.append("\x1b[0m\r\n");
+    } else {
+        renderer_.leave(outputBytes_);
+    }
+    outputBytes_.append(MARGINS_ON);
+    outputBytes_.append(keypadLocal_);
+    send();
+    if (separateOutput_) tcsetattr(output_, TCSADRAIN, &savedOutput_);
+    tcsetattr(input_, TCSADRAIN, &savedInput_);
+    raw_ = false;
+}
+
+bool TerminalConsole::send() {
+    if (outputBytes_.send()) return true;
+    closed_ = true;  // the terminal is gone
+    return false;
+}
+
+// Reads the terminal's size; answers true when it changed.
+bool TerminalConsole::resize() {
+    winsize size{};
+    int columns = 0;
+    int rows = 0;
+    if (ioctl(output_, TIOCGWINSZ, &size) == 0 || ioctl(input_, TIOCGWINSZ, &size) == 0) {
+        columns = size.ws_col;
+        rows = size.ws_row;
+    }
+    if (columns == 0 || rows == 0) {  // a terminal that does not say: the common 80 x 24
+        columns = UNKNOWN_TERMINAL_COLUMNS;
+        rows = UNKNOWN_TERMINAL_ROWS;
+    }
+    const bool changed = columns != columns_ || rows != rows_;
+    columns_ = columns;
+    rows_ = rows;
+    tooSmall_ = columns < MIN_TERMINAL_COLUMNS || rows < layout_.fewestRows;
+    if (!tooSmall_) {
+        // A terminal shorter than the screen shows its bottom rows.
+        const uint8_t shown = rows >= SCREEN_ROWS ? SCREEN_ROWS : static_cast<uint8_t>(rows);
+        if (shown != renderer_.shownRows()) {
+            renderer_.setShownRows(shown);
+            armCrashRestore();
+        }
+    }
+    return changed;
+}
+
+void TerminalConsole::showNotice() {
+    const char* times = utf8_ ? " \xc3\x97 " : " x ";
+    const char* dash = utf8_ ? " \xe2\x80\x94 " : " - ";
+    outputBytes_.append("\x1b[0m\x1b[H\x1b[J");
+    outputBytes_.append(MARGINS_ON);  // the notice wraps on a narrow terminal
+    outputBytes_.append("needs a terminal of at least ");
+    outputBytes_.appendNumber(MIN_TERMINAL_COLUMNS);
+    outputBytes_.append(times);
+    outputBytes_.appendNumber(layout_.fewestRows);
+    outputBytes_.append("; this one is ");
+    outputBytes_.appendNumber(static_cast<uint32_t>(columns_));
+    outputBytes_.append(times);
+    outputBytes_.appendNumber(static_cast<uint32_t>(rows_));
+    outputBytes_.append(dash);
+    outputBytes_.append("resize it, or press Esc to quit");
+    outputBytes_.append(MARGINS_OFF);
+    send();
+    renderer_.invalidate();
+    noticeShown_ = true;
+}
+
+// Makes the terminal show the screen in memory, or the notice when the
+// terminal is too small for it.
+void TerminalConsole::refresh() {
+    if (tooSmall_) {
+        if (!noticeShown_) showNotice();
+        return;
+    }
+    noticeShown_ = false;
+    outputBytes_.beginUpdate();
+    renderer_.update(screen_, outputBytes_);
+    send();
+}
+
+void TerminalConsole::suspend() {
+    restoreTerminal();
+    stopUntilContinued();
+    enterRawMode();
+    resize();
+    noticeShown_ = false;
+    renderer_.invalidate();
+}
+
+void TerminalConsole::handleSignals() {
+    if (const int signal = pendingTerminationSignal()) {
+        restoreTerminal();
+        endBySignal(signal);
+    }
+    if (takeSuspendRequest()) suspend();
+    if (takeRepaintRequest()) {
+        resize();
+        // Repainted whole from the screen in memory.
+        renderer_.invalidate();
+        noticeShown_ = false;
+    }
+}
+
+bool TerminalConsole::readKey(Key& key) {
+    SignalBlock block;
+    for (;;) {
+        handleSignals();
+        if (keys_.take(key)) return true;
+        if (closed_ || quitAtNotice_) return false;
+        refresh();
+        if (closed_) return false;
+
+        pollfd wait{input_, POLLIN, 0};
+        timespec timeout{0, ESC_TIMEOUT_MS * 1000000L};
+        const int ready =
+            ppoll(&wait, 1, decoder_.pending() ? &timeout : nullptr, block.waitMask());
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            closed_ = true;
+            return false;
+        }
+        if (ready == 0) {
+            decoder_.timeout(keys_);
+        } else if (wait.revents & POLLIN) {
+            char bytes[256];
+            const ssize_t count = read(input_, bytes, sizeof bytes);
+            if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (count <= 0) {  // end of file, or the terminal hung up
+                closed_ = true;
+                continue;
+            }
+            decoder_.feed(bytes, static_cast<size_t>(count), keys_);
+        } else {
+            closed_ = true;  // POLLHUP or POLLERR without data
+            continue;
+        }
+        // While the notice is up the viewer waits for a larger terminal;
+        // keys typed meanwhile do nothing, but Esc ends the program.
+        if (tooSmall_) {
+            Key typed;
+            while (keys_.take(typed))
+                if (typed.scanCode == ESC_SCAN_CODE) quitAtNotice_ = true;
+        }
+    }
+}
+
+void TerminalConsole::terminate() {
+    if (!open_) return;
+    {
+        SignalBlock block;
+        if (!closed_ && !tooSmall_) refresh();
+        restoreTerminal();
+    }
+    removeTerminalSignals();
+    open_ = false;
+}
+
+}  // namespace selfdoc

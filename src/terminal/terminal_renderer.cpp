@@ -1,0 +1,404 @@
+#include "terminal/terminal_renderer.h"
+
+#include "console/sgr.h"
+#include "text/utf8_glyphs.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr int LAST_COLUMN = SCREEN_COLUMNS - 1;
+// Erasing to the end of the line (CSI K) pays off from this many changed
+// cells on.
+constexpr int ERASE_MIN_CELLS = 4;
+// A terminal scroll costs about this much besides the lines it moves.
+constexpr int SCROLL_COST = 24;
+
+// Stand-ins for 0x00-0x1F, then for 0x7F-0xFF.
+constexpr char CONTROL_STAND_INS[] = " @@v***.#o#mfdd*><|!PS_|^v><L-^v";
+constexpr char HIGH_STAND_INS[] =
+    "^"
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--%%!<>"
+    "###|++++++|+++++"
+    "++++-++++++++=++"
+    "+++++++++++#####"
+    "aBGpSsutFTOd8fen"
+    "=+><()/~o..vn2# ";
+static_assert(sizeof CONTROL_STAND_INS == 33 && sizeof HIGH_STAND_INS == 130);
+
+uint8_t background(int attribute) { return static_cast<uint8_t>((attribute >> 4) & 7); }
+
+// A candidate for a short sequence: a cursor move, a colour change.
+using Sequence = FixedBytes<64>;
+
+void appendNumber(ByteSink& out, int value) { out.appendNumber(static_cast<uint32_t>(value)); }
+
+// CSI n X, with n left out when it is 1.
+void appendCsi(ByteSink& out, int count, char final) {
+    out.append("\x1b[");
+    if (count != 1) appendNumber(out, count);
+    out.append(final);
+}
+
+// Appends the shortest SGR sequence that changes the colours from `from`
+// (-1: unknown) to `to`.
+void appendAttributeChange(int from, uint8_t to, ByteSink& out) {
+    Sequence full;
+    appendSgr(to, full);
+    if (from < 0) return out.append(full.data(), full.size());
+    Sequence change;
+    change.append("\x1b[");
+    bool first = true;
+    const auto add = [&](int code) {
+        if (!first) change.append(';');
+        first = false;
+        appendNumber(change, code);
+    };
+    const int fromForeground = from & 0x0F;
+    const int toForeground = to & 0x0F;
+    if (fromForeground != toForeground)
+        add((toForeground & 8 ? 90 : 30) + ansiColour(static_cast<uint8_t>(toForeground)));
+    if (background(from) != background(to)) add(40 + ansiColour(background(to)));
+    if ((from & 0x80) != (to & 0x80)) add(to & 0x80 ? 5 : 25);
+    change.append('m');
+    const Sequence& shorter = change.size() < full.size() ? change : full;
+    out.append(shorter.data(), shorter.size());
+}
+
+}  // namespace
+
+char asciiStandIn(uint8_t byte) {
+    if (byte < 0x20) return CONTROL_STAND_INS[byte];
+    if (byte < 0x7F) return static_cast<char>(byte);
+    return HIGH_STAND_INS[byte - 0x7F];
+}
+
+TerminalRenderer::TerminalRenderer(RendererOptions options) : options_(options) {
+    if (options_.scrollBottom >= SCREEN_ROWS) options_.scrollBottom = SCREEN_ROWS - 1;
+    invalidate();
+}
+
+void TerminalRenderer::setShownRows(uint8_t rows) {
+    shownRows_ = rows < 1 ? 1 : rows > SCREEN_ROWS ? SCREEN_ROWS : rows;
+    invalidate();
+}
+
+void TerminalRenderer::invalidate() {
+    clearNeeded_ = true;
+    for (auto& row : known_)
+        for (Known& cell : row) cell = Known{' ', UNKNOWN_CELL};
+    attribute_ = -1;
+    cursorRow_ = -1;
+    cursorColumn_ = -1;
+}
+
+bool TerminalRenderer::blank(uint8_t character) const {
+    if (options_.utf8) return character == 0 || character == ' ';
+    return asciiStandIn(character) == ' ';
+}
+
+void TerminalRenderer::appendGlyph(uint8_t character, ByteSink& out) const {
+    if (!options_.utf8) return out.append(asciiStandIn(character));
+    const Utf8Glyph& glyph = utf8Glyph(character);
+    out.append(glyph.bytes, glyph.length);
+}
+
+// A blank shows only its background; every other cell its glyph and both
+// colours.
+bool TerminalRenderer::matches(const Known& known, const Cell& cell) const {
+    if (known.attribute == UNKNOWN_CELL) return false;
+    if (blank(cell.character))
+        return blank(known.character) && background(known.attribute) == background(cell.attribute);
+    if (known.attribute != cell.attribute) return false;
+    if (options_.utf8) return known.character == cell.character;
+    return asciiStandIn(known.character) == asciiStandIn(cell.character);
+}
+
+// One number per look of a cell: equal numbers, cells that match.
+uint32_t TerminalRenderer::cellKey(const Cell& cell) const {
+    if (blank(cell.character)) return 0x10000u | background(cell.attribute);
+    const uint8_t glyphByte =
+        options_.utf8 ? cell.character : static_cast<uint8_t>(asciiStandIn(cell.character));
+    return static_cast<uint32_t>(glyphByte) << 8 | cell.attribute;
+}
+
+void TerminalRenderer::setAttribute(uint8_t attribute, ByteSink& out) {
+    if (attribute_ == attribute) return;
+    appendAttributeChange(attribute_, attribute, out);
+    attribute_ = attribute;
+}
+
+void TerminalRenderer::writeCell(const Cell& cell, int screenRow, int column, ByteSink& out) {
+    if (!blank(cell.character) || attribute_ < 0 ||
+        background(attribute_) != background(cell.attribute))
+        setAttribute(cell.attribute, out);
+    appendGlyph(cell.character, out);
+    known_[screenRow][column] = Known{cell.character, cell.attribute};
+    // At the last column the cursor stays (margins off) or, on a wider
+    // terminal, moves on: either way its column is not counted on.
+    cursorColumn_ = column < LAST_COLUMN ? column + 1 : -1;
+}
+
+void TerminalRenderer::moveTo(const ScreenBuffer& screen, int screenRow, int row, int column,
+                              ByteSink& out) {
+    if (cursorRow_ == row && cursorColumn_ == column) return;
+    // Candidates: an absolute address, and relative moves from a known row.
+    Sequence best;
+    best.append("\x1b[");
+    appendNumber(best, row + 1);
+    if (column > 0) {
+        best.append(';');
+        appendNumber(best, column + 1);
+    }
+    best.append('H');
+    const auto consider = [&best](const Sequence& candidate) {
+        if (!candidate.overflowed() && candidate.size() < best.size()) best = candidate;
+    };
+    const auto horizontal = [&](int from, const Sequence& prefix) {
+        if (from == column) return consider(prefix);
+        Sequence move = prefix;
+        if (column == 0) {
+            move.append('\r');
+            return consider(move);
+        }
+        if (from >= 0 && column > from) {
+            appendCsi(move, column - from, 'C');
+            consider(move);
+        }
+        if (from > 0 && column < from) {
+            move = prefix;
+            if (from - column == 1)
+                move.append('\b');
+            else
+                appendCsi(move, from - column, 'D');
+            consider(move);
+        }
+        move = prefix;
+        move.append('\r');
+        appendCsi(move, column, 'C');
+        consider(move);
+    };
+    if (cursorRow_ == row) {
+        horizontal(cursorColumn_, Sequence{});
+        // Writing over the cells in between, when they show already what
+        // the screen holds and need no colour change.
+        if (cursorColumn_ >= 0 && cursorColumn_ < column && column - cursorColumn_ < 16) {
+            Sequence over;
+            bool usable = attribute_ >= 0;
+            for (int c = cursorColumn_; c < column && usable; ++c) {
+                const Cell& cell =
+                    screen.cell(static_cast<uint8_t>(screenRow), static_cast<uint8_t>(c));
+                usable =
+                    matches(known_[screenRow][c], cell) &&
+                    (blank(cell.character) ? background(attribute_) == background(cell.attribute)
+                                           : attribute_ == cell.attribute);
+                appendGlyph(cell.character, over);
+            }
+            if (usable) consider(over);
+        }
+    } else if (cursorRow_ >= 0) {
+        Sequence vertical;
+        const int rows = row - cursorRow_;
+        if (rows > 0 && rows <= 4) {
+            for (int i = 0; i < rows; ++i) vertical.append('\n');
+        } else {
+            appendCsi(vertical, rows > 0 ? rows : -rows, rows > 0 ? 'B' : 'A');
+        }
+        horizontal(cursorColumn_, vertical);
+    }
+    out.append(best.data(), best.size());
+    cursorRow_ = row;
+    cursorColumn_ = column;
+}
+
+// Finds the shift of the scrolling rows that leaves the fewest cells to
+// write and, when that beats writing them in place, scrolls them by it in
+// the terminal's scroll region.
+void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
+    const int regionTop = options_.scrollTop;
+    const int regionBottom = options_.scrollBottom;
+    if (regionTop >= regionBottom || terminalRow(regionTop) < 0) return;
+    const auto fillFor = [&](int shift) {
+        const int row = shift > 0 ? regionBottom : regionTop;
+        return screen.cell(static_cast<uint8_t>(row), LAST_COLUMN).attribute;
+    };
+    // Rows that moved whole are found by comparing row keys; only the best
+    // shift is then counted cell by cell.
+    uint64_t target[SCREEN_ROWS];
+    uint64_t shown[SCREEN_ROWS];
+    for (int row = regionTop; row <= regionBottom; ++row) {
+        uint64_t targetKey = 14695981039346656037ull;
+        uint64_t shownKey = 14695981039346656037ull;
+        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+            targetKey = (targetKey ^ cellKey(screen.cell(static_cast<uint8_t>(row),
+                                                         static_cast<uint8_t>(column)))) *
+                        1099511628211ull;
+            const Known& known = known_[row][column];
+            shownKey =
+                (shownKey ^
+                 (known.attribute == UNKNOWN_CELL
+                      ? 0xFFFFFFFFu
+                      : cellKey(Cell{known.character, static_cast<uint8_t>(known.attribute)}))) *
+                1099511628211ull;
+        }
+        target[row] = targetKey;
+        shown[row] = shownKey;
+    }
+    const auto equalRows = [&](int shift) {
+        int equal = 0;
+        for (int row = regionTop; row <= regionBottom; ++row) {
+            const int from = row + shift;
+            if (from >= regionTop && from <= regionBottom && target[row] == shown[from]) ++equal;
+        }
+        return equal;
+    };
+    // Cells left to write after a shift; rows whose keys agree need none.
+    const auto cost = [&](int shift) {
+        const Known fill{
+            ' ', options_.backColourErase ? static_cast<uint16_t>(fillFor(shift)) : UNKNOWN_CELL};
+        int cells = 0;
+        for (int row = regionTop; row <= regionBottom; ++row) {
+            const int from = row + shift;
+            const bool inside = from >= regionTop && from <= regionBottom;
+            if (inside && target[row] == shown[from]) continue;
+            for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+                const Known& known = inside ? known_[from][column] : fill;
+                if (!matches(known,
+                             screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column))))
+                    ++cells;
+            }
+        }
+        return cells;
+    };
+    int bestShift = 0;
+    int bestEqual = equalRows(0);
+    for (int distance = 1; distance <= regionBottom - regionTop; ++distance) {
+        const int shifts[2] = {distance, -distance};
+        for (const int shift : shifts) {
+            const int equal = equalRows(shift);
+            if (equal > bestEqual) {
+                bestEqual = equal;
+                bestShift = shift;
+            }
+        }
+    }
+    if (bestShift == 0) return;
+    const int unshifted = cost(0);
+    const int shifted =
+        cost(bestShift) + SCROLL_COST + (bestShift > 0 ? bestShift : -bestShift) * 2;
+    if (shifted >= unshifted) return;
+
+    const int top = terminalRow(regionTop);
+    const int bottom = terminalRow(regionBottom);
+    // Erased rows take the current background on a terminal with
+    // back-colour erase: only the background needs to be right.
+    uint8_t fill = fillFor(bestShift);
+    if (options_.backColourErase) {
+        if (attribute_ < 0 || background(attribute_) != background(fill)) setAttribute(fill, out);
+        fill = static_cast<uint8_t>(attribute_);
+    }
+    out.append("\x1b[");
+    appendNumber(out, top + 1);
+    out.append(';');
+    appendNumber(out, bottom + 1);
+    out.append('r');  // the scroll region
+    // Where the cursor stands after a change of the scroll region differs
+    // between terminals: it is placed explicitly, here and after the reset.
+    out.append("\x1b[");
+    appendNumber(out, (bestShift > 0 ? bottom : top) + 1);
+    out.append('H');
+    // A line feed at the region's bottom moves it up, a reverse index at
+    // its top moves it down; every terminal has both.
+    for (int i = 0; i < (bestShift > 0 ? bestShift : -bestShift); ++i)
+        out.append(bestShift > 0 ? "\n" : "\x1bM");
+    out.append("\x1b[r");
+    cursorRow_ = -1;  // the next move is an absolute one
+    cursorColumn_ = -1;
+
+    const Known blankRow{' ',
+                         options_.backColourErase ? static_cast<uint16_t>(fill) : UNKNOWN_CELL};
+    Known moved[SCREEN_ROWS][SCREEN_COLUMNS];
+    for (int row = regionTop; row <= regionBottom; ++row) {
+        const int from = row + bestShift;
+        const bool inside = from >= regionTop && from <= regionBottom;
+        for (int column = 0; column < SCREEN_COLUMNS; ++column)
+            moved[row][column] = inside ? known_[from][column] : blankRow;
+    }
+    for (int row = regionTop; row <= regionBottom; ++row)
+        for (int column = 0; column < SCREEN_COLUMNS; ++column)
+            known_[row][column] = moved[row][column];
+}
+
+void TerminalRenderer::drawRow(const ScreenBuffer& screen, int row, ByteSink& out) {
+    const auto cellAt = [&](int column) -> const Cell& {
+        return screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
+    };
+    bool changed[SCREEN_COLUMNS];
+    bool any = false;
+    for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+        changed[column] = !matches(known_[row][column], cellAt(column));
+        any = any || changed[column];
+    }
+    if (!any) return;
+    const int terminal = terminalRow(row);
+
+    // A run of blanks of one background at the end of the row can be
+    // erased in one go.
+    int tail = SCREEN_COLUMNS;
+    if (options_.backColourErase && blank(cellAt(LAST_COLUMN).character)) {
+        const uint8_t colour = background(cellAt(LAST_COLUMN).attribute);
+        while (tail > 0 && blank(cellAt(tail - 1).character) &&
+               background(cellAt(tail - 1).attribute) == colour)
+            --tail;
+        int changedInTail = 0;
+        for (int column = tail; column < SCREEN_COLUMNS; ++column) changedInTail += changed[column];
+        if (changedInTail < ERASE_MIN_CELLS) tail = SCREEN_COLUMNS;
+    }
+    for (int column = 0; column < tail; ++column) {
+        if (!changed[column]) continue;
+        moveTo(screen, row, terminal, column, out);
+        writeCell(cellAt(column), row, column, out);
+    }
+    if (tail < SCREEN_COLUMNS) {
+        moveTo(screen, row, terminal, tail, out);
+        const uint8_t attribute = cellAt(tail).attribute;
+        if (attribute_ < 0 || background(attribute_) != background(attribute))
+            setAttribute(attribute, out);
+        out.append("\x1b[K");
+        for (int column = tail; column < SCREEN_COLUMNS; ++column)
+            known_[row][column] = Known{' ', static_cast<uint16_t>(attribute_)};
+    }
+}
+
+void TerminalRenderer::update(const ScreenBuffer& screen, ByteSink& out) {
+    if (clearNeeded_) {
+        out.append("\x1b[0m\x1b[H\x1b[J");
+        attribute_ = -1;
+        cursorRow_ = 0;
+        cursorColumn_ = 0;
+        clearNeeded_ = false;
+    }
+    scrollWindow(screen, out);
+    for (int row = firstRow(); row < SCREEN_ROWS; ++row) drawRow(screen, row, out);
+    const CursorPosition cursor = screen.getCursor();
+    // A cursor on a row the terminal leaves out goes to its top row.
+    const int screenRow = cursor.row < firstRow() ? firstRow() : cursor.row;
+    const int column = cursor.column < SCREEN_COLUMNS ? cursor.column : LAST_COLUMN;
+    moveTo(screen, screenRow, terminalRow(screenRow), column, out);
+}
+
+void TerminalRenderer::appendLeavingBytes(ByteSink& out) const {
+    out.append("\x1b[0m\x1b[");
+    appendNumber(out, terminalRow(SCREEN_ROWS - 1) + 1);
+    out.append('H');
+}
+
+void TerminalRenderer::leave(ByteSink& out) {
+    appendLeavingBytes(out);
+    attribute_ = -1;
+    cursorRow_ = terminalRow(SCREEN_ROWS - 1);
+    cursorColumn_ = 0;
+}
+
+}  // namespace selfdoc

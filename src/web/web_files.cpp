@@ -1,0 +1,67 @@
+#include "web/web_files.h"
+
+#include "web/web_imports.h"
+
+namespace selfdoc {
+namespace {
+
+// The reasons a write-out fails in a page, worded as a host words them.
+constexpr char NO_NAME[] = "No such file or directory";
+constexpr char BUSY[] = "Device or resource busy";
+constexpr char BAD_HANDLE[] = "Bad file descriptor";
+constexpr char REFUSED[] = "the browser refused the download";
+constexpr char NO_PRINTING[] = "the browser cannot print this page";
+
+uint32_t lengthOf(const char* text) {
+    uint32_t length = 0;
+    while (text[length] != 0) ++length;
+    return length;
+}
+
+}  // namespace
+
+FileHandle WebFiles::createFile(const char* name) {
+    if (open_) {
+        lastError_ = BUSY;
+        return NO_FILE;
+    }
+    if (name[0] == 0) {
+        lastError_ = NO_NAME;
+        return NO_FILE;
+    }
+    const int printer = printerPortNumber(name);
+    if (webOutputBegin(name, lengthOf(name), printer) == 0) {
+        lastError_ = printer != 0 ? NO_PRINTING : REFUSED;
+        return NO_FILE;
+    }
+    open_ = true;
+    printer_ = printer;
+    return OUTPUT_HANDLE;
+}
+
+bool WebFiles::writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) {
+    if (!open_ || handle != OUTPUT_HANDLE) {
+        lastError_ = BAD_HANDLE;
+        return false;
+    }
+    if (webOutputWrite(bytes, length) == 0) {
+        lastError_ = printer_ != 0 ? NO_PRINTING : REFUSED;
+        return false;
+    }
+    return true;
+}
+
+bool WebFiles::closeFile(FileHandle handle) {
+    if (!open_ || handle != OUTPUT_HANDLE) {
+        lastError_ = BAD_HANDLE;
+        return false;
+    }
+    open_ = false;
+    if (webOutputEnd() == 0) {
+        lastError_ = printer_ != 0 ? NO_PRINTING : REFUSED;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace selfdoc
