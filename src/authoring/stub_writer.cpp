@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "document/little_endian.h"
 #include "document/document_slot.h"
+#include "document/little_endian.h"
 #include "text/number_text.h"
 
 namespace selfdoc {

@@ -1,8 +1,8 @@
 #include "document/stub_document.h"
 
+#include "document/document_slot.h"
 #include "document/image_validator.h"
 #include "document/little_endian.h"
-#include "document/document_slot.h"
 
 namespace selfdoc {
 namespace {

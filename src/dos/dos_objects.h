@@ -6,8 +6,8 @@
 // without a virtual call.
 #pragma once
 
-#include "dos/dos_console.h"
 #include "document/header_text.h"
+#include "dos/dos_console.h"
 #include "dos/segment_image.h"
 #include "program/viewer_state.h"
 

@@ -18,8 +18,8 @@
 #include "console/screen_dump.h"
 #include "dos_machine.h"
 #include "posix/read_file.h"
-#include "text/number_text.h"
 #include "posix/standard_output.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "draw/drawing.h"
 
-#include "text/decimal_digits.h"
 #include "program/program_objects.h"
+#include "text/decimal_digits.h"
 
 namespace selfdoc {
 namespace {

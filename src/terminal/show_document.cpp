@@ -5,10 +5,10 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "posix/posix_files.h"
-#include "terminal/terminal_console.h"
-#include "terminal/plain_text.h"
 #include "posix/descriptor_sink.h"
+#include "posix/posix_files.h"
+#include "terminal/plain_text.h"
+#include "terminal/terminal_console.h"
 #include "viewer/viewer.h"
 
 namespace selfdoc {

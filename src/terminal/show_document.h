@@ -3,9 +3,9 @@
 // `selfdoc view` are this program around a document of their own.
 #pragma once
 
-#include "posix/posix_files.h"
 #include "document/document_image.h"
 #include "document/header_text.h"
+#include "posix/posix_files.h"
 
 namespace selfdoc {
 

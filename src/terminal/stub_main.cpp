@@ -3,8 +3,8 @@
 // settings.
 #include <stdio.h>
 
-#include "terminal/show_document.h"
 #include "document/stub_document.h"
+#include "terminal/show_document.h"
 
 int main() {
     selfdoc::StubDocument document;

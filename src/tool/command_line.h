@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "authoring/image_writer.h"
-#include "posix/posix_files.h"
 #include "document/header_text.h"
+#include "posix/posix_files.h"
 
 namespace selfdoc::tool {
 

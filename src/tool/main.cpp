@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
+#include "posix/standard_output.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
-#include "posix/standard_output.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <stdint.h>
 
+#include "draw/drawing.h"
 #include "field/input_field.h"
 #include "program/program_objects.h"
-#include "draw/drawing.h"
 
 namespace selfdoc {
 

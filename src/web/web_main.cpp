@@ -4,12 +4,12 @@
 // until it waits for a key: the page then unwinds the program (Binaryen's
 // Asyncify) and calls webRun again, rewound, when a key comes, so that
 // each key costs the same however many came before it.
-#include "web/web_console.h"
 #include "document/document_image.h"
+#include "document/document_slot.h"
 #include "document/image_validator.h"
 #include "draw/drawing.h"
-#include "document/document_slot.h"
 #include "viewer/viewer.h"
+#include "web/web_console.h"
 #include "web/web_imports.h"
 
 #define SELFDOC_WEB_EXPORT(name) extern "C" __attribute__((export_name(#name)))

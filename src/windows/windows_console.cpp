@@ -3,8 +3,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "windows/windows_keys.h"
 #include "text/cp437_glyphs.h"
+#include "windows/windows_keys.h"
 
 namespace selfdoc {
 namespace {

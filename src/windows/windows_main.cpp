@@ -7,11 +7,11 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "document/stub_document.h"
+#include "viewer/viewer.h"
 #include "windows/windows_console.h"
 #include "windows/windows_files.h"
 #include "windows/windows_plain_text.h"
-#include "document/stub_document.h"
-#include "viewer/viewer.h"
 
 namespace {
 

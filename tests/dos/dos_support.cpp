@@ -8,8 +8,8 @@
 
 #include "authoring/mz_writer.h"
 #include "console/key_names.h"
-#include "support/posix_memory_console.h"
 #include "console/screen_dump.h"
+#include "support/posix_memory_console.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "viewer/viewer.h"

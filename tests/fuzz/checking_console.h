@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "support/posix_memory_console.h"
 #include "posix/posix_files.h"
+#include "support/posix_memory_console.h"
 #include "support/temp_folder.h"
 #include "viewer/viewer.h"
 

@@ -14,8 +14,8 @@
 #include "console/key_names.h"
 #include "document/document_image.h"
 #include "document/image_validator.h"
-#include "fuzz/checking_console.h"
 #include "draw/drawing.h"
+#include "fuzz/checking_console.h"
 #include "viewer/viewer.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "terminal/key_decoder.h"
 #include "console/key_names.h"
 #include "fuzz/checking_console.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 
 #include "authoring/image_writer.h"
 #include "console/key_names.h"
-#include "fuzz/checking_console.h"
 #include "draw/drawing.h"
+#include "fuzz/checking_console.h"
 #include "viewer/viewer.h"
 
 namespace {

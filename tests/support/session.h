@@ -8,8 +8,8 @@
 
 #include "authoring/image_writer.h"
 #include "console/key_names.h"
-#include "support/posix_memory_console.h"
 #include "console/screen_dump.h"
+#include "support/posix_memory_console.h"
 #include "viewer/viewer.h"
 
 namespace selfdoc::testing {

@@ -7,9 +7,9 @@
 #include <random>
 
 #include "authoring/document_check.h"
-#include "support/posix_memory_console.h"
 #include "draw/drawing.h"
 #include "support/file_contents.h"
+#include "support/posix_memory_console.h"
 #include "support/run_program.h"
 #include "viewer/viewer.h"
 

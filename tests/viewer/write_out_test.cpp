@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "posix/posix_files.h"
-#include "support/posix_memory_console.h"
 #include "support/file_contents.h"
+#include "support/posix_memory_console.h"
 #include "support/session.h"
 #include "support/temp_folder.h"
 
