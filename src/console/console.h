@@ -1,5 +1,6 @@
 // The console services the viewer draws and reads keys through.
-// Every backend (in-memory, terminal, DOS) binds these operations exactly as
+// Every backend (the memory console here, the terminal, Windows, web and DOS
+// consoles in their platforms' folders) binds these operations exactly as
 // the PC BIOS video and keyboard services and the DOS file services behave.
 #pragma once
 

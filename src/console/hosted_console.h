@@ -1,7 +1,7 @@
 // The part every console with the screen kept in memory shares: the screen
 // and the file services it was paired with (POSIX files, or another
-// system's). Backends add the key source. Freestanding like the screen: no
-// hosted header.
+// system's). Backends add the key source. It needs no C or C++ library,
+// like the screen, so that the Windows stub and the web program use it.
 #pragma once
 
 #include "console/console.h"

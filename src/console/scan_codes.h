@@ -1,8 +1,8 @@
 // The scan codes a PC keyboard reports through the BIOS keyboard service,
-// by key: the one place these numbers are written. The viewer and the field
-// editor read keys by them; the key names of the scripts, the terminal key
-// decoder and the terminfo reader make keys with them. Freestanding: the
-// viewer core includes it.
+// by key. The viewer and the field editor read keys by them; the key names
+// of the scripts, the terminal key decoder, the terminfo reader and the
+// Windows console make keys with them. Freestanding: the viewer core
+// includes it.
 #pragma once
 
 #include <stdint.h>
