@@ -24,8 +24,6 @@ bool sameTerminal(int a, int b) {
     return first != -1 && first == tcgetsid(b);
 }
 
-constexpr char MARGINS_OFF[] = "\x1b[?7l";
-constexpr char MARGINS_ON[] = "\x1b[?7h";
 constexpr uint8_t ESC_SCAN_CODE = 0x01;
 
 }  // namespace
@@ -78,8 +76,7 @@ bool TerminalConsole::open() {
     terminfoDirectories(directories);
     TerminalDescription description;
     loadTerminalDescription(term ? term : "", directories, description);
-    memcpy(keypadTransmit_, description.keypadTransmit, sizeof keypadTransmit_);
-    memcpy(keypadLocal_, description.keypadLocal, sizeof keypadLocal_);
+    modes_ = TerminalModes(description);
     renderer_ = TerminalRenderer(RendererOptions{utf8_, description.backColourErase,
                                                  layout_.scrollTop, layout_.scrollBottom});
     decoder_ = KeyDecoder(description.keys, description.keyCount, utf8_);
@@ -95,8 +92,7 @@ bool TerminalConsole::open() {
 void TerminalConsole::armCrashRestore() {
     FixedBytes<256> bytes;
     renderer_.appendLeavingBytes(bytes);
-    bytes.append(MARGINS_ON);
-    bytes.append(keypadLocal_);
+    modes_.appendReset(bytes);
     selfdoc::armCrashRestore(CrashRestore{bytes.data(), bytes.size(), input_, savedInput_, output_,
                                           separateOutput_, savedOutput_});
 }
@@ -119,8 +115,7 @@ void TerminalConsole::enterRawMode() {
     }
     tcsetattr(input_, TCSADRAIN, &raw);
     raw_ = true;
-    outputBytes_.append(keypadTransmit_);
-    outputBytes_.append(MARGINS_OFF);
+    modes_.appendSet(outputBytes_);
     send();
     renderer_.invalidate();
     armCrashRestore();
@@ -135,8 +130,7 @@ void TerminalConsole::restoreTerminal() {
     } else {
         renderer_.leave(outputBytes_);
     }
-    outputBytes_.append(MARGINS_ON);
-    outputBytes_.append(keypadLocal_);
+    modes_.appendReset(outputBytes_);
     send();
     if (separateOutput_) tcsetattr(output_, TCSADRAIN, &savedOutput_);
     tcsetattr(input_, TCSADRAIN, &savedInput_);
@@ -181,7 +175,8 @@ void TerminalConsole::showNotice() {
     const char* times = utf8_ ? " \xc3\x97 " : " x ";
     const char* dash = utf8_ ? " \xe2\x80\x94 " : " - ";
     outputBytes_.append("\x1b[0m\x1b[H\x1b[J");
-    outputBytes_.append(MARGINS_ON);  // the notice wraps on a narrow terminal
+    modes_.appendReset(TerminalMode::marginsOff,
+                       outputBytes_);  // the notice wraps on a narrow terminal
     outputBytes_.append("needs a terminal of at least ");
     outputBytes_.appendNumber(MIN_TERMINAL_COLUMNS);
     outputBytes_.append(times);
@@ -192,7 +187,7 @@ void TerminalConsole::showNotice() {
     outputBytes_.appendNumber(static_cast<uint32_t>(rows_));
     outputBytes_.append(dash);
     outputBytes_.append("resize it, or press Esc to quit");
-    outputBytes_.append(MARGINS_OFF);
+    modes_.appendSet(TerminalMode::marginsOff, outputBytes_);
     send();
     renderer_.invalidate();
     noticeShown_ = true;

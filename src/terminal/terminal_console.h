@@ -14,6 +14,7 @@
 #include "console/hosted_console.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_keys.h"
+#include "terminal/terminal_modes.h"
 #include "terminal/terminal_output.h"
 #include "terminal/terminal_renderer.h"
 
@@ -93,8 +94,7 @@ private:
     termios savedOutput_{};
     bool separateOutput_ = false;  // output is another terminal than the keys'
     bool utf8_ = true;
-    char keypadTransmit_[MAX_KEYPAD_STRING + 1] = "";
-    char keypadLocal_[MAX_KEYPAD_STRING + 1] = "";
+    TerminalModes modes_;
     char error_[160] = "";
     TerminalRenderer renderer_;
     TerminalOutput outputBytes_;
