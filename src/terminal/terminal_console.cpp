@@ -26,6 +26,26 @@ bool sameTerminal(int a, int b) {
 
 constexpr uint8_t ESC_SCAN_CODE = 0x01;
 
+// Sets the terminal's modes, again after a signal cut the call short: a
+// process in the terminal's background that asks this is stopped
+// (SIGTTOU) until fg brings it to the foreground, and the SIGCONT of fg
+// interrupts the call.
+int setModes(int terminal, const termios& modes) {
+    int result;
+    do result = tcsetattr(terminal, TCSADRAIN, &modes);
+    while (result != 0 && errno == EINTR);
+    return result;
+}
+
+// Waits, stopped, while the program is in the terminal's background
+// (started with &, say): taking the terminal from the shell would garble
+// both, and the settings read meanwhile could be the shell's line
+// editor's. Setting the terminal's own settings again stops it there.
+void waitForForeground(int terminal) {
+    termios current;
+    if (tcgetattr(terminal, &current) == 0) setModes(terminal, current);
+}
+
 }  // namespace
 
 TerminalConsole::TerminalConsole(FileServices& files, const TerminalLayout& layout)
@@ -63,6 +83,7 @@ bool TerminalConsole::open() {
         fail("cannot open the terminal to read keys from", errno);
         return false;
     }
+    waitForForeground(input_);
     if (tcgetattr(input_, &savedInput_) != 0) {
         fail("cannot read the terminal's settings", errno);
         return false;
@@ -86,6 +107,7 @@ bool TerminalConsole::open() {
     open_ = true;
     enterRawMode();
     resize();
+    discardContinueRequest();  // the continue that brought it to the foreground
     return true;
 }
 
@@ -111,9 +133,9 @@ void TerminalConsole::enterRawMode() {
     if (separateOutput_) {
         termios output = savedOutput_;
         output.c_oflag &= static_cast<tcflag_t>(~OPOST);
-        tcsetattr(output_, TCSADRAIN, &output);
+        setModes(output_, output);
     }
-    tcsetattr(input_, TCSADRAIN, &raw);
+    setModes(input_, raw);
     raw_ = true;
     modes_.appendSet(outputBytes_);
     send();
@@ -209,10 +231,17 @@ void TerminalConsole::refresh() {
 void TerminalConsole::suspend() {
     restoreTerminal();
     stopUntilContinued();
+    resume();
+}
+
+// After any stop the terminal's settings may be anyone's (a shell puts its
+// own back when a job stops) and its screen anything: both are set again.
+void TerminalConsole::resume() {
     enterRawMode();
     resize();
     noticeShown_ = false;
     renderer_.invalidate();
+    discardContinueRequest();
 }
 
 void TerminalConsole::handleSignals() {
@@ -221,6 +250,7 @@ void TerminalConsole::handleSignals() {
         endBySignal(signal);
     }
     if (takeSuspendRequest()) suspend();
+    if (takeContinueRequest()) resume();
     if (takeRepaintRequest()) {
         resize();
         // Repainted whole from the screen in memory.

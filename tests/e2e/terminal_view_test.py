@@ -594,6 +594,136 @@ def case_suspend_resume(selfdoc, fixtures):
                 os.kill(pid, 9)  # a viewer that hangs must not outlive the test
 
 
+class JobShell:
+    """An interactive bash with job control in a pane, the viewer one of its
+    jobs. bash puts its own terminal settings back whenever a job stops,
+    as most interactive shells do, so a viewer that continues must set its
+    own again: a viewer that only repaints gets no keys until Enter."""
+
+    def __init__(self, selfdoc, name):
+        self.session = Session(selfdoc, name)
+        self.pid = None
+
+    def __enter__(self):
+        self.session.start("unset ENV; HISTFILE=/dev/null PS1='sd$ ' exec bash --norc --noprofile -i")
+        return self
+
+    def __exit__(self, *failure):
+        self.session.stop()
+        if self.pid is not None and process_state(self.pid) not in ("", "Z") and viewer_named(self.pid):
+            os.kill(self.pid, 9)  # a viewer that hangs must not outlive the test
+
+    def type_line(self, line):
+        # Ended by LF: a shell reads it as the end of the line even from a
+        # terminal left in raw mode (CR would not be).
+        self.session.tmux("send-keys", "-l", line)
+        self.session.tmux("send-keys", "C-j")
+
+    def settings(self, name):
+        self.type_line("stty -g > %s/%s" % (self.session.dir, name))
+        return self.session.wait_file(name)
+
+    def wait_state(self, want, what):
+        self.session.wait_for(lambda: None if process_state(self.pid) == want
+                              else "state %r" % process_state(self.pid), what)
+
+    def wait_prompt_line(self, text, what):
+        """Waits until the pane shows a line holding `text` (the shell's)."""
+        self.session.wait_for(lambda: None if text in self.session.tmux("capture-pane", "-p")
+                              else self.session.tmux("capture-pane", "-p"), what)
+
+    def expect_keys_move(self, selfdoc, document, keys, more):
+        """The viewer shows `keys`, then moves at once on `more`, without
+        Enter; then Esc ends it with status 0 and the shell's settings as
+        they were before it."""
+        expect_screen(self.session, selfdoc, document, keys)
+        self.session.send(more)
+        expect_screen(self.session, selfdoc, document, keys + more)
+        self.session.send(["Esc"])
+        self.session.wait_for(lambda: None if process_state(self.pid) in ("", "Z") else "still running",
+                              "the viewer's end by Esc")
+        self.type_line("echo $? > %s/status" % self.session.dir)
+        if self.session.wait_file("status") != "0":
+            raise Failure("exit status %s after Esc" % self.session.wait_file("status"))
+
+
+def case_resume_background_start(selfdoc, fixtures):
+    """Started with &, the viewer waits stopped, writing nothing, until fg
+    brings it to the foreground; then it takes the terminal and its keys."""
+    document = os.path.join(fixtures, "long.txt")
+    with JobShell(selfdoc, "background") as shell:
+        before = shell.settings("before")
+        shell.type_line(VIEWER.command(document) + " &")
+        shell.pid = shell.session.viewer_pid()
+        shell.wait_state("T", "the background viewer's stop")
+        shell.type_line("echo still > %s/shell" % shell.session.dir)
+        shell.session.wait_file("shell")
+        if "sd$ echo still" not in shell.session.tmux("capture-pane", "-p"):
+            raise Failure("the background viewer wrote over the shell:\n%s"
+                          % shell.session.tmux("capture-pane", "-p"))
+        shell.type_line("fg")
+        shell.expect_keys_move(selfdoc, document, [], ["PgDn", "Down"])
+        if shell.settings("after") != before:
+            raise Failure("terminal settings after the viewer differ from before it")
+
+
+def case_resume_after_stop(selfdoc, fixtures):
+    """SIGSTOP from outside (the shell takes the terminal and puts its own
+    settings back), then SIGCONT while the shell keeps the terminal: the
+    viewer writes nothing and stops again until fg. Then SIGSTOP and fg.
+    After each fg the viewer's keys work at once."""
+    document = os.path.join(fixtures, "long.txt")
+    with JobShell(selfdoc, "stop") as shell:
+        shell.type_line(VIEWER.command(document))
+        shell.pid = shell.session.viewer_pid()
+        expect_screen(shell.session, selfdoc, document, [])
+        shell.session.send(["PgDn"])
+        expect_screen(shell.session, selfdoc, document, ["PgDn"])
+
+        os.kill(shell.pid, signal.SIGSTOP)
+        shell.wait_state("T", "the viewer's stop by SIGSTOP")
+        shell.wait_prompt_line("Stopped", "the shell's note of the stop")
+        os.kill(shell.pid, signal.SIGCONT)
+        # Continued in the background: it stops again at the terminal.
+        shell.session.wait_for(lambda: None if "sd$" in shell.session.tmux("capture-pane", "-p")
+                               and process_state(shell.pid) == "T" else "state %r:\n%s" % (
+                                   process_state(shell.pid), shell.session.tmux("capture-pane", "-p")),
+                               "the viewer's stop in the background")
+        shell.type_line("echo still > %s/shell" % shell.session.dir)
+        shell.session.wait_file("shell")
+        if "sd$ echo still" not in shell.session.tmux("capture-pane", "-p"):
+            raise Failure("the viewer continued in the background wrote over the shell:\n%s"
+                          % shell.session.tmux("capture-pane", "-p"))
+        shell.type_line("fg")
+        expect_screen(shell.session, selfdoc, document, ["PgDn"])
+        shell.session.send(["Down"])
+        expect_screen(shell.session, selfdoc, document, ["PgDn", "Down"])
+
+        os.kill(shell.pid, signal.SIGSTOP)
+        shell.wait_state("T", "the viewer's second stop by SIGSTOP")
+        shell.wait_prompt_line("Stopped", "the shell's note of the second stop")
+        shell.type_line("fg")
+        shell.expect_keys_move(selfdoc, document, ["PgDn", "Down"], ["PgDn", "Up"])
+
+
+def case_resume_in_prompt(selfdoc, fixtures):
+    """Ctrl+Z while the Find prompt is open, then fg: the prompt is back
+    with what was typed, and takes the next keys at once."""
+    document = os.path.join(fixtures, "long.txt")
+    with JobShell(selfdoc, "prompt") as shell:
+        shell.type_line(VIEWER.command(document))
+        shell.pid = shell.session.viewer_pid()
+        typed = ["F"] + list("line 3")
+        expect_screen(shell.session, selfdoc, document, [])
+        shell.session.send(typed)
+        expect_screen(shell.session, selfdoc, document, typed)
+        shell.session.tmux("send-keys", "C-z")
+        shell.wait_state("T", "the viewer's stop after Ctrl+Z")
+        shell.wait_prompt_line("Stopped", "the shell's note of the stop")
+        shell.type_line("fg")
+        shell.expect_keys_move(selfdoc, document, typed, ["0", "Enter", "Down"])
+
+
 def case_write_out_source(selfdoc, fixtures):
     """T with the name of the document being viewed: the UTF-8 source must
     not become the stored code page 437 text. The viewer says so, and the
@@ -815,6 +945,9 @@ CASES = {
     "sigusr1_built_program": make_signal_case("USR1", None, False, built=True),
     "write_out_source": case_write_out_source,
     "suspend_resume": case_suspend_resume,
+    "resume_background_start": case_resume_background_start,
+    "resume_after_stop": case_resume_after_stop,
+    "resume_in_prompt": case_resume_in_prompt,
     "small_window": case_small_window,
     "small_window_esc": case_small_window_esc,
     "signals_during_keys": case_signals_during_keys,
