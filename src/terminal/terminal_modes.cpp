@@ -14,6 +14,7 @@ struct FixedMode {
 // The modes whose bytes are the same on every terminal.
 constexpr FixedMode FIXED_MODES[] = {
     {TerminalMode::marginsOff, "\x1b[?7l", "\x1b[?7h"},
+    {TerminalMode::wheelReports, "\x1b[?1000h\x1b[?1006h", "\x1b[?1006l\x1b[?1000l"},
 };
 
 // Copies `text` into `room` (MAX_MODE_STRING + 1 bytes); a longer one is

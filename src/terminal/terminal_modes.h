@@ -20,6 +20,11 @@ enum class TerminalMode : uint8_t {
     // Automatic margins off (DECAWM): writing the bottom-right cell does
     // not scroll the screen.
     marginsOff,
+    // Mouse reports (mode 1000) in the SGR form (mode 1006), for the wheel:
+    // the key decoder takes a wheel step as arrow keys and swallows the
+    // rest. A reader holds Shift to select text, as in other full-screen
+    // programs.
+    wheelReports,
     count
 };
 

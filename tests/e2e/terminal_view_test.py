@@ -39,6 +39,11 @@ TMUX_KEYS = {"PgUp": "PPage", "PgDn": "NPage", "Esc": "Escape", "Ins": "IC", "De
 ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7]
 
 
+# The pane's modes (Session.modes) as a shell leaves them: keypad and cursor
+# keys local, automatic margins on, no mouse reports.
+SHELL_MODES = "0 0 1 0 0"
+
+
 class Failure(Exception):
     pass
 
@@ -201,10 +206,16 @@ class Session:
         raise Failure("no %s process under the pane" % (name or VIEWER.process_name))
 
     def modes(self):
-        """The pane's keypad, cursor-key and autowrap modes, "0 0 1" as a
-        shell leaves them."""
+        """The pane's keypad, cursor-key, autowrap, mouse-report and SGR
+        mouse modes: SHELL_MODES as a shell leaves them."""
         return self.tmux("display-message", "-p",
-                         "#{keypad_flag} #{keypad_cursor_flag} #{wrap_flag}").strip()
+                         "#{keypad_flag} #{keypad_cursor_flag} #{wrap_flag} #{mouse_any_flag} "
+                         "#{mouse_sgr_flag}").strip()
+
+    def expect_shell_modes(self, after):
+        if self.modes() != SHELL_MODES:
+            raise Failure("keypad, cursor-key, wrap, mouse and SGR mouse modes %r after %s, want %r"
+                          % (self.modes(), after, SHELL_MODES))
 
     def wait_for(self, predicate, what):
         end = time.monotonic() + DEADLINE
@@ -416,6 +427,7 @@ def case_quit(selfdoc, fixtures):
             raise Failure("exit status %s after Quit" % session.wait_file("status"))
         if session.wait_file("after") != session.wait_file("before"):
             raise Failure("terminal settings differ after Quit")
+        session.expect_shell_modes("Quit")
         cells, _ = replay(selfdoc, document, ["PgDn", "Esc"])
         got = parse_capture(session.capture())
         problem = difference(cells, got)  # rows 0-23 as they were, row 24 blank in 0x07
@@ -458,9 +470,7 @@ def make_signal_case(signal_name, number, use_keys, built=False):
                 raise Failure("exit status 0 after SIGSEGV")
             if session.wait_file("after") != session.wait_file("before"):
                 raise Failure("terminal settings differ after SIG" + signal_name)
-            if session.modes() != "0 0 1":
-                raise Failure("keypad, cursor-key and wrap modes %r after SIG%s, want '0 0 1'"
-                              % (session.modes(), signal_name))
+            session.expect_shell_modes("SIG" + signal_name)
         finally:
             session.stop()
     return case
@@ -724,6 +734,56 @@ def case_resume_in_prompt(selfdoc, fixtures):
         shell.expect_keys_move(selfdoc, document, typed, ["0", "Enter", "Down"])
 
 
+# Mouse reports as xterm and tmux send them in SGR form (mode 1006): a
+# wheel step up or down at a cell, presses and releases of the left button.
+WHEEL_UP = "\x1b[<64;%d;%dM"
+WHEEL_DOWN = "\x1b[<65;%d;%dM"
+LEFT_CLICK = "\x1b[<0;%d;%dM\x1b[<0;%d;%dm"
+STEP = ["Up"] * 3  # the keys of one wheel step up
+STEP_DOWN = ["Down"] * 3
+
+
+def send_report(session, report):
+    """Writes a mouse report to the pane as the terminal would."""
+    session.tmux("send-keys", "-H", *("%02x" % byte for byte in report.encode()))
+
+
+def case_wheel(selfdoc, fixtures):
+    """In tmux with mouse on, the viewer asks for mouse reports in SGR form;
+    a wheel step moves the window by three lines as three Up or Down keys
+    do, even in a built program, and a click does nothing. Inside the Find
+    prompt the wheel and a click type nothing."""
+    document = os.path.join(fixtures, "long.txt")
+    session = Session(selfdoc, "wheel")
+    try:
+        session.start("%s; sleep 30" % VIEWER.command(document))
+        session.tmux("set-option", "-g", "mouse", "on")
+        keys = []
+        expect_screen(session, selfdoc, document, keys)
+        if session.modes().split()[3:] != ["1", "1"]:
+            raise Failure("mouse and SGR mouse modes %r while the viewer runs, want '1 1'"
+                          % session.modes())
+        steps = [(WHEEL_DOWN % (10, 5), STEP_DOWN), (WHEEL_DOWN % (80, 25), STEP_DOWN),
+                 (WHEEL_UP % (1, 1), STEP), (LEFT_CLICK % (3, 3, 3, 3), []),
+                 ("\x1b[Ma!!", STEP_DOWN),  # mode 1000 alone, as a terminal without 1006 sends
+                 (WHEEL_DOWN % (5, 5) * 2, STEP_DOWN * 2)]
+        for report, equivalent in steps:
+            send_report(session, report)
+            keys += equivalent
+            expect_screen(session, selfdoc, document, keys)
+        session.send(["F"] + list("line"))
+        keys += ["F"] + list("line")
+        for report, equivalent in [(WHEEL_DOWN % (40, 24), STEP_DOWN), (WHEEL_UP % (40, 24), STEP),
+                                   (LEFT_CLICK % (40, 24, 40, 24), []), ("\x1b[M !!\x1b[M#!!", [])]:
+            send_report(session, report)
+            keys += equivalent
+        session.send([" ", "3", "0", "Enter"])
+        keys += [" ", "3", "0", "Enter"]
+        expect_screen(session, selfdoc, document, keys)
+    finally:
+        session.stop()
+
+
 def case_write_out_source(selfdoc, fixtures):
     """T with the name of the document being viewed: the UTF-8 source must
     not become the stored code page 437 text. The viewer says so, and the
@@ -805,6 +865,7 @@ def case_small_window_esc(selfdoc, fixtures):
             raise Failure("exit status %s after Esc at the notice" % session.wait_file("status"))
         if session.wait_file("after") != session.wait_file("before"):
             raise Failure("terminal settings differ after Esc at the notice")
+        session.expect_shell_modes("Esc at the notice")
         if shows_notice() is not None:
             raise Failure("the notice is gone after Esc:\n%s" % session.tmux("capture-pane", "-p"))
     finally:
@@ -944,6 +1005,7 @@ CASES = {
     **{"sig" + name.lower(): make_signal_case(name, None, False) for name in ENDING_SIGNALS},
     "sigusr1_built_program": make_signal_case("USR1", None, False, built=True),
     "write_out_source": case_write_out_source,
+    "wheel": case_wheel,
     "suspend_resume": case_suspend_resume,
     "resume_background_start": case_resume_background_start,
     "resume_after_stop": case_resume_after_stop,

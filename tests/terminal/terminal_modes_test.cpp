@@ -18,6 +18,10 @@ protected:
     void write(const char* data, size_t length) override { bytes.append(data, length); }
 };
 
+// Mouse reports in the SGR form, for the wheel; off in the reverse order.
+#define WHEEL_ON "\x1b[?1000h\x1b[?1006h"
+#define WHEEL_OFF "\x1b[?1006l\x1b[?1000l"
+
 TerminalDescription describedWith(const char* transmit, const char* local) {
     TerminalDescription description;
     snprintf(description.keypadTransmit, sizeof description.keypadTransmit, "%s", transmit);
@@ -46,9 +50,10 @@ TEST(TerminalModes, SetInOrderAndResetInReverse) {
         const char* reset;
     };
     const Case cases[] = {
-        {"xterm's keypad strings", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", "\x1b[?1h\x1b=\x1b[?7l",
-         "\x1b[?7h\x1b[?1l\x1b>"},
-        {"no keypad strings (the Linux console)", "", "", "\x1b[?7l", "\x1b[?7h"},
+        {"xterm's keypad strings", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>",
+         "\x1b[?1h\x1b=\x1b[?7l" WHEEL_ON, WHEEL_OFF "\x1b[?7h\x1b[?1l\x1b>"},
+        {"no keypad strings (the Linux console)", "", "", "\x1b[?7l" WHEEL_ON,
+         WHEEL_OFF "\x1b[?7h"},
     };
     for (const Case& c : cases) {
         const TerminalModes modes(describedWith(c.transmit, c.local));
@@ -68,8 +73,8 @@ TEST(TerminalModes, SetsAndResetsOneModeAlone) {
 }
 
 TEST(TerminalModes, TheDefaultTableHasNoKeypadStrings) {
-    EXPECT_EQ(setBytes(TerminalModes()), "\x1b[?7l");
-    EXPECT_EQ(resetBytes(TerminalModes()), "\x1b[?7h");
+    EXPECT_EQ(setBytes(TerminalModes()), "\x1b[?7l" WHEEL_ON);
+    EXPECT_EQ(resetBytes(TerminalModes()), WHEEL_OFF "\x1b[?7h");
 }
 
 }  // namespace
