@@ -82,6 +82,7 @@ add_executable(selfdoc_stub ${SELFDOC_CORE_SOURCES}
   ${src}/terminal/terminal_signals.cpp
   ${src}/terminal/locale_codeset.cpp
   ${src}/terminal/terminal_output.cpp
+  ${src}/terminal/size_notice.cpp
   ${src}/terminal/terminal_console.cpp
   ${src}/terminal/show_document.cpp
   ${src}/terminal/plain_text.cpp

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "terminal/locale_codeset.h"
+#include "terminal/size_notice.h"
 #include "terminal/terminal_signals.h"
 
 namespace selfdoc {
@@ -189,27 +190,17 @@ bool TerminalConsole::resize() {
             renderer_.setShownRows(shown);
             armCrashRestore();
         }
+        const bool wider = columns > SCREEN_COLUMNS;
+        if (wider != renderer_.widerTerminal()) renderer_.setWiderTerminal(wider);
     }
     return changed;
 }
 
 void TerminalConsole::showNotice() {
-    const char* times = utf8_ ? " \xc3\x97 " : " x ";
-    const char* dash = utf8_ ? " \xe2\x80\x94 " : " - ";
     outputBytes_.append("\x1b[0m\x1b[H\x1b[J");
-    modes_.appendReset(TerminalMode::marginsOff,
-                       outputBytes_);  // the notice wraps on a narrow terminal
-    outputBytes_.append("needs a terminal of at least ");
-    outputBytes_.appendNumber(MIN_TERMINAL_COLUMNS);
-    outputBytes_.append(times);
-    outputBytes_.appendNumber(layout_.fewestRows);
-    outputBytes_.append("; this one is ");
-    outputBytes_.appendNumber(static_cast<uint32_t>(columns_));
-    outputBytes_.append(times);
-    outputBytes_.appendNumber(static_cast<uint32_t>(rows_));
-    outputBytes_.append(dash);
-    outputBytes_.append("resize it, or press Esc to quit");
-    modes_.appendSet(TerminalMode::marginsOff, outputBytes_);
+    const SizeNotice notice{MIN_TERMINAL_COLUMNS, layout_.fewestRows,
+                            static_cast<uint32_t>(columns_), static_cast<uint32_t>(rows_), utf8_};
+    appendSizeNotice(notice, columns_, outputBytes_);
     send();
     renderer_.invalidate();
     noticeShown_ = true;

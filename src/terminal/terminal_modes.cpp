@@ -46,12 +46,4 @@ void TerminalModes::appendReset(ByteSink& out) const {
     for (size_t i = COUNT; i-- > 0;) out.append(pairs_[i].reset);
 }
 
-void TerminalModes::appendSet(TerminalMode mode, ByteSink& out) const {
-    out.append(pairs_[static_cast<size_t>(mode)].set);
-}
-
-void TerminalModes::appendReset(TerminalMode mode, ByteSink& out) const {
-    out.append(pairs_[static_cast<size_t>(mode)].reset);
-}
-
 }  // namespace selfdoc

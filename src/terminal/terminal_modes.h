@@ -40,8 +40,6 @@ public:
     void appendSet(ByteSink& out) const;
     // Appends the bytes that reset every mode, in the reverse order.
     void appendReset(ByteSink& out) const;
-    void appendSet(TerminalMode mode, ByteSink& out) const;
-    void appendReset(TerminalMode mode, ByteSink& out) const;
 
 private:
     struct Pair {

@@ -824,8 +824,7 @@ def case_small_window(selfdoc, fixtures):
     document = os.path.join(fixtures, "long.txt")
     try:
         session.start("%s; sleep 30" % VIEWER.command(document))
-        notice = ("needs a terminal of at least 80 \u00d7 24; this one is 60 \u00d7 20 \u2014 "
-                  "resize it, or press Esc to quit")
+        notice = size_notice(60, 20)
 
         def shows_notice():
             text = session.tmux("capture-pane", "-p")
@@ -835,7 +834,7 @@ def case_small_window(selfdoc, fixtures):
         session.tmux("resize-window", "-x", "80", "-y", "25")
         expect_screen(session, selfdoc, document, [])
         session.tmux("resize-window", "-x", "70", "-y", "25")
-        session.wait_for(lambda: None if "this one is 70" in session.tmux("capture-pane", "-p") else "no",
+        session.wait_for(lambda: None if "this one is 70" in words(session.tmux("capture-pane", "-p")) else "no",
                          "the notice after narrowing")
         session.tmux("resize-window", "-x", "80", "-y", "24")
         expect_screen(session, selfdoc, document, [], first_row=1)
@@ -845,6 +844,63 @@ def case_small_window(selfdoc, fixtures):
         expect_screen(session, selfdoc, document, ["Down"])
     finally:
         session.stop()
+
+
+def size_notice(columns, rows):
+    return ("This document needs a terminal of at least 80 \u00d7 24; this one is %d \u00d7 %d "
+            "\u2014 resize it, or press Esc to quit." % (columns, rows))
+
+
+def case_notice_widths(selfdoc, fixtures):
+    """The size notice fits any width from 20 columns up: each line of the
+    pane holds whole words, and the lines read as the one sentence."""
+    document = os.path.join(fixtures, "long.txt")
+    for columns, rows in ((20, 12), (33, 10), (79, 24), (50, 5)):
+        session = Session(selfdoc, "notice-%d" % columns, width=columns, height=rows)
+        try:
+            session.start("%s; sleep 30" % VIEWER.command(document))
+            notice = size_notice(columns, rows)
+
+            def shows_notice():
+                lines = [line.strip() for line in session.tmux("capture-pane", "-p").split("\n")]
+                text = " ".join(line for line in lines if line)
+                return None if text == notice else "\n".join(lines)
+            session.wait_for(shows_notice, "the size notice whole at %d x %d" % (columns, rows))
+        finally:
+            session.stop()
+
+
+def case_larger_terminal(selfdoc, fixtures):
+    """In a terminal larger than 80 x 25 the screen is its top-left corner,
+    and every cell right of it or below it stays blank in the default
+    colours, whatever the colours and scrolls of the screen. (capture-pane
+    shows cells erased in a colour as default blanks, so an erase that
+    reaches beyond the screen shows only in the renderer's unit tests; here
+    anything written there shows.)"""
+    global ERASED_BLANKS_LOSE_COLOUR
+    document = os.path.join(fixtures, "long.txt")
+    for term, bce in (("xterm-256color", True), ("screen", False)):
+        ERASED_BLANKS_LOSE_COLOUR = bce
+        session = Session(selfdoc, "larger-" + term, width=100, height=40)
+        try:
+            session.start("%s; sleep 30" % VIEWER.command(document), term)
+            keys = []
+            for step in ([], ["Down"], ["Down", "Down"], ["Up"], ["PgDn"], ["F1"], ["End"], ["Up"],
+                         ["Right"], ["F"]):
+                session.send(step)
+                keys += step
+                expect_screen(session, selfdoc, document, keys)
+
+                def outside_is_blank():
+                    got = parse_capture(session.capture(), columns=100)
+                    for r, row in enumerate(got[:40]):
+                        for c, cell in enumerate(row):
+                            if (r >= 25 or c >= 80) and cell != (" ", 39, 49, False):
+                                return "after keys %r under %s: row %d col %d is %r" % (keys, term, r, c, cell)
+                    return None
+                session.wait_for(outside_is_blank, "the default colours beyond the screen")
+        finally:
+            session.stop()
 
 
 def case_small_window_esc(selfdoc, fixtures):
@@ -1012,6 +1068,8 @@ CASES = {
     "resume_in_prompt": case_resume_in_prompt,
     "small_window": case_small_window,
     "small_window_esc": case_small_window_esc,
+    "notice_widths": case_notice_widths,
+    "larger_terminal": case_larger_terminal,
     "signals_during_keys": case_signals_during_keys,
     "term_xterm_256color": make_term_case("xterm-256color", True),
     "term_screen": make_term_case("screen", False),

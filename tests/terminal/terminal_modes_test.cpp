@@ -62,16 +62,6 @@ TEST(TerminalModes, SetInOrderAndResetInReverse) {
     }
 }
 
-TEST(TerminalModes, SetsAndResetsOneModeAlone) {
-    const TerminalModes modes(describedWith("\x1b=", "\x1b>"));
-    StringSink out;
-    modes.appendReset(TerminalMode::marginsOff, out);
-    modes.appendSet(TerminalMode::marginsOff, out);
-    modes.appendSet(TerminalMode::keypadTransmit, out);
-    modes.appendReset(TerminalMode::keypadTransmit, out);
-    EXPECT_EQ(out.bytes, "\x1b[?7h\x1b[?7l\x1b=\x1b>");
-}
-
 TEST(TerminalModes, TheDefaultTableHasNoKeypadStrings) {
     EXPECT_EQ(setBytes(TerminalModes()), "\x1b[?7l" WHEEL_ON);
     EXPECT_EQ(resetBytes(TerminalModes()), WHEEL_OFF "\x1b[?7h");
