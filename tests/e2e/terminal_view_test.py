@@ -642,6 +642,15 @@ class JobShell:
         self.session.wait_for(lambda: None if text in self.session.tmux("capture-pane", "-p")
                               else self.session.tmux("capture-pane", "-p"), what)
 
+    def expect_shell_keeps_terminal(self, who):
+        """A line typed now runs in the shell, and stays on the pane: `who`
+        neither took the keys nor wrote over the shell."""
+        self.type_line("echo still > %s/shell" % self.session.dir)
+        self.session.wait_file("shell")
+        os.remove(os.path.join(self.session.dir, "shell"))
+        if "sd$ echo still" not in self.session.tmux("capture-pane", "-p"):
+            raise Failure("%s wrote over the shell:\n%s" % (who, self.session.tmux("capture-pane", "-p")))
+
     def expect_keys_move(self, selfdoc, document, keys, more):
         """The viewer shows `keys`, then moves at once on `more`, without
         Enter; then Esc ends it with status 0 and the shell's settings as
@@ -666,11 +675,7 @@ def case_resume_background_start(selfdoc, fixtures):
         shell.type_line(VIEWER.command(document) + " &")
         shell.pid = shell.session.viewer_pid()
         shell.wait_state("T", "the background viewer's stop")
-        shell.type_line("echo still > %s/shell" % shell.session.dir)
-        shell.session.wait_file("shell")
-        if "sd$ echo still" not in shell.session.tmux("capture-pane", "-p"):
-            raise Failure("the background viewer wrote over the shell:\n%s"
-                          % shell.session.tmux("capture-pane", "-p"))
+        shell.expect_shell_keeps_terminal("the background viewer")
         shell.type_line("fg")
         shell.expect_keys_move(selfdoc, document, [], ["PgDn", "Down"])
         if shell.settings("after") != before:
@@ -699,11 +704,7 @@ def case_resume_after_stop(selfdoc, fixtures):
                                and process_state(shell.pid) == "T" else "state %r:\n%s" % (
                                    process_state(shell.pid), shell.session.tmux("capture-pane", "-p")),
                                "the viewer's stop in the background")
-        shell.type_line("echo still > %s/shell" % shell.session.dir)
-        shell.session.wait_file("shell")
-        if "sd$ echo still" not in shell.session.tmux("capture-pane", "-p"):
-            raise Failure("the viewer continued in the background wrote over the shell:\n%s"
-                          % shell.session.tmux("capture-pane", "-p"))
+        shell.expect_shell_keeps_terminal("the viewer continued in the background")
         shell.type_line("fg")
         expect_screen(shell.session, selfdoc, document, ["PgDn"])
         shell.session.send(["Down"])

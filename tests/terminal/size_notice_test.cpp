@@ -34,7 +34,8 @@ std::string firstUnit(const std::string& line) {
         if (space == std::string::npos) return line;
         const std::string word = line.substr(start, space - start);
         const size_t after = line.find(' ', space + 1);
-        const std::string next = line.substr(space + 1, after == std::string::npos ? after : after - space - 1);
+        const std::string next =
+            line.substr(space + 1, after == std::string::npos ? after : after - space - 1);
         const bool times = word == "\u00d7" || word == "x";
         if (!times && !sign(next)) return line.substr(0, space);
         start = space + 1;
