@@ -170,6 +170,52 @@ bool letterKey(char final, bool ss3, int modifier, Key& key) {
     return false;
 }
 
+// The mouse buttons whose reports are keys: the wheel's two, each a step
+// of WHEEL_STEP_KEYS arrow keys. Their codes are the button number of a
+// report with the modifier bits cleared.
+struct WheelButton {
+    int button;
+    NamedKey named;
+};
+constexpr WheelButton WHEEL_BUTTONS[] = {{64, UP}, {65, DOWN}};
+constexpr int MOUSE_MODIFIER_BITS = 4 | 8 | 16;  // Shift, Meta, Ctrl
+// CSI M, then a button, a column and a row byte, each 32 more than its value.
+constexpr size_t X10_REPORT_LENGTH = 6;
+constexpr int X10_OFFSET = 32;
+
+// Appends the keys of a press of mouse button `button`: the wheel's, or none.
+void pushMouseKeys(int button, KeyQueue& keys) {
+    for (const WheelButton& wheel : WHEEL_BUTTONS) {
+        Key key{};
+        if ((button & ~MOUSE_MODIFIER_BITS) != wheel.button || !modifiedKey(wheel.named, 1, key))
+            continue;
+        for (int i = 0; i < WHEEL_STEP_KEYS; ++i) keys.push(key);
+    }
+}
+
+// An SGR mouse report (mode 1006): CSI < button ; column ; row, then M for
+// a press or m for a release; answers the button and which of the two.
+bool sgrMouseReport(const char* sequence, size_t length, int& button, bool& press) {
+    if (length < 4 || sequence[0] != ESC || sequence[1] != '[' || sequence[2] != '<') return false;
+    const char final = sequence[length - 1];
+    if (final != 'M' && final != 'm') return false;
+    int separators = 0;
+    int digits = 0;
+    button = 0;
+    for (size_t i = 3; i + 1 < length; ++i) {
+        const char c = sequence[i];
+        if (c == ';') {
+            ++separators;
+        } else if (c >= '0' && c <= '9') {
+            if (separators == 0 && ++digits <= 4) button = button * 10 + (c - '0');
+        } else {
+            return false;
+        }
+    }
+    press = final == 'M';
+    return separators == 2 && digits >= 1 && digits <= 4;
+}
+
 }  // namespace
 
 bool byteKey(uint8_t byte, Key& key) {
@@ -292,22 +338,47 @@ void KeyDecoder::hold(uint8_t byte) {
     if (heldLength_ < sizeof held_) held_[heldLength_++] = static_cast<char>(byte);
 }
 
+bool KeyDecoder::terminalKey(Key& key) const {
+    for (size_t i = 0; i < terminalKeyCount_; ++i) {
+        const KeySequence& sequence = terminalKeys_[i];
+        if (strlen(sequence.bytes) == heldLength_ &&
+            memcmp(sequence.bytes, held_, heldLength_) == 0) {
+            key = sequence.key;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A longer sequence than MAX_KEY_SEQUENCE is dropped whole, a mouse report
+// too.
 void KeyDecoder::finishSequence(KeyQueue& keys) {
     Key key{};
-    bool known = false;
+    int button = 0;
+    bool press = false;
     if (heldLength_ <= MAX_KEY_SEQUENCE) {
-        for (size_t i = 0; i < terminalKeyCount_ && !known; ++i) {
-            const KeySequence& sequence = terminalKeys_[i];
-            if (strlen(sequence.bytes) == heldLength_ &&
-                memcmp(sequence.bytes, held_, heldLength_) == 0) {
-                key = sequence.key;
-                known = true;
-            }
-        }
-        if (!known) known = builtInKey(held_, heldLength_, key);
+        if (terminalKey(key) || builtInKey(held_, heldLength_, key))
+            keys.push(key);
+        else if (sgrMouseReport(held_, heldLength_, button, press) && press)
+            pushMouseKeys(button, keys);
     }
-    if (known) keys.push(key);
     drop();
+}
+
+// The three bytes after CSI M of a mouse report of mode 1000 alone, which
+// a terminal without mode 1006 sends: none is a control byte, so one cuts
+// the report off and is taken on its own.
+void KeyDecoder::x10MouseByte(uint8_t byte, KeyQueue& keys) {
+    if (byte < X10_OFFSET) {
+        drop();
+        ground(byte, keys);
+        return;
+    }
+    hold(byte);
+    if (heldLength_ < X10_REPORT_LENGTH) return;
+    const int button = static_cast<uint8_t>(held_[3]) - X10_OFFSET;
+    drop();
+    pushMouseKeys(button, keys);
 }
 
 void KeyDecoder::ground(uint8_t byte, KeyQueue& keys) {
@@ -384,6 +455,11 @@ void KeyDecoder::feed(uint8_t byte, KeyQueue& keys) {
             }
             if (byte >= 0x40 && byte <= 0x7E) {
                 hold(byte);
+                Key key{};
+                if (state_ == State::csi && heldLength_ == 3 && byte == 'M' && !terminalKey(key)) {
+                    state_ = State::x10Mouse;  // the report's bytes follow
+                    return;
+                }
                 finishSequence(keys);
                 return;
             }
@@ -405,6 +481,9 @@ void KeyDecoder::feed(uint8_t byte, KeyQueue& keys) {
             }
             drop();
             ground(byte, keys);
+            return;
+        case State::x10Mouse:
+            x10MouseByte(byte, keys);
             return;
         case State::utf8:
             if ((byte & 0xC0) != 0x80) {

@@ -1,6 +1,12 @@
 // Turns the bytes a terminal sends into the keys a PC keyboard reports
 // (scan code and character code). A pure unit: bytes and timeout events go
 // in, keys come out; it never reads a clock or a file. Fixed storage only.
+//
+// Mouse reports (modes 1000 and 1006: CSI < b ; x ; y M or m, and the older
+// CSI M b x y) are keys only for the wheel: one step up is WHEEL_STEP_KEYS
+// Up keys, one step down as many Down keys, as terminals and pagers
+// scroll. Every other report (presses, releases, motion, other buttons)
+// is swallowed whole.
 #pragma once
 
 #include <stddef.h>
@@ -14,6 +20,8 @@ namespace selfdoc {
 constexpr size_t MAX_KEY_SEQUENCE = 32;
 // The terminal's own sequences a decoder keeps; terminfo names 25 keys.
 constexpr size_t MAX_TERMINAL_KEYS = 32;
+// The arrow keys one step of the mouse wheel stands for.
+constexpr int WHEEL_STEP_KEYS = 3;
 
 // A terminal's own byte sequence for a key, as its terminfo entry gives it.
 struct KeySequence {
@@ -63,11 +71,14 @@ public:
     bool pending() const { return heldLength_ != 0; }
 
 private:
-    enum class State : uint8_t { ground, escape, csi, ss3, linuxFunction, utf8 };
+    enum class State : uint8_t { ground, escape, csi, ss3, linuxFunction, x10Mouse, utf8 };
 
     void ground(uint8_t byte, KeyQueue& keys);
     void hold(uint8_t byte);
     void finishSequence(KeyQueue& keys);
+    // The key of the terminal's own string equal to the held sequence.
+    bool terminalKey(Key& key) const;
+    void x10MouseByte(uint8_t byte, KeyQueue& keys);
     void drop();
 
     KeySequence terminalKeys_[MAX_TERMINAL_KEYS];

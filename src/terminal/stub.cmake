@@ -77,10 +77,12 @@ add_executable(selfdoc_stub ${SELFDOC_CORE_SOURCES}
   ${src}/console/sgr.cpp
   ${src}/terminal/key_decoder.cpp
   ${src}/terminal/terminal_keys.cpp
+  ${src}/terminal/terminal_modes.cpp
   ${src}/terminal/terminal_renderer.cpp
   ${src}/terminal/terminal_signals.cpp
   ${src}/terminal/locale_codeset.cpp
   ${src}/terminal/terminal_output.cpp
+  ${src}/terminal/size_notice.cpp
   ${src}/terminal/terminal_console.cpp
   ${src}/terminal/show_document.cpp
   ${src}/terminal/plain_text.cpp

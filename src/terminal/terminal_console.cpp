@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "terminal/locale_codeset.h"
+#include "terminal/size_notice.h"
 #include "terminal/terminal_signals.h"
 
 namespace selfdoc {
@@ -24,9 +25,27 @@ bool sameTerminal(int a, int b) {
     return first != -1 && first == tcgetsid(b);
 }
 
-constexpr char MARGINS_OFF[] = "\x1b[?7l";
-constexpr char MARGINS_ON[] = "\x1b[?7h";
 constexpr uint8_t ESC_SCAN_CODE = 0x01;
+
+// Sets the terminal's modes, again after a signal cut the call short: a
+// process in the terminal's background that asks this is stopped
+// (SIGTTOU) until fg brings it to the foreground, and the SIGCONT of fg
+// interrupts the call.
+int setModes(int terminal, const termios& modes) {
+    int result;
+    do result = tcsetattr(terminal, TCSADRAIN, &modes);
+    while (result != 0 && errno == EINTR);
+    return result;
+}
+
+// Waits, stopped, while the program is in the terminal's background
+// (started with &, say): taking the terminal from the shell would garble
+// both, and the settings read meanwhile could be the shell's line
+// editor's. Setting the terminal's own settings again stops it there.
+void waitForForeground(int terminal) {
+    termios current;
+    if (tcgetattr(terminal, &current) == 0) setModes(terminal, current);
+}
 
 }  // namespace
 
@@ -65,6 +84,7 @@ bool TerminalConsole::open() {
         fail("cannot open the terminal to read keys from", errno);
         return false;
     }
+    waitForForeground(input_);
     if (tcgetattr(input_, &savedInput_) != 0) {
         fail("cannot read the terminal's settings", errno);
         return false;
@@ -78,8 +98,7 @@ bool TerminalConsole::open() {
     terminfoDirectories(directories);
     TerminalDescription description;
     loadTerminalDescription(term ? term : "", directories, description);
-    memcpy(keypadTransmit_, description.keypadTransmit, sizeof keypadTransmit_);
-    memcpy(keypadLocal_, description.keypadLocal, sizeof keypadLocal_);
+    modes_ = TerminalModes(description);
     renderer_ = TerminalRenderer(RendererOptions{utf8_, description.backColourErase,
                                                  layout_.scrollTop, layout_.scrollBottom});
     decoder_ = KeyDecoder(description.keys, description.keyCount, utf8_);
@@ -89,14 +108,14 @@ bool TerminalConsole::open() {
     open_ = true;
     enterRawMode();
     resize();
+    discardContinueRequest();  // the continue that brought it to the foreground
     return true;
 }
 
 void TerminalConsole::armCrashRestore() {
     FixedBytes<256> bytes;
     renderer_.appendLeavingBytes(bytes);
-    bytes.append(MARGINS_ON);
-    bytes.append(keypadLocal_);
+    modes_.appendReset(bytes);
     selfdoc::armCrashRestore(CrashRestore{bytes.data(), bytes.size(), input_, savedInput_, output_,
                                           separateOutput_, savedOutput_});
 }
@@ -115,12 +134,11 @@ void TerminalConsole::enterRawMode() {
     if (separateOutput_) {
         termios output = savedOutput_;
         output.c_oflag &= static_cast<tcflag_t>(~OPOST);
-        tcsetattr(output_, TCSADRAIN, &output);
+        setModes(output_, output);
     }
-    tcsetattr(input_, TCSADRAIN, &raw);
+    setModes(input_, raw);
     raw_ = true;
-    outputBytes_.append(keypadTransmit_);
-    outputBytes_.append(MARGINS_OFF);
+    modes_.appendSet(outputBytes_);
     send();
     renderer_.invalidate();
     armCrashRestore();
@@ -135,8 +153,7 @@ void TerminalConsole::restoreTerminal() {
     } else {
         renderer_.leave(outputBytes_);
     }
-    outputBytes_.append(MARGINS_ON);
-    outputBytes_.append(keypadLocal_);
+    modes_.appendReset(outputBytes_);
     send();
     if (separateOutput_) tcsetattr(output_, TCSADRAIN, &savedOutput_);
     tcsetattr(input_, TCSADRAIN, &savedInput_);
@@ -173,26 +190,17 @@ bool TerminalConsole::resize() {
             renderer_.setShownRows(shown);
             armCrashRestore();
         }
+        const bool wider = columns > SCREEN_COLUMNS;
+        if (wider != renderer_.widerTerminal()) renderer_.setWiderTerminal(wider);
     }
     return changed;
 }
 
 void TerminalConsole::showNotice() {
-    const char* times = utf8_ ? " \xc3\x97 " : " x ";
-    const char* dash = utf8_ ? " \xe2\x80\x94 " : " - ";
     outputBytes_.append("\x1b[0m\x1b[H\x1b[J");
-    outputBytes_.append(MARGINS_ON);  // the notice wraps on a narrow terminal
-    outputBytes_.append("needs a terminal of at least ");
-    outputBytes_.appendNumber(MIN_TERMINAL_COLUMNS);
-    outputBytes_.append(times);
-    outputBytes_.appendNumber(layout_.fewestRows);
-    outputBytes_.append("; this one is ");
-    outputBytes_.appendNumber(static_cast<uint32_t>(columns_));
-    outputBytes_.append(times);
-    outputBytes_.appendNumber(static_cast<uint32_t>(rows_));
-    outputBytes_.append(dash);
-    outputBytes_.append("resize it, or press Esc to quit");
-    outputBytes_.append(MARGINS_OFF);
+    const SizeNotice notice{MIN_TERMINAL_COLUMNS, layout_.fewestRows,
+                            static_cast<uint32_t>(columns_), static_cast<uint32_t>(rows_), utf8_};
+    appendSizeNotice(notice, columns_, outputBytes_);
     send();
     renderer_.invalidate();
     noticeShown_ = true;
@@ -214,10 +222,17 @@ void TerminalConsole::refresh() {
 void TerminalConsole::suspend() {
     restoreTerminal();
     stopUntilContinued();
+    resume();
+}
+
+// After any stop the terminal's settings may be anyone's (a shell puts its
+// own back when a job stops) and its screen anything: both are set again.
+void TerminalConsole::resume() {
     enterRawMode();
     resize();
     noticeShown_ = false;
     renderer_.invalidate();
+    discardContinueRequest();
 }
 
 void TerminalConsole::handleSignals() {
@@ -226,6 +241,7 @@ void TerminalConsole::handleSignals() {
         endBySignal(signal);
     }
     if (takeSuspendRequest()) suspend();
+    if (takeContinueRequest()) resume();
     if (takeRepaintRequest()) {
         resize();
         // Repainted whole from the screen in memory.

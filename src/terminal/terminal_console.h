@@ -2,10 +2,11 @@
 // terminal, keys read from the terminal. Before it waits for a key it
 // brings the terminal up to date, writing only what changed. It keeps the
 // terminal usable whatever happens: restored after Quit, on SIGINT, SIGTERM,
-// SIGHUP and SIGQUIT, on a crash signal and around Ctrl+Z (the handlers are
-// in terminal_signals.h). The program that draws on it says which rows
-// scroll and how short a terminal may be; the console knows nothing else of
-// what it shows. Fixed storage only: the static viewer has no C++ library.
+// SIGHUP and SIGQUIT, on a crash signal and around Ctrl+Z, and takes it
+// again on every continue (the handlers are in terminal_signals.h). The
+// program that draws on it says which rows scroll and how short a
+// terminal may be; the console knows nothing else of what it shows. Fixed
+// storage only: the static viewer has no C++ library.
 #pragma once
 
 #include <termios.h>
@@ -14,6 +15,7 @@
 #include "console/hosted_console.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_keys.h"
+#include "terminal/terminal_modes.h"
 #include "terminal/terminal_output.h"
 #include "terminal/terminal_renderer.h"
 
@@ -69,6 +71,7 @@ private:
     void restoreTerminal();
     void handleSignals();
     void suspend();
+    void resume();
     // Sends what was appended to outputBytes_; false (and closed) when the
     // terminal is gone.
     bool send();
@@ -93,8 +96,7 @@ private:
     termios savedOutput_{};
     bool separateOutput_ = false;  // output is another terminal than the keys'
     bool utf8_ = true;
-    char keypadTransmit_[MAX_KEYPAD_STRING + 1] = "";
-    char keypadLocal_[MAX_KEYPAD_STRING + 1] = "";
+    TerminalModes modes_;
     char error_[160] = "";
     TerminalRenderer renderer_;
     TerminalOutput outputBytes_;

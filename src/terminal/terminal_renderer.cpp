@@ -84,6 +84,11 @@ void TerminalRenderer::setShownRows(uint8_t rows) {
     invalidate();
 }
 
+void TerminalRenderer::setWiderTerminal(bool wider) {
+    options_.widerTerminal = wider;
+    invalidate();
+}
+
 void TerminalRenderer::invalidate() {
     clearNeeded_ = true;
     for (auto& row : known_)
@@ -255,8 +260,8 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
     };
     // Cells left to write after a shift; rows whose keys agree need none.
     const auto cost = [&](int shift) {
-        const Known fill{
-            ' ', options_.backColourErase ? static_cast<uint16_t>(fillFor(shift)) : UNKNOWN_CELL};
+        const Known fill{' ',
+                         erasesInColour() ? static_cast<uint16_t>(fillFor(shift)) : UNKNOWN_CELL};
         int cells = 0;
         for (int row = regionTop; row <= regionBottom; ++row) {
             const int from = row + shift;
@@ -294,7 +299,12 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
     // Erased rows take the current background on a terminal with
     // back-colour erase: only the background needs to be right.
     uint8_t fill = fillFor(bestShift);
-    if (options_.backColourErase) {
+    if (options_.widerTerminal) {
+        // The rows brought in are erased in the default colours, out to
+        // the terminal's right edge.
+        out.append("\x1b[0m");
+        attribute_ = -1;
+    } else if (options_.backColourErase) {
         if (attribute_ < 0 || background(attribute_) != background(fill)) setAttribute(fill, out);
         fill = static_cast<uint8_t>(attribute_);
     }
@@ -316,8 +326,7 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
     cursorRow_ = -1;  // the next move is an absolute one
     cursorColumn_ = -1;
 
-    const Known blankRow{' ',
-                         options_.backColourErase ? static_cast<uint16_t>(fill) : UNKNOWN_CELL};
+    const Known blankRow{' ', erasesInColour() ? static_cast<uint16_t>(fill) : UNKNOWN_CELL};
     Known moved[SCREEN_ROWS][SCREEN_COLUMNS];
     for (int row = regionTop; row <= regionBottom; ++row) {
         const int from = row + bestShift;
@@ -346,7 +355,7 @@ void TerminalRenderer::drawRow(const ScreenBuffer& screen, int row, ByteSink& ou
     // A run of blanks of one background at the end of the row can be
     // erased in one go.
     int tail = SCREEN_COLUMNS;
-    if (options_.backColourErase && blank(cellAt(LAST_COLUMN).character)) {
+    if (erasesInColour() && blank(cellAt(LAST_COLUMN).character)) {
         const uint8_t colour = background(cellAt(LAST_COLUMN).attribute);
         while (tail > 0 && blank(cellAt(tail - 1).character) &&
                background(cellAt(tail - 1).attribute) == colour)

@@ -20,6 +20,10 @@ struct RendererOptions {
     // moved by whole rows, the terminal moves them in its scroll region.
     uint8_t scrollTop = 0;
     uint8_t scrollBottom = SCREEN_ROWS - 1;
+    // The terminal has columns right of the screen's. They are kept blank
+    // in the default colours, as the rows below the screen are: nothing
+    // erases in a colour there (a row's erase, the rows a scroll brings in).
+    bool widerTerminal = false;
 };
 
 // The glyph a terminal without UTF-8 shows for a byte: the byte itself
@@ -35,6 +39,10 @@ public:
     // on (1 to 25). Forgets what the terminal shows.
     void setShownRows(uint8_t rows);
     uint8_t shownRows() const { return shownRows_; }
+    // Whether the terminal is wider than the screen (RendererOptions).
+    // Forgets what the terminal shows.
+    void setWiderTerminal(bool wider);
+    bool widerTerminal() const { return options_.widerTerminal; }
     // The terminal's content is unknown (after a resize, a suspend, a
     // notice): the next update clears and repaints it whole.
     void invalidate();
@@ -61,6 +69,9 @@ private:
     int firstRow() const { return SCREEN_ROWS - shownRows_; }
     int terminalRow(int screenRow) const { return screenRow - firstRow(); }
     bool blank(uint8_t character) const;
+    // Whether an erase may give cells the current background: only where
+    // the terminal does so and has no columns beyond the screen's.
+    bool erasesInColour() const { return options_.backColourErase && !options_.widerTerminal; }
     bool matches(const Known& known, const Cell& cell) const;
     uint32_t cellKey(const Cell& cell) const;
     void appendGlyph(uint8_t character, ByteSink& out) const;

@@ -29,6 +29,7 @@ bool isNoted(int signal) {
 volatile sig_atomic_t terminationSignal = 0;
 volatile sig_atomic_t suspendRequested = 0;
 volatile sig_atomic_t repaintRequested = 0;
+volatile sig_atomic_t continueRequested = 0;
 
 // The actions the signals had before installTerminalSignals, for those it
 // gave a handler.
@@ -47,8 +48,10 @@ void noteSignal(int signal) {
             suspendRequested = 1;
             break;
         case SIGWINCH:
-        case SIGCONT:
             repaintRequested = 1;
+            break;
+        case SIGCONT:
+            continueRequested = 1;
             break;
         default:
             terminationSignal = signal;
@@ -119,6 +122,26 @@ bool takeRepaintRequest() {
     return true;
 }
 
+bool takeContinueRequest() {
+    if (!continueRequested) return false;
+    continueRequested = 0;
+    return true;
+}
+
+void discardContinueRequest() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT)) {
+        // Taken while blocked, so its handler does not run for it.
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, SIGCONT);
+        const timespec now{0, 0};
+        sigtimedwait(&only, nullptr, &now);
+    }
+    continueRequested = 0;
+}
+
 void endBySignal(int signal) {
     removeTerminalSignals();
     const struct sigaction byDefault = actionOf(SIG_DFL);
@@ -135,10 +158,12 @@ void stopUntilContinued() {
     signal(SIGTSTP, SIG_DFL);
     raise(SIGTSTP);
     // Stopped until SIGCONT; the pending SIGTSTP is taken when the mask
-    // opens, so open it for a moment.
+    // opens, so open it for a moment, and SIGCONT's with it to note the
+    // continue there.
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
+    sigaddset(&stop, SIGCONT);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     sigprocmask(SIG_BLOCK, &stop, nullptr);
     // Only SIGTSTP's handler was given up. The others stay, and so do the

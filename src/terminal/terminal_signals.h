@@ -24,14 +24,20 @@ void removeTerminalSignals();
 int pendingTerminationSignal();
 // Whether Ctrl+Z (SIGTSTP) came since the last call; clears the note.
 bool takeSuspendRequest();
-// Whether a resize or a continue came since the last call; clears the note.
+// Whether a resize (SIGWINCH) came since the last call; clears the note.
 bool takeRepaintRequest();
+// Whether the program was continued (SIGCONT) since the last call: by fg
+// after Ctrl+Z or a stop from outside, or by a kill -CONT. Clears the note.
+bool takeContinueRequest();
+// Forgets a continue that came while the noted signals were blocked, once
+// the terminal has been set up again anyway.
+void discardContinueRequest();
 
 // Ends the program by `signal` as its default action would, once the
 // terminal is restored: handlers removed, the signal raised and unblocked.
 [[noreturn]] void endBySignal(int signal);
 // Stops the program as Ctrl+Z would until SIGCONT, then notes SIGTSTP
-// again. The terminal must be restored before.
+// again. The terminal must be restored before; the continue is noted.
 void stopUntilContinued();
 
 // What a crash handler puts back before the crash goes on: `bytes` written

@@ -39,6 +39,11 @@ TMUX_KEYS = {"PgUp": "PPage", "PgDn": "NPage", "Esc": "Escape", "Ins": "IC", "De
 ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7]
 
 
+# The pane's modes (Session.modes) as a shell leaves them: keypad and cursor
+# keys local, automatic margins on, no mouse reports.
+SHELL_MODES = "0 0 1 0 0"
+
+
 class Failure(Exception):
     pass
 
@@ -201,10 +206,16 @@ class Session:
         raise Failure("no %s process under the pane" % (name or VIEWER.process_name))
 
     def modes(self):
-        """The pane's keypad, cursor-key and autowrap modes, "0 0 1" as a
-        shell leaves them."""
+        """The pane's keypad, cursor-key, autowrap, mouse-report and SGR
+        mouse modes: SHELL_MODES as a shell leaves them."""
         return self.tmux("display-message", "-p",
-                         "#{keypad_flag} #{keypad_cursor_flag} #{wrap_flag}").strip()
+                         "#{keypad_flag} #{keypad_cursor_flag} #{wrap_flag} #{mouse_any_flag} "
+                         "#{mouse_sgr_flag}").strip()
+
+    def expect_shell_modes(self, after):
+        if self.modes() != SHELL_MODES:
+            raise Failure("keypad, cursor-key, wrap, mouse and SGR mouse modes %r after %s, want %r"
+                          % (self.modes(), after, SHELL_MODES))
 
     def wait_for(self, predicate, what):
         end = time.monotonic() + DEADLINE
@@ -416,6 +427,7 @@ def case_quit(selfdoc, fixtures):
             raise Failure("exit status %s after Quit" % session.wait_file("status"))
         if session.wait_file("after") != session.wait_file("before"):
             raise Failure("terminal settings differ after Quit")
+        session.expect_shell_modes("Quit")
         cells, _ = replay(selfdoc, document, ["PgDn", "Esc"])
         got = parse_capture(session.capture())
         problem = difference(cells, got)  # rows 0-23 as they were, row 24 blank in 0x07
@@ -458,9 +470,7 @@ def make_signal_case(signal_name, number, use_keys, built=False):
                 raise Failure("exit status 0 after SIGSEGV")
             if session.wait_file("after") != session.wait_file("before"):
                 raise Failure("terminal settings differ after SIG" + signal_name)
-            if session.modes() != "0 0 1":
-                raise Failure("keypad, cursor-key and wrap modes %r after SIG%s, want '0 0 1'"
-                              % (session.modes(), signal_name))
+            session.expect_shell_modes("SIG" + signal_name)
         finally:
             session.stop()
     return case
@@ -594,6 +604,187 @@ def case_suspend_resume(selfdoc, fixtures):
                 os.kill(pid, 9)  # a viewer that hangs must not outlive the test
 
 
+class JobShell:
+    """An interactive bash with job control in a pane, the viewer one of its
+    jobs. bash puts its own terminal settings back whenever a job stops,
+    as most interactive shells do, so a viewer that continues must set its
+    own again: a viewer that only repaints gets no keys until Enter."""
+
+    def __init__(self, selfdoc, name):
+        self.session = Session(selfdoc, name)
+        self.pid = None
+
+    def __enter__(self):
+        self.session.start("unset ENV; HISTFILE=/dev/null PS1='sd$ ' exec bash --norc --noprofile -i")
+        return self
+
+    def __exit__(self, *failure):
+        self.session.stop()
+        if self.pid is not None and process_state(self.pid) not in ("", "Z") and viewer_named(self.pid):
+            os.kill(self.pid, 9)  # a viewer that hangs must not outlive the test
+
+    def type_line(self, line):
+        # Ended by LF: a shell reads it as the end of the line even from a
+        # terminal left in raw mode (CR would not be).
+        self.session.tmux("send-keys", "-l", line)
+        self.session.tmux("send-keys", "C-j")
+
+    def settings(self, name):
+        self.type_line("stty -g > %s/%s" % (self.session.dir, name))
+        return self.session.wait_file(name)
+
+    def wait_state(self, want, what):
+        self.session.wait_for(lambda: None if process_state(self.pid) == want
+                              else "state %r" % process_state(self.pid), what)
+
+    def wait_prompt_line(self, text, what):
+        """Waits until the pane shows a line holding `text` (the shell's)."""
+        self.session.wait_for(lambda: None if text in self.session.tmux("capture-pane", "-p")
+                              else self.session.tmux("capture-pane", "-p"), what)
+
+    def expect_shell_keeps_terminal(self, who):
+        """A line typed now runs in the shell, and stays on the pane: `who`
+        neither took the keys nor wrote over the shell."""
+        self.type_line("echo still > %s/shell" % self.session.dir)
+        self.session.wait_file("shell")
+        os.remove(os.path.join(self.session.dir, "shell"))
+        if "sd$ echo still" not in self.session.tmux("capture-pane", "-p"):
+            raise Failure("%s wrote over the shell:\n%s" % (who, self.session.tmux("capture-pane", "-p")))
+
+    def expect_keys_move(self, selfdoc, document, keys, more):
+        """The viewer shows `keys`, then moves at once on `more`, without
+        Enter; then Esc ends it with status 0 and the shell's settings as
+        they were before it."""
+        expect_screen(self.session, selfdoc, document, keys)
+        self.session.send(more)
+        expect_screen(self.session, selfdoc, document, keys + more)
+        self.session.send(["Esc"])
+        self.session.wait_for(lambda: None if process_state(self.pid) in ("", "Z") else "still running",
+                              "the viewer's end by Esc")
+        self.type_line("echo $? > %s/status" % self.session.dir)
+        if self.session.wait_file("status") != "0":
+            raise Failure("exit status %s after Esc" % self.session.wait_file("status"))
+
+
+def case_resume_background_start(selfdoc, fixtures):
+    """Started with &, the viewer waits stopped, writing nothing, until fg
+    brings it to the foreground; then it takes the terminal and its keys."""
+    document = os.path.join(fixtures, "long.txt")
+    with JobShell(selfdoc, "background") as shell:
+        before = shell.settings("before")
+        shell.type_line(VIEWER.command(document) + " &")
+        shell.pid = shell.session.viewer_pid()
+        shell.wait_state("T", "the background viewer's stop")
+        shell.expect_shell_keeps_terminal("the background viewer")
+        shell.type_line("fg")
+        shell.expect_keys_move(selfdoc, document, [], ["PgDn", "Down"])
+        if shell.settings("after") != before:
+            raise Failure("terminal settings after the viewer differ from before it")
+
+
+def case_resume_after_stop(selfdoc, fixtures):
+    """SIGSTOP from outside (the shell takes the terminal and puts its own
+    settings back), then SIGCONT while the shell keeps the terminal: the
+    viewer writes nothing and stops again until fg. Then SIGSTOP and fg.
+    After each fg the viewer's keys work at once."""
+    document = os.path.join(fixtures, "long.txt")
+    with JobShell(selfdoc, "stop") as shell:
+        shell.type_line(VIEWER.command(document))
+        shell.pid = shell.session.viewer_pid()
+        expect_screen(shell.session, selfdoc, document, [])
+        shell.session.send(["PgDn"])
+        expect_screen(shell.session, selfdoc, document, ["PgDn"])
+
+        os.kill(shell.pid, signal.SIGSTOP)
+        shell.wait_state("T", "the viewer's stop by SIGSTOP")
+        shell.wait_prompt_line("Stopped", "the shell's note of the stop")
+        os.kill(shell.pid, signal.SIGCONT)
+        # Continued in the background: it stops again at the terminal.
+        shell.session.wait_for(lambda: None if "sd$" in shell.session.tmux("capture-pane", "-p")
+                               and process_state(shell.pid) == "T" else "state %r:\n%s" % (
+                                   process_state(shell.pid), shell.session.tmux("capture-pane", "-p")),
+                               "the viewer's stop in the background")
+        shell.expect_shell_keeps_terminal("the viewer continued in the background")
+        shell.type_line("fg")
+        expect_screen(shell.session, selfdoc, document, ["PgDn"])
+        shell.session.send(["Down"])
+        expect_screen(shell.session, selfdoc, document, ["PgDn", "Down"])
+
+        os.kill(shell.pid, signal.SIGSTOP)
+        shell.wait_state("T", "the viewer's second stop by SIGSTOP")
+        shell.wait_prompt_line("Stopped", "the shell's note of the second stop")
+        shell.type_line("fg")
+        shell.expect_keys_move(selfdoc, document, ["PgDn", "Down"], ["PgDn", "Up"])
+
+
+def case_resume_in_prompt(selfdoc, fixtures):
+    """Ctrl+Z while the Find prompt is open, then fg: the prompt is back
+    with what was typed, and takes the next keys at once."""
+    document = os.path.join(fixtures, "long.txt")
+    with JobShell(selfdoc, "prompt") as shell:
+        shell.type_line(VIEWER.command(document))
+        shell.pid = shell.session.viewer_pid()
+        typed = ["F"] + list("line 3")
+        expect_screen(shell.session, selfdoc, document, [])
+        shell.session.send(typed)
+        expect_screen(shell.session, selfdoc, document, typed)
+        shell.session.tmux("send-keys", "C-z")
+        shell.wait_state("T", "the viewer's stop after Ctrl+Z")
+        shell.wait_prompt_line("Stopped", "the shell's note of the stop")
+        shell.type_line("fg")
+        shell.expect_keys_move(selfdoc, document, typed, ["0", "Enter", "Down"])
+
+
+# Mouse reports as xterm and tmux send them in SGR form (mode 1006): a
+# wheel step up or down at a cell, presses and releases of the left button.
+WHEEL_UP = "\x1b[<64;%d;%dM"
+WHEEL_DOWN = "\x1b[<65;%d;%dM"
+LEFT_CLICK = "\x1b[<0;%d;%dM\x1b[<0;%d;%dm"
+STEP = ["Up"] * 3  # the keys of one wheel step up
+STEP_DOWN = ["Down"] * 3
+
+
+def send_report(session, report):
+    """Writes a mouse report to the pane as the terminal would."""
+    session.tmux("send-keys", "-H", *("%02x" % byte for byte in report.encode()))
+
+
+def case_wheel(selfdoc, fixtures):
+    """In tmux with mouse on, the viewer asks for mouse reports in SGR form;
+    a wheel step moves the window by three lines as three Up or Down keys
+    do, even in a built program, and a click does nothing. Inside the Find
+    prompt the wheel and a click type nothing."""
+    document = os.path.join(fixtures, "long.txt")
+    session = Session(selfdoc, "wheel")
+    try:
+        session.start("%s; sleep 30" % VIEWER.command(document))
+        session.tmux("set-option", "-g", "mouse", "on")
+        keys = []
+        expect_screen(session, selfdoc, document, keys)
+        if session.modes().split()[3:] != ["1", "1"]:
+            raise Failure("mouse and SGR mouse modes %r while the viewer runs, want '1 1'"
+                          % session.modes())
+        steps = [(WHEEL_DOWN % (10, 5), STEP_DOWN), (WHEEL_DOWN % (80, 25), STEP_DOWN),
+                 (WHEEL_UP % (1, 1), STEP), (LEFT_CLICK % (3, 3, 3, 3), []),
+                 ("\x1b[Ma!!", STEP_DOWN),  # mode 1000 alone, as a terminal without 1006 sends
+                 (WHEEL_DOWN % (5, 5) * 2, STEP_DOWN * 2)]
+        for report, equivalent in steps:
+            send_report(session, report)
+            keys += equivalent
+            expect_screen(session, selfdoc, document, keys)
+        session.send(["F"] + list("line"))
+        keys += ["F"] + list("line")
+        for report, equivalent in [(WHEEL_DOWN % (40, 24), STEP_DOWN), (WHEEL_UP % (40, 24), STEP),
+                                   (LEFT_CLICK % (40, 24, 40, 24), []), ("\x1b[M !!\x1b[M#!!", [])]:
+            send_report(session, report)
+            keys += equivalent
+        session.send([" ", "3", "0", "Enter"])
+        keys += [" ", "3", "0", "Enter"]
+        expect_screen(session, selfdoc, document, keys)
+    finally:
+        session.stop()
+
+
 def case_write_out_source(selfdoc, fixtures):
     """T with the name of the document being viewed: the UTF-8 source must
     not become the stored code page 437 text. The viewer says so, and the
@@ -634,8 +825,7 @@ def case_small_window(selfdoc, fixtures):
     document = os.path.join(fixtures, "long.txt")
     try:
         session.start("%s; sleep 30" % VIEWER.command(document))
-        notice = ("needs a terminal of at least 80 \u00d7 24; this one is 60 \u00d7 20 \u2014 "
-                  "resize it, or press Esc to quit")
+        notice = size_notice(60, 20)
 
         def shows_notice():
             text = session.tmux("capture-pane", "-p")
@@ -645,7 +835,7 @@ def case_small_window(selfdoc, fixtures):
         session.tmux("resize-window", "-x", "80", "-y", "25")
         expect_screen(session, selfdoc, document, [])
         session.tmux("resize-window", "-x", "70", "-y", "25")
-        session.wait_for(lambda: None if "this one is 70" in session.tmux("capture-pane", "-p") else "no",
+        session.wait_for(lambda: None if "this one is 70" in words(session.tmux("capture-pane", "-p")) else "no",
                          "the notice after narrowing")
         session.tmux("resize-window", "-x", "80", "-y", "24")
         expect_screen(session, selfdoc, document, [], first_row=1)
@@ -655,6 +845,63 @@ def case_small_window(selfdoc, fixtures):
         expect_screen(session, selfdoc, document, ["Down"])
     finally:
         session.stop()
+
+
+def size_notice(columns, rows):
+    return ("This document needs a terminal of at least 80 \u00d7 24; this one is %d \u00d7 %d "
+            "\u2014 resize it, or press Esc to quit." % (columns, rows))
+
+
+def case_notice_widths(selfdoc, fixtures):
+    """The size notice fits any width from 20 columns up: each line of the
+    pane holds whole words, and the lines read as the one sentence."""
+    document = os.path.join(fixtures, "long.txt")
+    for columns, rows in ((20, 12), (33, 10), (79, 24), (50, 5)):
+        session = Session(selfdoc, "notice-%d" % columns, width=columns, height=rows)
+        try:
+            session.start("%s; sleep 30" % VIEWER.command(document))
+            notice = size_notice(columns, rows)
+
+            def shows_notice():
+                lines = [line.strip() for line in session.tmux("capture-pane", "-p").split("\n")]
+                text = " ".join(line for line in lines if line)
+                return None if text == notice else "\n".join(lines)
+            session.wait_for(shows_notice, "the size notice whole at %d x %d" % (columns, rows))
+        finally:
+            session.stop()
+
+
+def case_larger_terminal(selfdoc, fixtures):
+    """In a terminal larger than 80 x 25 the screen is its top-left corner,
+    and every cell right of it or below it stays blank in the default
+    colours, whatever the colours and scrolls of the screen. (capture-pane
+    shows cells erased in a colour as default blanks, so an erase that
+    reaches beyond the screen shows only in the renderer's unit tests; here
+    anything written there shows.)"""
+    global ERASED_BLANKS_LOSE_COLOUR
+    document = os.path.join(fixtures, "long.txt")
+    for term, bce in (("xterm-256color", True), ("screen", False)):
+        ERASED_BLANKS_LOSE_COLOUR = bce
+        session = Session(selfdoc, "larger-" + term, width=100, height=40)
+        try:
+            session.start("%s; sleep 30" % VIEWER.command(document), term)
+            keys = []
+            for step in ([], ["Down"], ["Down", "Down"], ["Up"], ["PgDn"], ["F1"], ["End"], ["Up"],
+                         ["Right"], ["F"]):
+                session.send(step)
+                keys += step
+                expect_screen(session, selfdoc, document, keys)
+
+                def outside_is_blank():
+                    got = parse_capture(session.capture(), columns=100)
+                    for r, row in enumerate(got[:40]):
+                        for c, cell in enumerate(row):
+                            if (r >= 25 or c >= 80) and cell != (" ", 39, 49, False):
+                                return "after keys %r under %s: row %d col %d is %r" % (keys, term, r, c, cell)
+                    return None
+                session.wait_for(outside_is_blank, "the default colours beyond the screen")
+        finally:
+            session.stop()
 
 
 def case_small_window_esc(selfdoc, fixtures):
@@ -675,6 +922,7 @@ def case_small_window_esc(selfdoc, fixtures):
             raise Failure("exit status %s after Esc at the notice" % session.wait_file("status"))
         if session.wait_file("after") != session.wait_file("before"):
             raise Failure("terminal settings differ after Esc at the notice")
+        session.expect_shell_modes("Esc at the notice")
         if shows_notice() is not None:
             raise Failure("the notice is gone after Esc:\n%s" % session.tmux("capture-pane", "-p"))
     finally:
@@ -814,9 +1062,15 @@ CASES = {
     **{"sig" + name.lower(): make_signal_case(name, None, False) for name in ENDING_SIGNALS},
     "sigusr1_built_program": make_signal_case("USR1", None, False, built=True),
     "write_out_source": case_write_out_source,
+    "wheel": case_wheel,
     "suspend_resume": case_suspend_resume,
+    "resume_background_start": case_resume_background_start,
+    "resume_after_stop": case_resume_after_stop,
+    "resume_in_prompt": case_resume_in_prompt,
     "small_window": case_small_window,
     "small_window_esc": case_small_window_esc,
+    "notice_widths": case_notice_widths,
+    "larger_terminal": case_larger_terminal,
     "signals_during_keys": case_signals_during_keys,
     "term_xterm_256color": make_term_case("xterm-256color", True),
     "term_screen": make_term_case("screen", False),

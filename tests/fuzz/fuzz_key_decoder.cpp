@@ -4,19 +4,23 @@
 // Input, in FuzzedDataProvider order: the last byte holds flags (bit 0:
 // bytes from 0x80 up are not UTF-8; bits 1-2: how many terminal key
 // sequences follow, each ESC plus a short string and a key); then a byte
-// choosing one of the known key sequences below; the rest is the prefix
-// stream, in which 0xFF 0xFF is the byte 0xFF and a lone 0xFF is a timeout.
+// choosing one of the known key sequences below; then the button, column,
+// row and final of an SGR mouse report; the rest is the prefix stream, in
+// which 0xFF 0xFF is the byte 0xFF and a lone 0xFF is a timeout.
 //
 // Checks, whatever the prefix left the decoder in the middle of:
 // - a known sequence that starts with ESC, fed at once, comes out as its
-//   key (after at most one Esc key for an ESC the prefix left pending);
+//   keys (after at most one Esc key for an ESC the prefix left pending);
 // - after a timeout nothing is pending, and any known sequence comes out
-//   exactly as a fresh decoder gives it: its key alone;
+//   exactly as a fresh decoder gives it: its keys alone;
+// - a mouse report is three Up keys for a wheel step up, three Down keys
+//   for a step down, and no key at all otherwise;
 // - no stream gives more keys than it has bytes.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdint.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,9 +37,11 @@ using selfdoc::fuzz::fail;
 struct Known {
     const char* bytes;
     const char* name;  // key script name of the key it stands for
+    int count = 1;     // how many of that key
 };
 
-// Sequences of xterm, VTE, rxvt and the Linux console, and single bytes.
+// Sequences of xterm, VTE, rxvt and the Linux console, single bytes, and
+// mouse reports.
 constexpr Known KNOWN[] = {
     {"\x1b[A", "Up"},
     {"\x1b[B", "Down"},
@@ -76,6 +82,13 @@ constexpr Known KNOWN[] = {
     {"a", "a"},
     {"T", "T"},
     {" ", "Space"},
+    {"\x1b[<64;10;5M", "Up", 3},
+    {"\x1b[<65;80;25M", "Down", 3},
+    {"\x1b[M`!!", "Up", 3},
+    {"\x1b[Ma\xff\xff", "Down", 3},
+    {"\x1b[<0;1;1M", "Esc", 0},
+    {"\x1b[<64;1;1m", "Esc", 0},
+    {"\x1b[M !!", "Esc", 0},
 };
 constexpr size_t KNOWN_COUNT = sizeof KNOWN / sizeof KNOWN[0];
 
@@ -90,14 +103,46 @@ bool same(const Key& a, const Key& b) {
     return a.scanCode == b.scanCode && a.character == b.character;
 }
 
-// The key `bytes` stands for: the first terminal sequence equal to it
-// (only those starting with ESC count), else the built-in one.
-Key expectedKey(const Known& known, const std::vector<KeySequence>& terminalKeys) {
+// The keys `bytes` stands for: the key of the first terminal sequence
+// equal to it (only those starting with ESC count), else the built-in ones.
+// A terminal sequence equal to CSI M makes a report of mode 1000 alone that
+// key and the bytes after it typed one by one.
+std::vector<Key> expectedKeys(const Known& known, const std::vector<KeySequence>& terminalKeys) {
     const std::string bytes = known.bytes;
     if (bytes[0] == 0x1B)
-        for (const KeySequence& sequence : terminalKeys)
-            if (std::string(sequence.bytes) == bytes) return sequence.key;
-    return keyNamed(known.name);
+        for (const KeySequence& sequence : terminalKeys) {
+            const std::string own = sequence.bytes;
+            if (own == bytes) return {sequence.key};
+            if (own == "\x1b[M" && bytes.compare(0, own.size(), own) == 0) {
+                std::vector<Key> keys{sequence.key};
+                Key key;
+                for (size_t i = own.size(); i < bytes.size(); ++i)
+                    if (byteKey(static_cast<uint8_t>(bytes[i]), key)) keys.push_back(key);
+                return keys;
+            }
+        }
+    return std::vector<Key>(static_cast<size_t>(known.count), keyNamed(known.name));
+}
+
+bool sameKeys(const std::vector<Key>& a, const std::vector<Key>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
+// An SGR mouse report and the keys it stands for, told apart by the
+// report's own figures rather than by the decoder's tables.
+struct MouseReport {
+    std::string bytes;
+    std::vector<Key> keys;
+};
+
+MouseReport mouseReport(uint16_t button, uint16_t column, uint16_t row, bool press) {
+    MouseReport report;
+    report.bytes = "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
+                   std::to_string(row) + (press ? "M" : "m");
+    const int wheel = button & ~(4 | 8 | 16);  // the modifiers cleared
+    if (press && (wheel == 64 || wheel == 65))
+        report.keys.assign(3, keyNamed(wheel == 64 ? "Up" : "Down"));
+    return report;
 }
 
 struct Event {
@@ -180,9 +225,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         terminalKeys.push_back(sequence);
     }
     const Known& known = KNOWN[input.ConsumeIntegral<uint8_t>() % KNOWN_COUNT];
+    const uint16_t button = input.ConsumeIntegral<uint16_t>();
+    const uint16_t column = input.ConsumeIntegral<uint16_t>();
+    const uint16_t row = input.ConsumeIntegral<uint16_t>();
+    const bool press = input.ConsumeBool();
     const std::string prefix = input.ConsumeRemainingBytesAsString();
     const std::vector<Event> prefixEvents = events(prefix);
-    const Key expected = expectedKey(known, terminalKeys);
+    const std::vector<Key> expected = expectedKeys(known, terminalKeys);
     const std::string bytes = known.bytes;
 
     // The parser of complete sequences on arbitrary text.
@@ -193,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         KeyDecoder decoder(terminalKeys.data(), terminalKeys.size(), utf8);
         const std::vector<Key> keys = feedAll(decoder, bytes);
-        if (keys.size() != 1 || !same(keys[0], expected) || decoder.pending())
+        if (!sameKeys(keys, expected) || decoder.pending())
             fail("a fresh decoder gives %ld keys for known sequence %ld",
                  static_cast<long>(keys.size()), static_cast<long>(&known - KNOWN));
     }
@@ -204,19 +253,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         stream.push_back(Event{true, 0});
         run(decoder, stream);
         const std::vector<Key> keys = feedAll(decoder, bytes);
-        if (keys.size() != 1 || !same(keys[0], expected) || decoder.pending())
+        if (!sameKeys(keys, expected) || decoder.pending())
             fail("after a timeout, known sequence %ld gives %ld keys",
                  static_cast<long>(&known - KNOWN), static_cast<long>(keys.size()));
+        // The terminal's own strings here are too short to be a report.
+        const MouseReport report = mouseReport(button, column, row, press);
+        const std::vector<Key> reportKeys = feedAll(decoder, report.bytes);
+        if (!sameKeys(reportKeys, report.keys) || decoder.pending())
+            fail("mouse report of button %ld gives %ld keys, want %ld", static_cast<long>(button),
+                 static_cast<long>(reportKeys.size()), static_cast<long>(report.keys.size()));
     }
     // Without the timeout, an ESC sequence still cuts off whatever the
     // prefix began and comes out whole.
     if (bytes[0] == 0x1B) {
         KeyDecoder decoder(terminalKeys.data(), terminalKeys.size(), utf8);
         run(decoder, prefixEvents);
-        const std::vector<Key> keys = feedAll(decoder, bytes);
-        const Key esc = keyNamed("Esc");
-        const bool whole = !keys.empty() && same(keys.back(), expected) &&
-                           (keys.size() == 1 || (keys.size() == 2 && same(keys[0], esc)));
+        std::vector<Key> keys = feedAll(decoder, bytes);
+        // At most one Esc for an ESC the prefix left pending, then the keys.
+        if (keys.size() == expected.size() + 1 && same(keys[0], keyNamed("Esc")))
+            keys.erase(keys.begin());
+        const bool whole = sameKeys(keys, expected);
         if (!whole || decoder.pending())
             fail("after the prefix, known sequence %ld gives %ld keys, not its own",
                  static_cast<long>(&known - KNOWN), static_cast<long>(keys.size()));

@@ -203,6 +203,47 @@ TEST(KeyDecoder, DropsAnUnknownSequenceWhole) {
     });
 }
 
+TEST(KeyDecoder, TakesAWheelStepAsThreeArrowKeys) {
+    check({
+        {"SGR wheel up", {"\x1b[<64;10;5M"}, named("Up Up Up")},
+        {"SGR wheel down", {"\x1b[<65;1;1M"}, named("Down Down Down")},
+        {"with Shift, Meta or Ctrl held",
+         {"\x1b[<68;1;1M\x1b[<89;1;1M"},
+         named("Up Up Up Down Down Down")},
+        {"far columns and rows", {"\x1b[<65;2000;1000M"}, named("Down Down Down")},
+        {"split over reads", {"\x1b[<6", "4;1", ";1M"}, named("Up Up Up")},
+        {"two steps in one read", {"\x1b[<64;1;1M\x1b[<64;1;2M"}, named("Up Up Up Up Up Up")},
+        {"mode 1000 alone: wheel up, down",
+         {"\x1b[M`+%\x1b[Ma+%"},
+         named("Up Up Up Down Down Down")},
+        {"mode 1000 alone, far cells as high bytes", {"\x1b[Ma\xff\xc3"}, named("Down Down Down")},
+        {"mode 1000 alone, split over reads", {"\x1b[M", "`", "!!"}, named("Up Up Up")},
+    });
+}
+
+TEST(KeyDecoder, SwallowsEveryOtherMouseReportWhole) {
+    check({
+        {"left press and release", {"\x1b[<0;10;5M\x1b[<0;10;5mx"}, named("x")},
+        {"middle and right buttons", {"\x1b[<1;3;3M\x1b[<2;3;3M"}, {}},
+        {"motion with a button held", {"\x1b[<32;4;4M\x1b[<35;5;5M"}, {}},
+        {"the wheel's release form", {"\x1b[<64;1;1m"}, {}},
+        {"sideways wheel", {"\x1b[<66;1;1M\x1b[<67;1;1M"}, {}},
+        {"buttons 8 to 11", {"\x1b[<128;1;1M\x1b[<129;1;1M"}, {}},
+        {"two fields only", {"\x1b[<64;1Mq"}, named("q")},
+        {"a button of five digits", {"\x1b[<00064;1;1M"}, {}},
+        {"overlong, then a key", {"\x1b[<64;" + std::string(40, '9') + ";1M\x1b[B"}, named("Down")},
+        {"mode 1000 alone: press, release", {"\x1b[M !!\x1b[M#!!y"}, named("y")},
+        {"mode 1000 alone, cut off by a sequence", {"\x1b[M`\x1b[A"}, named("Up")},
+        {"mode 1000 alone, cut off by the timeout", {"\x1b[M`!", TIMEOUT, "q"}, named("q")},
+    });
+}
+
+TEST(KeyDecoder, LetsTheTerminalsOwnCsiMStandForItsKey) {
+    // A terminal whose entry says a key sends CSI M: no mouse report follows.
+    check({{"terminfo CSI M", {"\x1b[Mab"}, named("F1 a b")}},
+          {KeySequence{"\x1b[M", Key{0x3B, 0}}});
+}
+
 TEST(KeyDecoder, PrefersTheTerminalsOwnStrings) {
     // A terminal whose entry says its F1 sends CSI 25~ (built in: Shift+F3).
     check({{"terminfo string", {"\x1b[25~\x1b[26~"}, named("F1 Shift+F4")}},

@@ -329,6 +329,37 @@ TEST(Renderer, Shows24RowsWithoutTheHeaderOnA24RowTerminal) {
     EXPECT_EQ(terminal.cursorColumn(), 0);
 }
 
+// A terminal larger than the screen: the screen in its top-left corner,
+// every cell right of it and below it blank in the default colours, after
+// a first paint, scrolls both ways, a page move and a change of colours.
+TEST(Renderer, KeepsATerminalsCellsBeyondTheScreenInTheDefaultColours) {
+    constexpr int ROWS = 30;
+    constexpr int COLUMNS = 100;
+    for (const bool bce : {true, false}) {
+        SCOPED_TRACE(bce ? "back-colour erase" : "no back-colour erase");
+        RendererOptions options = viewerOptions(true, bce);
+        options.widerTerminal = true;
+        TerminalRenderer renderer(options);
+        VtModel terminal(ROWS, COLUMNS, bce);
+        for (const ScreenBuffer& screen :
+             {viewerScreen(0), viewerScreen(1), viewerScreen(4), viewerScreen(3), viewerScreen(40),
+              viewerScreen(40, 0x70)}) {
+            StringSink out;
+            renderer.update(screen, out);
+            terminal.feed(out.bytes);
+            expectShows(terminal, screen, 0);
+            for (int row = 0; row < ROWS; ++row) {
+                for (int column = row < SCREEN_ROWS ? SCREEN_COLUMNS : 0; column < COLUMNS;
+                     ++column) {
+                    const VtModel::Cell& cell = terminal.cell(row, column);
+                    ASSERT_EQ(cell.glyph, " ") << "row " << row << " column " << column;
+                    ASSERT_EQ(cell.background, -1) << "row " << row << " column " << column;
+                }
+            }
+        }
+    }
+}
+
 TEST(Renderer, LeavesTheCursorBelowTheDocumentText) {
     TerminalRenderer renderer(viewerOptions(true, true));
     VtModel terminal(25, 80, true);
