@@ -49,7 +49,7 @@ const char HELP[] =
     "files there. Names are read as DOS reads them: \\ or / between folders, C: or\n"
     "no drive, case-blind, the characters DOS refuses in names refused (\"Path not\n"
     "found\"). LPT1 to LPT3 and PRN add what is printed to a file of the printer's\n"
-    "name there; NUL takes it. Not modelled: other drives, 8.3 cuts of long names.\n"
+    "name there; NUL takes it. Not modelled: drives but C:, 8.3 cuts of names.\n"
     "Exit status: 0 after a run, 1 for an executable it refuses or that fails in\n"
     "the emulator, 2 for a usage error. The manual page: man dosreplay.\n";
 
