@@ -8,14 +8,15 @@
 # names (function 5Ah) in the target's folder, and only once every byte is
 # written and that file closed is the old one deleted (41h) and the new one
 # renamed to its name (56h). On any failure the new file is deleted and the
-# old one stays whole. A character device (IOCTL 4400h: bit 7 of DX) is
+# old one stays whole; only a rename that fails once the old one is gone
+# leaves the new one, under DOS's name, so that the text is kept. A character device (IOCTL 4400h: bit 7 of DX) is
 # written in place: created (3Ch) or, when that fails, opened (3Dh). The
 # program's own file is refused: the canonical name of the target (function
 # 60h) is compared with that of the name after the environment block.
 # Before DOS 3.0 none of these functions exist, and a file is written in
 # place as on a device.
 
-# What dosLastError holds beside DOS's codes (dos/dos_console.h).
+# What dosLastError holds beside DOS's codes; errorTexts words both.
 #define DOS_ERROR_DISK_FULL 0xFFFF
 #define DOS_ERROR_OWN_FILE 0xFFFE
 # The segment word of the environment block in the program segment prefix.
@@ -68,7 +69,7 @@ folderOf:
 dosCreateFile:
     push    %bx
     subw    $2 * NAME_ROOM, %sp
-    xchgw   %ax, %dx                # DX = the name, kept by every call below
+    xchgw   %ax, %dx                # DX = the name from here on
     movw    %dx, dosReplaced
     movb    $0x30, %ah              # DOS version: AL major
     int     $0x21

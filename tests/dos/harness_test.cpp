@@ -156,7 +156,7 @@ TEST(DosReplayTest, WriteOutThroughTheDosFileServices) {
          "",
          0},
         {"a folder's name", "T \"sub\" Enter", {}, "Write failed: Access denied", "", 0},
-        // The create's reason: the open that follows it fails with "File not found".
+        // Nothing of that name to delete, and no name to rename the new file to.
         {"empty name", "T Enter", {}, "Write failed: Path not found", "", 0},
         // The part written goes with the new file it was written to.
         {"full disk",
