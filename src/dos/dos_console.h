@@ -9,7 +9,8 @@
 
 #include "console/console.h"
 
-// The video services written in assembly (dos/video.S).
+// The video services (dos/video.S) and the file services (dos/files.S)
+// written in assembly.
 extern "C" {
 void dosSetCursor(uint8_t row, uint8_t column);
 uint16_t dosGetCursor();
@@ -18,12 +19,13 @@ void dosScroll(uint16_t serviceAndLines, uint16_t bottomRight, uint16_t topLeft,
 void dosWriteCell(uint8_t character, uint8_t attribute, uint16_t count);
 void dosWriteCellRun(uint8_t row, uint8_t column, const uint8_t* bytes, uint8_t count,
                      uint8_t attribute);
+int16_t dosCreateFile(const char* name);
+bool dosWriteFile(int16_t handle, const uint8_t* bytes, uint16_t length);
+bool dosCloseFile(int16_t handle);
+const char* dosLastFileError();
 }
 
 namespace selfdoc {
-
-// What lastFileError names when a write stored fewer bytes than asked.
-constexpr uint16_t DOS_ERROR_DISK_FULL = 0xFFFF;
 
 class DosConsole {
 public:
@@ -54,30 +56,28 @@ public:
     static void printString(const char* text);
     [[noreturn]] static void terminate();
 
-    static FileHandle createFile(const char* name);
-    static FileHandle openFile(const char* name);
-    static bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length);
-    static bool closeFile(FileHandle handle);
+    // A file is written to a new one beside it that takes its place when
+    // closed whole (files.S says how); a device is written in place.
+    // A device that cannot be created is opened; so there is nothing
+    // left for openFile to open.
+    static FileHandle createFile(const char* name) { return dosCreateFile(name); }
+    static FileHandle openFile(const char*) { return NO_FILE; }
+    static bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) {
+        return dosWriteFile(handle, bytes, length);
+    }
+    static bool closeFile(FileHandle handle) { return dosCloseFile(handle); }
     // The DOS error code of the last failed file service named in words
     // where it is a common one (2, 3 and 5: "File not found", "Path not
     // found", "Access denied"), else "DOS error N";
-    // "Disk full" when a write stored fewer bytes than asked.
-    static const char* lastFileError();
+    // "Disk full" when a write stored fewer bytes than asked, and "that is
+    // this program's own file" for a name of the program's own file.
+    static const char* lastFileError() { return dosLastFileError(); }
 
 private:
-    // INT 21h file service AX with BX, CX and DX = `data`: answers true
-    // with AX in `result`, or false with the error code in lastError_
-    // when DOS sets the carry flag.
-    static bool fileService(uint16_t ax, uint16_t bx, uint16_t cx, const void* data,
-                            uint16_t& result);
     // Two bytes as the high and low half of a register.
     static constexpr uint16_t corners(uint8_t high, uint8_t low) {
         return static_cast<uint16_t>(high << 8 | low);
     }
-    static constexpr uint8_t ERROR_PREFIX_LENGTH = 10;  // "DOS error "
-    static uint16_t lastError_;
-    // "DOS error " and room for five digits and the NUL.
-    static char errorText_[ERROR_PREFIX_LENGTH + 6];
 };
 
 }  // namespace selfdoc

@@ -2,35 +2,35 @@
 
 #include <unicorn/unicorn.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <map>
+#include <optional>
 
 #include "authoring/mz_writer.h"
 #include "document/little_endian.h"
+#include "dos_files.h"
+#include "dos_names.h"
 
 namespace selfdoc::dosreplay {
 namespace {
 
-// Where the program segment prefix goes; the program's whole segment, and
-// nothing else, is mapped, so that any access outside it stops the run.
+// Where the program segment prefix goes; the program's whole segment and
+// its environment block below it, and nothing else, are mapped, so that any
+// access outside them stops the run.
 constexpr uint16_t PSP_SEGMENT = 0x1000;
 constexpr uint64_t SEGMENT_BASE = uint64_t{PSP_SEGMENT} * 16;
 constexpr uint32_t SEGMENT_BYTES = 0x10000;
 constexpr uint32_t PSP_BYTES = 0x100;
 constexpr uint16_t LOAD_SEGMENT = PSP_SEGMENT + PSP_BYTES / 16;
-// DOS hands out handles from 5 up; 0 to 4 are the standard devices.
-constexpr uint16_t FIRST_HANDLE = 5;
-constexpr uint16_t MAX_HANDLES = 20;
+// The environment block: read-only, one page (the engine maps no less).
+constexpr uint16_t ENVIRONMENT_SEGMENT = 0x0F00;
+constexpr uint64_t ENVIRONMENT_BASE = uint64_t{ENVIRONMENT_SEGMENT} * 16;
+constexpr uint32_t ENVIRONMENT_BYTES = 0x1000;
+constexpr uint32_t PSP_ENVIRONMENT = 0x2C;  // where the prefix names its segment
 constexpr uint32_t MAX_NAME = 128;
+// Function 60h's answer fills at most this buffer, its NUL included.
+constexpr uint32_t CANONICAL_BUFFER = 128;
 constexpr uint32_t CARRY = 0x0001;
 constexpr uint32_t DIRECTION = 0x0400;
-// DOS error codes.
-constexpr uint16_t FILE_NOT_FOUND = 2;
-constexpr uint16_t PATH_NOT_FOUND = 3;
-constexpr uint16_t TOO_MANY_FILES = 4;
-constexpr uint16_t ACCESS_DENIED = 5;
-constexpr uint16_t INVALID_HANDLE = 6;
 
 std::string hex(uint32_t value, int digits) {
     char text[12];
@@ -44,12 +44,12 @@ uint16_t word(std::span<const uint8_t> bytes, size_t at) {
 
 class Machine {
 public:
-    Machine(const RunOptions& options, RunResult& result) : options_(options), result_(result) {}
+    Machine(const RunOptions& options, RunResult& result)
+        : options_(options), result_(result), files_(options.directory, options.diskFree) {}
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
     ~Machine() {
-        for (auto& [handle, file] : files_) std::fclose(file);
         if (uc_ != nullptr) uc_close(uc_);
     }
 
@@ -98,11 +98,22 @@ private:
         const uint16_t memoryTop = PSP_SEGMENT + SEGMENT_BYTES / 16;
         memory[0x02] = static_cast<uint8_t>(memoryTop);
         memory[0x03] = static_cast<uint8_t>(memoryTop >> 8);
+        memory[PSP_ENVIRONMENT] = static_cast<uint8_t>(ENVIRONMENT_SEGMENT);
+        memory[PSP_ENVIRONMENT + 1] = static_cast<uint8_t>(ENVIRONMENT_SEGMENT >> 8);
         memory[0x80] = 0;  // empty command tail
         memory[0x81] = 0x0D;
         std::copy(module.begin(), module.end(), memory.begin() + PSP_BYTES);
+        const std::vector<uint8_t> environment = environmentBlock();
+        if (environment.size() > ENVIRONMENT_BYTES) {
+            result_.error = "the program's name is too long for its environment block";
+            return false;
+        }
         if (uc_mem_map(uc_, SEGMENT_BASE, SEGMENT_BYTES, UC_PROT_ALL) != UC_ERR_OK ||
             uc_mem_write(uc_, SEGMENT_BASE, memory.data(), memory.size()) != UC_ERR_OK ||
+            uc_mem_map(uc_, ENVIRONMENT_BASE, ENVIRONMENT_BYTES, UC_PROT_ALL) != UC_ERR_OK ||
+            uc_mem_write(uc_, ENVIRONMENT_BASE, environment.data(), environment.size()) !=
+                UC_ERR_OK ||
+            uc_mem_protect(uc_, ENVIRONMENT_BASE, ENVIRONMENT_BYTES, UC_PROT_READ) != UC_ERR_OK ||
             uc_hook_add(uc_, &hook_, UC_HOOK_INTR, reinterpret_cast<void*>(&Machine::onInterrupt),
                         this, 1, 0) != UC_ERR_OK) {
             result_.error = "cannot set up the emulated memory";
@@ -124,6 +135,14 @@ private:
         for (int id : scratch) setReg32(id, 0xA5A50000u);
         setReg32(UC_X86_REG_EFLAGS, 0x0202 | DIRECTION);
         return true;
+    }
+
+    // Two variables, the end of the list, a count of one string and the
+    // program's full name, as DOS 3 and later lay it out.
+    std::vector<uint8_t> environmentBlock() const {
+        const std::string text = std::string("COMSPEC=C:\\COMMAND.COM") + '\0' + "PATH=C:\\" +
+                                 '\0' + '\0' + '\1' + '\0' + options_.programName + '\0';
+        return {text.begin(), text.end()};
     }
 
     static void onInterrupt(uc_engine*, uint32_t number, void* machine) {
@@ -210,28 +229,51 @@ private:
     }
 
     void dos() {
-        if (reg(UC_X86_REG_DS) != PSP_SEGMENT) {
-            fail("INT 21h with DS = " + hex(reg(UC_X86_REG_DS), 4) +
+        const uint8_t function = static_cast<uint8_t>(reg(UC_X86_REG_AX) >> 8);
+        // Function 60h also reads the program's name in the environment.
+        const uint16_t ds = reg(UC_X86_REG_DS);
+        if (ds != PSP_SEGMENT && !(function == 0x60 && ds == ENVIRONMENT_SEGMENT)) {
+            fail("INT 21h function " + hex(function, 2) + "h with DS = " + hex(ds, 4) +
                  "h, not the program's segment " + hex(PSP_SEGMENT, 4) + "h");
             return;
         }
-        const uint8_t function = static_cast<uint8_t>(reg(UC_X86_REG_AX) >> 8);
+        if ((function == 0x5A || function == 0x60) && options_.dosVersion < 3) {
+            fail("INT 21h function " + hex(function, 2) + "h, which DOS " +
+                 std::to_string(options_.dosVersion) + " does not have");
+            return;
+        }
         switch (function) {
             case 0x09:
                 printString();
                 return;
+            case 0x30:
+                setReg(UC_X86_REG_AX, options_.dosVersion);  // minor version 0
+                setReg(UC_X86_REG_BX, 0xFF00);               // MS-DOS, no serial number
+                setReg(UC_X86_REG_CX, 0);
+                return;
             case 0x3C:
-                createFile();
-                return;
+                if (reg(UC_X86_REG_CX) != 0)
+                    return fail("INT 21h function 3Ch with attribute " +
+                                hex(reg(UC_X86_REG_CX), 4) + "h, not 0");
+                return withName(UC_X86_REG_DS, UC_X86_REG_DX,
+                                [&](const std::string& name) { return files_.create(name); });
             case 0x3D:
-                openFile();
-                return;
+                return openFile();
             case 0x3E:
-                closeFile();
-                return;
+                return respond(files_.close(reg(UC_X86_REG_BX)));
             case 0x40:
-                writeFile();
-                return;
+                return writeFile();
+            case 0x41:
+                return withName(UC_X86_REG_DS, UC_X86_REG_DX,
+                                [&](const std::string& name) { return files_.remove(name); });
+            case 0x44:
+                return deviceInformation();
+            case 0x56:
+                return renameFile();
+            case 0x5A:
+                return createUnique();
+            case 0x60:
+                return trueName();
             default:
                 fail("INT 21h function " + hex(function, 2) +
                      "h, which this harness does not serve");
@@ -254,69 +296,69 @@ private:
         setReg(UC_X86_REG_AX, static_cast<uint16_t>(0x0900 | '$'));
     }
 
-    // The NUL-terminated name at DS:DX, or false after failing the run.
-    bool readName(std::string& name) {
-        for (uint32_t at = reg(UC_X86_REG_DX); name.size() < MAX_NAME; ++at) {
-            if (at >= SEGMENT_BYTES) break;
-            uint8_t byte;
-            uc_mem_read(uc_, SEGMENT_BASE + at, &byte, 1);
-            if (byte == 0) return true;
-            name.push_back(static_cast<char>(byte));
-        }
-        fail("a file name at DS:DX without a NUL within " + std::to_string(MAX_NAME) + " bytes");
-        return false;
+    // Where segment:offset lies in the mapped memory, or nothing; for
+    // `length` bytes from there.
+    std::optional<uint64_t> address(uint16_t segment, uint32_t offset, uint32_t length) {
+        if (segment == PSP_SEGMENT && offset + length <= SEGMENT_BYTES)
+            return SEGMENT_BASE + offset;
+        if (segment == ENVIRONMENT_SEGMENT && offset + length <= ENVIRONMENT_BYTES)
+            return ENVIRONMENT_BASE + offset;
+        return std::nullopt;
     }
 
-    void createFile() {
-        if (reg(UC_X86_REG_CX) != 0) {
-            fail("INT 21h function 3Ch with attribute " + hex(reg(UC_X86_REG_CX), 4) + "h, not 0");
-            return;
-        }
+    // The NUL-terminated name at the segment and offset registers, or
+    // nothing after failing the run.
+    std::optional<std::string> readName(int segmentRegister, int offsetRegister) {
+        const uint16_t segment = reg(segmentRegister);
+        const uint16_t offset = reg(offsetRegister);
         std::string name;
-        if (!readName(name)) return;
-        if (name.empty()) return answerError(PATH_NOT_FOUND);
-        openNamed(name, "wb", PATH_NOT_FOUND);
+        for (uint32_t at = offset; name.size() < MAX_NAME; ++at) {
+            const std::optional<uint64_t> where = address(segment, at, 1);
+            if (!where) break;
+            uint8_t byte;
+            uc_mem_read(uc_, *where, &byte, 1);
+            if (byte == 0) return name;
+            name.push_back(static_cast<char>(byte));
+        }
+        fail("a file name at " + hex(segment, 4) + ":" + hex(offset, 4) + " without a NUL within " +
+             std::to_string(MAX_NAME) + " bytes of its memory");
+        return std::nullopt;
+    }
+
+    // Writes `text` and a NUL at ES:DI of the program's segment, within
+    // `room` bytes; false after failing the run.
+    bool writeName(const std::string& text, int offsetRegister, uint32_t room) {
+        const std::optional<uint64_t> where = address(reg(UC_X86_REG_ES), reg(offsetRegister),
+                                                      static_cast<uint32_t>(text.size() + 1));
+        if (reg(UC_X86_REG_ES) != PSP_SEGMENT || !where || text.size() + 1 > room) {
+            fail("no room for the answer \"" + text + "\" at " + hex(reg(UC_X86_REG_ES), 4) + ":" +
+                 hex(reg(offsetRegister), 4));
+            return false;
+        }
+        uc_mem_write(uc_, *where, text.c_str(), text.size() + 1);
+        return true;
+    }
+
+    template <typename Service>
+    void withName(int segmentRegister, int offsetRegister, Service service) {
+        if (const std::optional<std::string> name = readName(segmentRegister, offsetRegister))
+            respond(service(*name));
     }
 
     void openFile() {
         const uint8_t access = static_cast<uint8_t>(reg(UC_X86_REG_AX));
-        if (access != 0x02) {
-            fail("INT 21h function 3Dh with access code " + hex(access, 2) + "h, not 02h");
+        if (access > 0x02) {
+            fail("INT 21h function 3Dh with access code " + hex(access, 2) +
+                 "h, not 00h, 01h or 02h");
             return;
         }
-        std::string name;
-        if (!readName(name)) return;
-        if (name.empty()) return answerError(FILE_NOT_FOUND);
-        openNamed(name, "r+b", FILE_NOT_FOUND);
-    }
-
-    void openNamed(const std::string& name, const char* mode, uint16_t missing) {
-        if (files_.size() >= MAX_HANDLES) return answerError(TOO_MANY_FILES);
-        std::FILE* file = std::fopen((options_.directory / name).c_str(), mode);
-        if (file == nullptr) {
-            const int error = errno;
-            if (error == ENOENT) {
-                std::error_code ignored;
-                const bool folderThere = std::filesystem::is_directory(
-                    (options_.directory / name).parent_path(), ignored);
-                return answerError(folderThere ? missing : PATH_NOT_FOUND);
-            }
-            if (error == ENOTDIR) return answerError(PATH_NOT_FOUND);
-            if (error == EMFILE || error == ENFILE) return answerError(TOO_MANY_FILES);
-            return answerError(ACCESS_DENIED);
-        }
-        uint16_t handle = FIRST_HANDLE;
-        while (files_.count(handle) != 0) ++handle;
-        files_[handle] = file;
-        answer(handle);
+        withName(UC_X86_REG_DS, UC_X86_REG_DX,
+                 [&](const std::string& name) { return files_.open(name, access); });
     }
 
     void writeFile() {
-        const uint16_t handle = reg(UC_X86_REG_BX);
         const uint16_t count = reg(UC_X86_REG_CX);
         const uint32_t from = reg(UC_X86_REG_DX);
-        const auto file = files_.find(handle);
-        if (file == files_.end()) return answerError(INVALID_HANDLE);
         if (from + count > SEGMENT_BYTES) {
             fail("INT 21h function 40h: " + std::to_string(count) + " bytes from " + hex(from, 4) +
                  "h run past the end of the segment");
@@ -324,21 +366,72 @@ private:
         }
         std::vector<uint8_t> bytes(count);
         uc_mem_read(uc_, SEGMENT_BASE + from, bytes.data(), bytes.size());
-        const uint64_t room = options_.diskFree - diskUsed_;
-        const size_t stored = static_cast<size_t>(std::min<uint64_t>(count, room));
-        const size_t written = std::fwrite(bytes.data(), 1, stored, file->second);
-        diskUsed_ += written;
-        if (written != stored) return answerError(ACCESS_DENIED);
-        answer(static_cast<uint16_t>(written));
+        respond(files_.write(reg(UC_X86_REG_BX), bytes));
     }
 
-    void closeFile() {
-        const auto file = files_.find(reg(UC_X86_REG_BX));
-        if (file == files_.end()) return answerError(INVALID_HANDLE);
-        const bool closed = std::fclose(file->second) == 0;
-        files_.erase(file);
-        if (!closed) return answerError(ACCESS_DENIED);
-        answer(reg(UC_X86_REG_AX));
+    void deviceInformation() {
+        const uint8_t subfunction = static_cast<uint8_t>(reg(UC_X86_REG_AX));
+        if (subfunction != 0x00) {
+            fail("INT 21h function 44h subfunction " + hex(subfunction, 2) +
+                 "h, which this harness does not serve");
+            return;
+        }
+        const DosAnswer information = files_.deviceInformation(reg(UC_X86_REG_BX));
+        if (information.error == 0) setReg(UC_X86_REG_DX, information.value);
+        respond(information);
+    }
+
+    void renameFile() {
+        const std::optional<std::string> from = readName(UC_X86_REG_DS, UC_X86_REG_DX);
+        if (!from) return;
+        if (const std::optional<std::string> to = readName(UC_X86_REG_ES, UC_X86_REG_DI))
+            respond(files_.rename(*from, *to));
+    }
+
+    // 5Ah: the made-up name goes after the folder at DS:DX, after a "\"
+    // when the folder does not end in one.
+    void createUnique() {
+        if (reg(UC_X86_REG_CX) != 0) {
+            fail("INT 21h function 5Ah with attribute " + hex(reg(UC_X86_REG_CX), 4) + "h, not 0");
+            return;
+        }
+        const std::optional<std::string> folder = readName(UC_X86_REG_DS, UC_X86_REG_DX);
+        if (!folder) return;
+        std::string made;
+        const DosAnswer answered = files_.createUnique(*folder, made);
+        if (answered.error == 0) {
+            const bool separated =
+                folder->empty() || folder->back() == '\\' || folder->back() == '/';
+            const std::string tail = (separated ? "" : "\\") + made;
+            const uint32_t at = reg(UC_X86_REG_DX) + static_cast<uint32_t>(folder->size());
+            const std::optional<uint64_t> where =
+                address(PSP_SEGMENT, at, static_cast<uint32_t>(tail.size() + 1));
+            if (!where) {
+                fail("INT 21h function 5Ah: no room for the made-up name after the folder");
+                return;
+            }
+            uc_mem_write(uc_, *where, tail.c_str(), tail.size() + 1);
+        }
+        respond(answered);
+    }
+
+    // 60h: the canonical name of DS:SI at ES:DI; only the name's form is
+    // read, its folders need not exist.
+    void trueName() {
+        const std::optional<std::string> name = readName(UC_X86_REG_DS, UC_X86_REG_SI);
+        if (!name) return;
+        const DosName parsed = parseDosName(*name);
+        if (!parsed.ok()) return respond(DosAnswer{parsed.error, 0, {}});
+        const std::string canonical = canonicalName(parsed);
+        if (canonical.size() + 1 > CANONICAL_BUFFER)
+            return respond(DosAnswer{DOS_PATH_NOT_FOUND, 0, {}});
+        if (writeName(canonical, UC_X86_REG_DI, CANONICAL_BUFFER)) respond(DosAnswer{});
+    }
+
+    void respond(const DosAnswer& answered) {
+        if (!answered.stop.empty()) return fail(answered.stop);
+        if (answered.error != 0) return answerError(answered.error);
+        answer(answered.value);
     }
 
     void answer(uint16_t ax) {
@@ -395,8 +488,7 @@ private:
     uc_hook hook_ = 0;
     bool stopped_ = false;
     uint32_t moduleEnd_ = 0;
-    uint64_t diskUsed_ = 0;
-    std::map<uint16_t, std::FILE*> files_;
+    DosFiles files_;
 };
 
 }  // namespace

@@ -2,7 +2,8 @@
 // (a program segment prefix, the load module after it, the registers from
 // the MZ header), runs it in real mode on the Unicorn engine and serves the
 // BIOS video and keyboard services and the DOS services it calls into a
-// 25 x 80 screen in memory, a scripted key source and the files of a folder.
+// 25 x 80 screen in memory, a scripted key source and the files of a folder,
+// which is drive C:.
 #pragma once
 
 #include <stdint.h>
@@ -20,14 +21,21 @@ namespace selfdoc::dosreplay {
 
 struct RunOptions {
     std::vector<Key> keys;
-    // Where the write-out's files are created and opened; names are taken
-    // relative to it exactly as typed.
+    // Where the write-out's files are created and opened: the root of
+    // drive C:, which is also the current folder (dos_names.h says how
+    // names are read).
     std::filesystem::path directory = ".";
+    // The program's full name in its environment block (dosProgramName).
+    std::string programName = "A:\\PROGRAM.EXE";
+    // The DOS version function 30h answers; below 3 the functions DOS 3
+    // brought (5Ah, 60h) stop the run.
+    uint8_t dosVersion = 5;
     // The byte every memory cell above the load module holds at start, so
     // that a program relying on cleared memory shows it; also the mark the
     // stack's deepest use is measured against.
     uint8_t fill = 0xF6;
-    // Bytes the disk takes before a write stores fewer than asked.
+    // Bytes the disk takes before a write stores fewer than asked; a
+    // deleted or emptied file gives its bytes back.
     uint64_t diskFree = UINT64_MAX;
     // Called each time the program waits for a key, with the number of keys
     // it has had so far, before it gets the next one (or the run stops

@@ -17,6 +17,7 @@
 #include "console/replay_options.h"
 #include "console/screen_dump.h"
 #include "dos_machine.h"
+#include "dos_names.h"
 #include "posix/read_file.h"
 #include "posix/standard_output.h"
 #include "text/number_text.h"
@@ -42,9 +43,13 @@ const char HELP[] =
     "  --disk-free N     the disk takes N more bytes; a longer write stores fewer\n"
     "  --fill BYTE       the value memory above the program holds at start\n"
     "                    (default 0xF6)\n"
+    "  --dos-version N   the major DOS version function 30h answers (default 5)\n"
     "\n"
-    "Files written with T are created relative to the working directory; LPT1 and\n"
-    "LPT2 are files of those names there.\n"
+    "The working directory is drive C:, its root and current folder: T writes\n"
+    "files there. Names are read as DOS reads them: \\ or / between folders, C: or\n"
+    "no drive, case-blind, the characters DOS refuses in names refused (\"Path not\n"
+    "found\"). LPT1 to LPT3 and PRN add what is printed to a file of the printer's\n"
+    "name there; NUL takes it. Not modelled: drives but C:, 8.3 cuts of names.\n"
     "Exit status: 0 after a run, 1 for an executable it refuses or that fails in\n"
     "the emulator, 2 for a usage error. The manual page: man dosreplay.\n";
 
@@ -134,20 +139,27 @@ int replay(int argc, char** argv) {
             eachKey = true;
         } else if (argument == "--stack-depth") {
             showStack = true;
-        } else if (argument == "--disk-free" || argument == "--fill") {
+        } else if (argument == "--disk-free" || argument == "--fill" ||
+                   argument == "--dos-version") {
             std::string text;
             if (!value(text)) return usage(argument + " needs a number");
             const bool fill = argument == "--fill";
+            const bool version = argument == "--dos-version";
             const std::optional<unsigned long long> number =
-                readNumber(text, fill ? 0xFF : std::numeric_limits<uint64_t>::max());
-            if (!number)
+                readNumber(text, fill      ? 0xFF
+                                 : version ? 9
+                                           : std::numeric_limits<uint64_t>::max());
+            if (!number || (version && *number < 2))
                 return usage(argument + ": '" + text + "' is not " +
-                             (fill ? "a byte value (0 to 255)"
-                                   : "a byte count (0 to " +
-                                         std::to_string(std::numeric_limits<uint64_t>::max()) +
-                                         ")"));
+                             (fill      ? "a byte value (0 to 255)"
+                              : version ? "a DOS version (2 to 9)"
+                                        : "a byte count (0 to " +
+                                              std::to_string(std::numeric_limits<uint64_t>::max()) +
+                                              ")"));
             if (fill)
                 options.fill = static_cast<uint8_t>(*number);
+            else if (version)
+                options.dosVersion = static_cast<uint8_t>(*number);
             else
                 options.diskFree = *number;
         } else if (argument.size() > 1 && argument[0] == '-') {
@@ -165,6 +177,7 @@ int replay(int argc, char** argv) {
     const std::optional<std::vector<uint8_t>> read = readExecutable(*program);
     if (!read) return 1;
     const std::vector<uint8_t>& bytes = *read;
+    options.programName = dosreplay::dosProgramName(*program, options.directory);
     const auto dump = [&](const ScreenBuffer& screen) {
         std::cout << dumpScreen(screen, form);
         if (showCursor) std::cout << dumpCursor(screen);

@@ -128,6 +128,15 @@ const std::string FAILURE_PREFIX = "Write failed: ";
 
 }  // namespace
 
+std::string statusText(const std::string& shot) {
+    const size_t row = STATUS_ROW * ROW_CHARACTERS;
+    std::string text;
+    for (size_t column = 0; column < SCREEN_COLUMNS; ++column)
+        text.push_back(static_cast<char>(std::stoi(shot.substr(row + 4 * column, 2), nullptr, 16)));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
 void maskFailureReason(std::string& shot) {
     if (shot.size() < SCREEN_ROWS * ROW_CHARACTERS) return;
     const size_t row = STATUS_ROW * ROW_CHARACTERS;

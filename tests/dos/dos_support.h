@@ -49,6 +49,9 @@ Trace runDos(const std::filesystem::path& program, const std::string& script,
 Trace runHost(const std::string& text, Encoding encoding, const std::string& banner,
               const std::string& script, const std::filesystem::path& folder);
 
+// The text of row 24 in a snapshot, without the spaces at its end.
+std::string statusText(const std::string& snapshot);
+
 // The reason after "Write failed: " names the platform's error; where both
 // screens show the notice, it is blanked before they are compared.
 void maskFailureReason(std::string& snapshot);

@@ -82,14 +82,16 @@ TEST_F(DosReplayInputTest, NumbersOutOfRangeAreUsageErrors) {
         const char* value;
         bool accepted;
     } cases[] = {
-        {"--disk-free", "0", true},    {"--disk-free", "100", true},
-        {"--disk-free", "0x10", true}, {"--disk-free", "18446744073709551615", true},
-        {"--disk-free", "-1", false},  {"--disk-free", "18446744073709551616", false},
-        {"--disk-free", "+5", false},  {"--disk-free", " 5", false},
-        {"--disk-free", "5k", false},  {"--disk-free", "", false},
-        {"--fill", "255", true},       {"--fill", "0xF6", true},
-        {"--fill", "256", false},      {"--fill", "-1", false},
-        {"--fill", "-0", false},
+        {"--disk-free", "0", true},     {"--disk-free", "100", true},
+        {"--disk-free", "0x10", true},  {"--disk-free", "18446744073709551615", true},
+        {"--disk-free", "-1", false},   {"--disk-free", "18446744073709551616", false},
+        {"--disk-free", "+5", false},   {"--disk-free", " 5", false},
+        {"--disk-free", "5k", false},   {"--disk-free", "", false},
+        {"--fill", "255", true},        {"--fill", "0xF6", true},
+        {"--fill", "256", false},       {"--fill", "-1", false},
+        {"--fill", "-0", false},        {"--dos-version", "2", true},
+        {"--dos-version", "9", true},   {"--dos-version", "1", false},
+        {"--dos-version", "10", false}, {"--dos-version", "3.3", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " '" + c.value + "'");

@@ -132,16 +132,6 @@ TEST(DosReplayTest, PrintsWhatSelfdocReplayPrints) {
     }
 }
 
-// The row-24 text a run ends with.
-std::string statusRow(const std::string& shot) {
-    const size_t row = 24 * (80 * 4 + 1);
-    std::string text;
-    for (size_t column = 0; column < 80; ++column)
-        text.push_back(static_cast<char>(std::stoi(shot.substr(row + 4 * column, 2), nullptr, 16)));
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 TEST(DosReplayTest, WriteOutThroughTheDosFileServices) {
     const std::string text = "~1FAlpha\nBeta ~~ gamma\n";
     const std::string stored = "~1FAlpha\r\nBeta ~~ gamma\r\nEND";
@@ -166,14 +156,15 @@ TEST(DosReplayTest, WriteOutThroughTheDosFileServices) {
          "",
          0},
         {"a folder's name", "T \"sub\" Enter", {}, "Write failed: Access denied", "", 0},
-        // The create's reason: the open that follows it fails with "File not found".
+        // Nothing of that name to delete, and no name to rename the new file to.
         {"empty name", "T Enter", {}, "Write failed: Path not found", "", 0},
+        // The part written goes with the new file it was written to.
         {"full disk",
          "T \"OUT.TXT\" Enter",
          {"--disk-free", "10"},
          "Write failed: Disk full",
-         "OUT.TXT",
-         10},
+         "",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,7 +173,7 @@ TEST(DosReplayTest, WriteOutThroughTheDosFileServices) {
         const dostest::Trace trace = dostest::runDos(program, c.keys, folder.path(), c.options);
         ASSERT_EQ(trace.status, 0) << trace.errors;
         ASSERT_FALSE(trace.waits.empty());
-        const std::string row = statusRow(trace.waits.back());
+        const std::string row = dostest::statusText(trace.waits.back());
         if (*c.notice != 0)
             EXPECT_EQ(row, c.notice);
         else
