@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "document/document_slot.h"
 #include "document/little_endian.h"
 #include "support/file_contents.h"
 #include "support/run_program.h"
@@ -117,7 +118,13 @@ TEST_F(TargetsTest, EachTargetMakesAProgramForItsMachine) {
         EXPECT_EQ(readLittleEndian16(reinterpret_cast<const uint8_t*>(program.data()) + 18),
                   target.machine)
             << target.name;
-        EXPECT_EQ(program.size(), fs::file_size(builtStub(target.name))) << target.name;
+        // The stub's file, cut after the document.
+        const size_t slot = program.find(std::string(SLOT_MARKER, sizeof SLOT_MARKER));
+        ASSERT_NE(slot, std::string::npos) << target.name;
+        const uint32_t imageLength = readLittleEndian32(
+            reinterpret_cast<const uint8_t*>(program.data()) + slot + SLOT_LENGTH_OFFSET);
+        EXPECT_EQ(program.size(), slot + SLOT_IMAGE_OFFSET + imageLength) << target.name;
+        EXPECT_LT(program.size(), fs::file_size(builtStub(target.name))) << target.name;
         EXPECT_NE(fs::status(out_).permissions() & fs::perms::owner_exec, fs::perms::none)
             << target.name;
     }
