@@ -79,6 +79,7 @@ add_executable(selfdoc_stub ${SELFDOC_CORE_SOURCES}
   ${src}/text/byte_sink.cpp
   ${src}/document/stub_document.cpp
   ${src}/posix/write_all.cpp
+  ${src}/posix/error_text.cpp
   ${src}/posix/descriptor_sink.cpp
   ${src}/posix/file_replacement.cpp
   ${src}/posix/fatal_signals.cpp
@@ -109,12 +110,14 @@ target_compile_options(selfdoc_stub PRIVATE
   -nostdinc++ -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
   -fno-unwind-tables -fno-pie -Os -ffunction-sections -fdata-sections -g0)
 # The document slot last in the file (stub_slot.ld). No read-only
-# relocations and code sharing pages with read-only data: a static
-# program has no relocations to protect, and both save the padding to a
-# page boundary (on aarch64 pages of up to 64 KiB, which the program keeps
-# for the kernels that use them).
+# relocations, code sharing pages with read-only data, and data placed
+# right after the code in the file (a common page size below the real
+# one; the segments keep the largest page size's alignment, on aarch64
+# 64 KiB for the kernels that use it): a static program has no
+# relocations to protect, and each saves padding to a page boundary.
 target_link_options(selfdoc_stub PRIVATE -static -no-pie -nodefaultlibs -Wl,--gc-sections -s
-  -Wl,-z,norelro -Wl,-z,noseparate-code -Wl,-T,${src}/terminal/stub_slot.ld)
+  -Wl,-z,norelro -Wl,-z,noseparate-code -Wl,-z,common-page-size=1024
+  -Wl,-T,${src}/terminal/stub_slot.ld)
 set_property(TARGET selfdoc_stub APPEND PROPERTY LINK_DEPENDS ${src}/terminal/stub_slot.ld)
 if(selfdoc_libc STREQUAL "musl")
   target_compile_options(selfdoc_stub PRIVATE -specs=${selfdoc_musl_specs})
