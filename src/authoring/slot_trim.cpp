@@ -80,13 +80,62 @@ std::string trimElf(std::vector<uint8_t>& program, size_t slot, size_t used) {
     return "";
 }
 
+constexpr char NOT_LAST_SECTION[] =
+    "its document slot is not the end of its last section, so the program cannot end after "
+    "the document";
+
+// PE: the section that holds the slot must be the file's last bytes; its
+// raw size becomes the used part rounded up to the file alignment.
+std::string trimPe(std::vector<uint8_t>& program, size_t slot, size_t used) {
+    uint8_t* bytes = program.data();
+    const size_t size = program.size();
+    if (size < 0x40) return "it is no PE program";
+    const uint32_t pe = readLittleEndian32(bytes + 0x3C);
+    if (pe > size - 24 || readLittleEndian32(bytes + pe) != 0x00004550)  // "PE\0\0"
+        return "it is no PE program";
+    const uint16_t sections = readLittleEndian16(bytes + pe + 6);
+    const size_t optional = pe + 24;
+    const size_t table = optional + readLittleEndian16(bytes + pe + 20);
+    if (optional + 40 > size || table > size || (size - table) / 40 < sections)
+        return "its section table lies outside the file";
+    const uint32_t alignment = readLittleEndian32(bytes + optional + 36);
+    if (alignment == 0 || (alignment & (alignment - 1)) != 0)
+        return "its file alignment is not a power of two";
+    const uint64_t slotEnd = slot + SLOT_IMAGE_OFFSET + SLOT_CAPACITY;
+    size_t holder = 0;  // the section table entry of the slot's section
+    uint64_t lastEnd = 0;
+    for (uint16_t i = 0; i < sections; ++i) {
+        const size_t entry = table + size_t{i} * 40;
+        const uint64_t start = readLittleEndian32(bytes + entry + 20);
+        const uint64_t end = start + readLittleEndian32(bytes + entry + 16);
+        if (end > lastEnd) lastEnd = end;
+        if (start <= slot && slotEnd <= end) holder = entry;
+    }
+    if (holder == 0) return NOT_LAST_SECTION;
+    const uint32_t start = readLittleEndian32(bytes + holder + 20);
+    const uint32_t raw = readLittleEndian32(bytes + holder + 16);
+    if (start + uint64_t{raw} != lastEnd || lastEnd != size ||
+        readLittleEndian32(bytes + holder + 8) < slotEnd - start)
+        return NOT_LAST_SECTION;
+    const uint64_t rounded = (slot + used - start + alignment - 1) & ~uint64_t{alignment - 1};
+    const uint32_t newRaw = static_cast<uint32_t>(rounded < raw ? rounded : raw);
+    writeLittleEndian32(bytes + holder + 16, newRaw);
+    // The optional header's sum of initialised data shrinks by as much.
+    const uint32_t initialised = readLittleEndian32(bytes + optional + 8);
+    writeLittleEndian32(bytes + optional + 8, initialised - (raw - newRaw));
+    program.resize(start + size_t{newRaw});
+    return "";
+}
+
 }  // namespace
 
 std::string trimSlot(std::vector<uint8_t>& program, size_t slot, size_t used) {
     if (program.size() >= 4 && program[0] == 0x7F && program[1] == 'E' && program[2] == 'L' &&
         program[3] == 'F')
         return trimElf(program, slot, used);
-    return "";
+    if (program.size() >= 2 && program[0] == 'M' && program[1] == 'Z')
+        return trimPe(program, slot, used);
+    return "it is neither an ELF nor a PE program";
 }
 
 }  // namespace selfdoc

@@ -12,7 +12,8 @@ namespace selfdoc {
 
 // Cuts `program` (an ELF or PE program whose slot starts at `slot` and
 // holds `used` bytes from there) after those bytes, and sets the slot's
-// segment (ELF) or section (PE) to end there in the file. An empty string
+// segment (ELF) or section (PE, raw size rounded up to the file
+// alignment) to end there in the file. An empty string
 // on success, else why the program's layout does not allow it (the
 // program is then unchanged).
 std::string trimSlot(std::vector<uint8_t>& program, size_t slot, size_t used);

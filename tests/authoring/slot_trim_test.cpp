@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "document/document_slot.h"
 #include "document/little_endian.h"
 
@@ -114,6 +116,77 @@ TEST(SlotTrimTest, RefusesProgramHeadersOutsideTheFile) {
     std::vector<uint8_t> program = elfProgram(true, {{1, 0, 0x10, 0x10}}, 0x200);
     writeLittleEndian16(&program[56], 0x7FFF);  // far more headers than the file holds
     EXPECT_EQ(trimSlot(program, SLOT_AT, USED), "its program headers lie outside the file");
+}
+
+struct Section {
+    uint32_t virtualSize, rawSize, rawStart;
+};
+
+// A PE program with the given sections (file alignment 0x200), `trailing`
+// bytes after the last one's raw data.
+std::vector<uint8_t> peProgram(const std::vector<Section>& sections, size_t trailing) {
+    size_t end = 0x400;
+    for (const Section& section : sections)
+        end = std::max<size_t>(end, section.rawStart + section.rawSize);
+    std::vector<uint8_t> program(end + trailing, 0);
+    uint8_t* bytes = program.data();
+    bytes[0] = 'M', bytes[1] = 'Z';
+    const size_t pe = 0x80;
+    writeLittleEndian32(bytes + 0x3C, pe);
+    bytes[pe] = 'P', bytes[pe + 1] = 'E';
+    writeLittleEndian16(bytes + pe + 6, static_cast<uint16_t>(sections.size()));
+    writeLittleEndian16(bytes + pe + 20, 240);
+    writeLittleEndian32(bytes + pe + 24 + 8, 0x20000);  // the initialised data
+    writeLittleEndian32(bytes + pe + 24 + 36, 0x200);
+    for (size_t i = 0; i < sections.size(); ++i) {
+        uint8_t* entry = bytes + pe + 24 + 240 + i * 40;
+        writeLittleEndian32(entry + 8, sections[i].virtualSize);
+        writeLittleEndian32(entry + 16, sections[i].rawSize);
+        writeLittleEndian32(entry + 20, sections[i].rawStart);
+    }
+    return program;
+}
+
+constexpr uint32_t SLOT_RAW = (SLOT_AT - 0x800 + SLOT_BYTES + 0x1FF) & ~0x1FFu;
+
+TEST(SlotTrimTest, CutsAPeProgramAtTheFileAlignment) {
+    std::vector<uint8_t> program =
+        peProgram({{0x400, 0x400, 0x400}, {0x12000, SLOT_RAW, 0x800}}, 0);
+    EXPECT_EQ(trimSlot(program, SLOT_AT, USED), "");
+    const uint32_t raw = (SLOT_AT - 0x800 + USED + 0x1FF) & ~0x1FFu;
+    EXPECT_EQ(program.size(), 0x800 + raw);
+    EXPECT_EQ(readLittleEndian32(&program[0x80 + 24 + 240 + 40 + 16]), raw);
+    EXPECT_EQ(readLittleEndian32(&program[0x80 + 24 + 240 + 40 + 8]), 0x12000u);
+    EXPECT_EQ(readLittleEndian32(&program[0x80 + 24 + 8]), 0x20000 - (SLOT_RAW - raw));
+}
+
+TEST(SlotTrimTest, RefusesAPeSlotThatIsNotTheFilesEnd) {
+    const struct {
+        const char* what;
+        std::vector<Section> sections;
+        size_t trailing;
+    } cases[] = {
+        {"a section after the slot's",
+         {{0x12000, SLOT_RAW, 0x800}, {0x200, 0x200, 0x800 + SLOT_RAW}},
+         0},
+        {"bytes after the last section", {{0x12000, SLOT_RAW, 0x800}}, 0x200},
+        {"memory smaller than the slot", {{0x1000, SLOT_RAW, 0x800}}, 0},
+        {"no section holding the slot", {{0x400, 0x400, 0x400}}, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> program = peProgram(c.sections, c.trailing);
+        if (program.size() < SLOT_AT + SLOT_BYTES) program.resize(SLOT_AT + SLOT_BYTES);
+        const std::vector<uint8_t> before = program;
+        EXPECT_NE(trimSlot(program, SLOT_AT, USED).find("not the end of its last section"),
+                  std::string::npos)
+            << c.what;
+        EXPECT_EQ(program, before) << c.what;
+    }
+}
+
+TEST(SlotTrimTest, RefusesAProgramOfAnotherFormat) {
+    std::vector<uint8_t> program(SLOT_AT + SLOT_BYTES, 'x');
+    EXPECT_EQ(trimSlot(program, SLOT_AT, USED), "it is neither an ELF nor a PE program");
 }
 
 }  // namespace
