@@ -63,14 +63,14 @@ bool terminalTakesUtf8() {
         case NamedCodeset::none:
             break;
     }
-        // "C", "POSIX", "en_US": the locale's data says what code set it has.
 #if defined(__GLIBC__)
+    // "C", "POSIX", "en_US": the locale's data says what code set it has.
     if (setlocale(LC_CTYPE, "") == nullptr) return false;
     const char* codeset = nl_langinfo(CODESET);
     return codeset != nullptr && isUtf8CodesetName(codeset);
 #else
-    // musl, which the static viewer links, answers by the name alone;
-    // asking it would bring in its locale machinery for that.
+    // "C", "POSIX", "en_US": musl, which the static viewer links, answers
+    // by the name alone; asking it would bring in its locale machinery.
     return muslLocaleTakesUtf8(localeName());
 #endif
 }
