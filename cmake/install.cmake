@@ -44,17 +44,8 @@ if(TARGET selfdoc_manual)
   endif()
   install(PROGRAMS ${selfdoc_manual_program} DESTINATION ${CMAKE_INSTALL_BINDIR}
     RENAME selfdoc-manual)
-  # install(PROGRAMS) files are not stripped with the targets: strip it
-  # when they are (cmake --install --strip, cpack).
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_STRIP}\"
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/selfdoc-manual\"
-        RESULT_VARIABLE status)
-      if(NOT status EQUAL 0)
-        message(FATAL_ERROR \"cannot strip selfdoc-manual (\${status})\")
-      endif()
-    endif()")
+  # Nothing to strip: it is a stripped stub with the document, ending
+  # after it, without section headers (which strip would need).
 endif()
 
 # The manual pages, compressed as Debian wants them (gzip -9n: no name or

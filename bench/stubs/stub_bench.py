@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Sizes and start-up times of the viewer stubs.
 
-For each stub in BUILD/bin (stub-linux-*): its size, the part of it that is
-the document slot, and what `file` says of it. Then the start-up of a
-program built from DOCUMENT: to its first full screen in an 80 x 25
-pseudo-terminal, and to the end of its plain text through a pipe, for the
-program of this machine's stub, for each --baseline program (made the same
-way from another stub, such as the dynamic stub of an older selfdoc), and
-for `less` showing the same text. first_screen.cpp, compiled on the way,
-does the timing.
+For each stub in BUILD/bin (stub-linux-*, stub-windows-*): its size, the
+part of it that is the document slot, and what `file` says of it. Then the
+size of the program `selfdoc build` makes on every installed target for a
+note of about 1 KB and for DOCUMENT. Then the start-up: to the first full
+screen in an 80 x 25 pseudo-terminal, and to the end of the plain text
+through a pipe, for `selfdoc view DOCUMENT`, for the program of this
+machine's stub, for each --baseline program (made the same way from
+another stub, such as the dynamic stub of an older selfdoc), and for
+`less` showing the same text, with each one's median against less's.
+first_screen.cpp, compiled on the way, does the timing.
 
     stub_bench.py --build build/release [--document docs/manual.txt]
                   [--baseline NAME=PROGRAM ...] [--runs 200] [--emulated]
@@ -44,6 +46,41 @@ def timed(timer, runs, arguments, piped=False):
     return result.stdout.strip()
 
 
+def median_of(figures):
+    found = re.search(r"median ([0-9.]+) ms", figures)
+    return float(found.group(1)) if found else None
+
+
+def against(figures, less_median):
+    median = median_of(figures)
+    if median is None or not less_median:
+        return ""
+    return "  = %.2f x less" % (median / less_median)
+
+
+def print_built_sizes(selfdoc, document, work):
+    """The size of the program each installed target makes of a 1 KB note and of DOCUMENT."""
+    listed = subprocess.run([selfdoc, "build", "--list-targets"], capture_output=True, text=True, check=True)
+    targets = [line.split()[0] for line in listed.stdout.splitlines() if line.strip()]
+    note = os.path.join(work, "note.txt")
+    with open(note, "w") as out:
+        out.write("A note of about one kilobyte\n\n")
+        line = "The quick brown fox jumps over the lazy dog, and so on again.\n"
+        while out.tell() + len(line) <= 1024:
+            out.write(line)
+    print("\n%-16s %12s %12s" % ("built program", "1 KB note", os.path.basename(document)))
+    for target in targets:
+        sizes = []
+        for source in (note, document):
+            output = os.path.join(work, "built-" + target + ("-note" if source == note else "-document"))
+            if target == "dos":
+                output = os.path.join(work, "NOTE.EXE" if source == note else "DOC.EXE")
+            made = subprocess.run([selfdoc, "build", "--quiet", source, "-o", output, "--target", target],
+                                  capture_output=True, text=True)
+            sizes.append("%12s" % ("{:,}".format(os.path.getsize(output)) if made.returncode == 0 else "failed"))
+        print("%-16s %s" % (target, " ".join(sizes)))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, help="a build folder (its bin/ has selfdoc and the stubs)")
@@ -55,12 +92,13 @@ def main():
     bin_dir = os.path.join(arguments.build, "bin")
     selfdoc = os.path.join(bin_dir, "selfdoc")
     stubs = sorted(name for name in os.listdir(bin_dir) if name.startswith("stub-linux-"))
+    windows_stubs = sorted(name for name in os.listdir(bin_dir) if name.startswith("stub-windows-"))
     if not stubs:
         print("no stub-linux-* in %s" % bin_dir, file=sys.stderr)
         return 1
 
     print("%-20s %10s %10s  %s" % ("stub", "bytes", "less slot", "file"))
-    for name in stubs:
+    for name in stubs + windows_stubs:
         path = os.path.join(bin_dir, name)
         size = os.path.getsize(path)
         description = subprocess.run(["file", "-b", path], capture_output=True, text=True).stdout.strip()
@@ -71,6 +109,7 @@ def main():
     try:
         timer = os.path.join(work, "first_screen")
         subprocess.run(["c++", "-O2", "-o", timer, os.path.join(HERE, "first_screen.cpp"), "-lutil"], check=True)
+        print_built_sizes(selfdoc, arguments.document, work)
         plain = os.path.join(work, "document.txt")
         with open(plain, "wb") as out:
             subprocess.run([selfdoc, "view", arguments.document], stdout=out, check=True)
@@ -84,16 +123,21 @@ def main():
             subprocess.run([selfdoc, "build", "--quiet", arguments.document, "-o", program, "--target", target],
                            check=True)
             programs.append((target, ([runner] if runner else []) + [program], not runner))
+        programs.insert(0, ("selfdoc view", [selfdoc, "view", arguments.document], True))
         for baseline in arguments.baseline:
             label, _, program = baseline.partition("=")
             programs.append((label, [program], True))
         os.environ.update(TERM="xterm-256color", LANG="C.UTF-8")
         print("\nstart-up of %s (%d runs each)" % (os.path.basename(arguments.document), arguments.runs))
+        # less first, so that every figure can be set against its median.
+        less = timed(timer, arguments.runs, ["less", plain])
+        less_median = median_of(less)
+        print("%-22s first screen  %s" % ("less", less))
         for label, command, pipe_too in programs:
-            print("%-22s first screen  %s" % (label, timed(timer, arguments.runs, command)))
+            first = timed(timer, arguments.runs, command)
+            print("%-22s first screen  %s%s" % (label, first, against(first, less_median)))
             if pipe_too:
                 print("%-22s piped text    %s" % ("", timed(timer, arguments.runs, command, piped=True)))
-        print("%-22s first screen  %s" % ("less", timed(timer, arguments.runs, ["less", plain])))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "authoring/slot_trim.h"
 #include "document/document_slot.h"
 #include "document/little_endian.h"
 #include "text/number_text.h"
@@ -50,6 +51,12 @@ StubResult fillStub(std::vector<uint8_t> stub, const std::vector<uint8_t>& image
               stub.begin() + static_cast<std::ptrdiff_t>(*slot + SLOT_HEADER_OFFSET));
     std::copy(image.begin(), image.end(),
               stub.begin() + static_cast<std::ptrdiff_t>(*slot + SLOT_IMAGE_OFFSET));
+    if (const std::string problem = trimSlot(stub, *slot, SLOT_IMAGE_OFFSET + image.size());
+        !problem.empty()) {
+        result.error = problem;
+        result.stubDamaged = true;
+        return result;
+    }
     result.program = std::move(stub);
     return result;
 }

@@ -11,8 +11,10 @@
 
 namespace selfdoc {
 
-// The stub's bytes with its slot holding `image` and `header`, or an error
-// when the stub has no sound slot or the image does not fit.
+// The stub's bytes with its slot holding `image` and `header`, the file
+// ending after the image (slot_trim.h), or an error when the stub has no
+// sound slot, the image does not fit, or the slot is not the end of what
+// the program loads.
 struct StubResult {
     std::vector<uint8_t> program;
     std::string error;

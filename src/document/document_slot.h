@@ -12,6 +12,8 @@ namespace selfdoc {
 // Sixteen bytes that occur once in a stub: where its slot begins.
 constexpr char SLOT_MARKER[16] = {'S', 'E', 'L', 'F', 'D', 'O', 'C', '-',
                                   'S', 'L', 'O', 'T', '-', 'v', '1', '\n'};
+// The slot's section in the stub's program (a PE name has at most 8 bytes).
+#define SLOT_SECTION ".slot"
 // Room for the largest image a 64 KiB segment can hold, and some to spare.
 constexpr uint32_t SLOT_CAPACITY = 66 * 1024;
 

@@ -7,9 +7,13 @@
 namespace selfdoc {
 namespace {
 
-// The slot is read-only data with a non-zero initializer, so its bytes
-// are in the file where the builder can find and fill them.
-__attribute__((used)) const DocumentSlot documentSlot = {
+// The slot is data with a non-zero initializer, so its bytes are in the
+// file where the builder can find and fill them. It has a section of its
+// own, which each stub's link places at the end of the file's loaded part:
+// the builder then cuts the file after the document, and the loader fills
+// the rest of the slot with zeros. Writable, as the zeroed tail of a
+// segment must be for every loader; nothing writes it.
+__attribute__((used, section(SLOT_SECTION))) DocumentSlot documentSlot = {
     {'S', 'E', 'L', 'F', 'D', 'O', 'C', '-', 'S', 'L', 'O', 'T', '-', 'v', '1', '\n'},
     SLOT_CAPACITY,
     0,

@@ -3,12 +3,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <stdio.h>
+#include <stdio.h>  // rename
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "posix/error_text.h"
 #include "posix/file_replacement.h"
 #include "posix/write_all.h"
 
@@ -76,8 +77,15 @@ PosixFiles::~PosixFiles() {
     }
 }
 
-void PosixFiles::fail(int error) { fail(strerror(error)); }
-void PosixFiles::fail(const char* reason) { snprintf(lastError_, sizeof lastError_, "%s", reason); }
+void PosixFiles::fail(int error) { fail(errorText(error)); }
+
+void PosixFiles::fail(const char* reason) {
+    // Cut to the room there is, as the message line shows no more.
+    size_t length = 0;
+    for (; reason[length] != 0 && length + 1 < sizeof lastError_; ++length)
+        lastError_[length] = reason[length];
+    lastError_[length] = 0;
+}
 
 void PosixFiles::protectFile(const FileIdentity& file) {
     protected_ = file;

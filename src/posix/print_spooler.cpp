@@ -4,13 +4,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "posix/error_text.h"
 
 namespace selfdoc {
 namespace {
@@ -33,20 +32,42 @@ int msLeft(long deadline) {
 
 // Runs a program found on PATH, without a shell, with the given descriptors
 // as its standard input and output (standard error goes nowhere). `argv`
-// ends with a null pointer.
+// ends with a null pointer. -1, with errno set, when it cannot be started:
+// the child reports a failed exec through a pipe that the exec closes.
 pid_t spawn(const char* const* argv, int input, int output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input, 0);
-    posix_spawn_file_actions_adddup2(&actions, output, 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    // posix_spawnp takes the arguments as char* const* for C's sake; it
-    // does not change them.
-    const int error =
-        posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        int error = 0;
+        if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || nowhere < 0 || dup2(nowhere, 2) < 0) {
+            error = errno;
+        } else {
+            // execvp takes the arguments as char* const* for C's sake; it
+            // does not change them.
+            execvp(argv[0], const_cast<char* const*>(argv));
+            error = errno;
+        }
+        while (write(report[1], &error, sizeof error) < 0 && errno == EINTR) {
+        }
+        _exit(127);
+    }
+    const int forkError = errno;
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        errno = forkError;
+        return -1;
+    }
+    int error = 0;
+    ssize_t got;
+    while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
         errno = error;
         return -1;
     }
@@ -90,7 +111,7 @@ const char* secondDestination(char* name, size_t size, int& count, long deadline
     count = 0;
     name[0] = 0;
     int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return strerror(errno);
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return errorText(errno);
     const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
     static const char* const LPSTAT[] = {"lpstat", "-e", nullptr};
     const pid_t pid = spawn(LPSTAT, nothing, pipeEnds[1]);
@@ -145,7 +166,7 @@ PrintJob::~PrintJob() {
 }
 
 const char* PrintJob::start(int printer) {
-    if (active()) return strerror(EBUSY);
+    if (active()) return errorText(EBUSY);
     deadline_ = nowMs() + TIME_LIMIT_MS;
     // CUPS names a destination in at most 127 bytes.
     char destination[128];
@@ -160,7 +181,7 @@ const char* PrintJob::start(int printer) {
         command[3] = destination;
     }
     int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return strerror(errno);
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return errorText(errno);
     const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
     const pid_t pid = spawn(command, pipeEnds[0], nothing);
     close(nothing);
@@ -189,10 +210,10 @@ const char* PrintJob::write(const uint8_t* bytes, size_t length) {
             pollfd wait{input_, POLLOUT, 0};
             const int ready = poll(&wait, 1, msLeft(deadline_));
             if (ready == 0) return NO_ANSWER;
-            if (ready < 0 && errno != EINTR) return strerror(errno);
+            if (ready < 0 && errno != EINTR) return errorText(errno);
             continue;
         }
-        return strerror(n == 0 ? EIO : errno);
+        return errorText(n == 0 ? EIO : errno);
     }
     return nullptr;
 }
@@ -204,7 +225,7 @@ const char* PrintJob::finish() {
     const Ending ending = waitUntil(spooler_, deadline_);
     spooler_ = -1;
     if (ending == Ending::timedOut) return NO_ANSWER;
-    if (!closed) return strerror(closeError);
+    if (!closed) return errorText(closeError);
     if (ending == Ending::failed) return "the print spooler refused the text";
     return nullptr;
 }

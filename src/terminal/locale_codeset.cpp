@@ -1,8 +1,11 @@
 #include "terminal/locale_codeset.h"
 
+#include <stdlib.h>
+
+#if defined(__GLIBC__)
 #include <langinfo.h>
 #include <locale.h>
-#include <stdlib.h>
+#endif
 
 namespace selfdoc {
 namespace {
@@ -60,10 +63,33 @@ bool terminalTakesUtf8() {
         case NamedCodeset::none:
             break;
     }
+#if defined(__GLIBC__)
     // "C", "POSIX", "en_US": the locale's data says what code set it has.
     if (setlocale(LC_CTYPE, "") == nullptr) return false;
     const char* codeset = nl_langinfo(CODESET);
     return codeset != nullptr && isUtf8CodesetName(codeset);
+#else
+    // "C", "POSIX", "en_US": musl, which the static viewer links, answers
+    // by the name alone; asking it would bring in its locale machinery.
+    return muslLocaleTakesUtf8(localeName());
+#endif
+}
+
+bool muslLocaleTakesUtf8(const char* name) {
+    // musl's setlocale refuses a name with a slash or longer than its
+    // LOCALE_NAME_MAX (23); its C and POSIX locales have the code set
+    // ASCII, every other one UTF-8.
+    size_t length = 0;
+    for (; name[length] != 0; ++length)
+        if (name[length] == '/') return false;
+    if (length > 23) return false;
+    const auto is = [name](const char* other) {
+        size_t i = 0;
+        for (; name[i] != 0 && name[i] == other[i]; ++i) {
+        }
+        return name[i] == other[i];
+    };
+    return !(length == 0 || is("C") || is("POSIX"));
 }
 
 }  // namespace selfdoc

@@ -22,4 +22,9 @@ bool isUtf8CodesetName(const char* codeset);
 // library gives for it (which needs its locale data).
 bool terminalTakesUtf8();
 
+// What musl's setlocale(LC_CTYPE, name) and nl_langinfo(CODESET) would say
+// of a locale name that names no code set: whether it is UTF-8. The static
+// viewer decides by it.
+bool muslLocaleTakesUtf8(const char* name);
+
 }  // namespace selfdoc

@@ -1,11 +1,10 @@
 #include "terminal/show_document.h"
 
 #include <errno.h>
-#include <stdio.h>
-#include <string.h>
 #include <unistd.h>
 
 #include "posix/descriptor_sink.h"
+#include "posix/error_text.h"
 #include "posix/posix_files.h"
 #include "terminal/plain_text.h"
 #include "terminal/terminal_console.h"
@@ -27,7 +26,7 @@ int writePlainText(const DocumentImage& image, const char* program) {
     DescriptorSink out(STDOUT_FILENO);
     appendPlainText(image, out);
     if (out.flush()) return 0;
-    fprintf(stderr, "%s: cannot write to standard output: %s\n", program, strerror(errno));
+    writeErrorLine(program, ": cannot write to standard output: ", errorText(errno));
     return 1;
 }
 
@@ -40,14 +39,14 @@ int showDocument(const DocumentImage& image, const HeaderText& header, const cha
     // process's own.
     static bool active = false;
     if (active) {
-        fprintf(stderr, "%s: the terminal is in use by another viewer\n", program);
+        writeErrorLine(program, ": the terminal is in use by another viewer");
         return 1;
     }
     PosixFiles files;
     if (source != nullptr) files.protectFile(*source);
     TerminalConsole console(files, VIEWER_LAYOUT);
     if (!console.open()) {
-        fprintf(stderr, "%s: %s\n", program, console.error());
+        writeErrorLine(program, ": ", console.error());
         return 1;
     }
     active = true;

@@ -32,13 +32,23 @@ else()
 endif()
 
 # musl's compiler settings for this machine, as Debian's musl-dev installs
-# them (its multiarch folder is the glibc one with musl for gnu).
+# them (its multiarch folder is the glibc one with musl for gnu): the
+# machine's own package, or for another machine the copy that
+# scripts/fetch-cross-musl unpacks into SELFDOC_MUSL_ROOT/ARCH.
+set(SELFDOC_MUSL_ROOT /opt/selfdoc-musl CACHE PATH
+  "Where scripts/fetch-cross-musl unpacks Debian's musl for other machines")
 string(REPLACE "-gnu" "-musl" selfdoc_musl_machine "${selfdoc_machine}")
 string(REGEX REPLACE "^i[3-6]86-" "i386-" selfdoc_musl_i386 "${selfdoc_musl_machine}")
 set(selfdoc_musl_specs)
 foreach(machine IN ITEMS ${selfdoc_musl_machine} ${selfdoc_musl_i386})
-  if(EXISTS /usr/lib/${machine}/musl-gcc.specs)
-    set(selfdoc_musl_specs /usr/lib/${machine}/musl-gcc.specs)
+  file(GLOB selfdoc_fetched_specs ${SELFDOC_MUSL_ROOT}/*/usr/lib/${machine}/musl-gcc.specs)
+  foreach(specs IN ITEMS /usr/lib/${machine}/musl-gcc.specs ${selfdoc_fetched_specs})
+    if(EXISTS ${specs})
+      set(selfdoc_musl_specs ${specs})
+      break()
+    endif()
+  endforeach()
+  if(selfdoc_musl_specs)
     break()
   endif()
 endforeach()
@@ -53,7 +63,8 @@ if(selfdoc_libc STREQUAL "auto")
 endif()
 if(selfdoc_libc STREQUAL "musl" AND NOT selfdoc_musl_specs)
   message(FATAL_ERROR "SELFDOC_STUB_LIBC=musl, but there is no musl for ${selfdoc_machine} "
-                      "(/usr/lib/${selfdoc_musl_machine}/musl-gcc.specs; Debian: musl-dev)")
+                      "(/usr/lib/${selfdoc_musl_machine}/musl-gcc.specs or under "
+                      "${SELFDOC_MUSL_ROOT}; Debian: musl-dev, or scripts/fetch-cross-musl)")
 endif()
 if(NOT selfdoc_libc MATCHES "^(musl|glibc)$")
   message(FATAL_ERROR "SELFDOC_STUB_LIBC is ${SELFDOC_STUB_LIBC}; use auto, musl or glibc")
@@ -68,6 +79,7 @@ add_executable(selfdoc_stub ${SELFDOC_CORE_SOURCES}
   ${src}/text/byte_sink.cpp
   ${src}/document/stub_document.cpp
   ${src}/posix/write_all.cpp
+  ${src}/posix/error_text.cpp
   ${src}/posix/descriptor_sink.cpp
   ${src}/posix/file_replacement.cpp
   ${src}/posix/fatal_signals.cpp
@@ -99,7 +111,16 @@ target_link_libraries(selfdoc_stub PRIVATE selfdoc_warnings)
 target_compile_options(selfdoc_stub PRIVATE
   -nostdinc++ -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
   -fno-unwind-tables -fno-pie -Os -ffunction-sections -fdata-sections -g0)
-target_link_options(selfdoc_stub PRIVATE -static -no-pie -nodefaultlibs -Wl,--gc-sections -s)
+# The document slot last in the file (stub_slot.ld). No read-only
+# relocations, code sharing pages with read-only data, and data placed
+# right after the code in the file (a common page size below the real
+# one; the segments keep the largest page size's alignment, on aarch64
+# 64 KiB for the kernels that use it): a static program has no
+# relocations to protect, and each saves padding to a page boundary.
+target_link_options(selfdoc_stub PRIVATE -static -no-pie -nodefaultlibs -Wl,--gc-sections -s
+  -Wl,-z,norelro -Wl,-z,noseparate-code -Wl,-z,common-page-size=1024
+  -Wl,-T,${src}/terminal/stub_slot.ld)
+set_property(TARGET selfdoc_stub APPEND PROPERTY LINK_DEPENDS ${src}/terminal/stub_slot.ld)
 if(selfdoc_libc STREQUAL "musl")
   target_compile_options(selfdoc_stub PRIVATE -specs=${selfdoc_musl_specs})
   target_link_options(selfdoc_stub PRIVATE -specs=${selfdoc_musl_specs})
@@ -108,7 +129,12 @@ else()
   # glibc's static library refers to the unwinder (thread cancellation).
   target_link_libraries(selfdoc_stub PRIVATE -Wl,--start-group c gcc gcc_eh -Wl,--end-group)
 endif()
-message(STATUS "viewer stub ${selfdoc_target}: static, with ${selfdoc_libc} (${CMAKE_CXX_COMPILER})")
+if(selfdoc_libc STREQUAL "musl")
+  message(STATUS "viewer stub ${selfdoc_target}: static, with musl (${selfdoc_musl_specs}; ${CMAKE_CXX_COMPILER})")
+else()
+  message(STATUS "viewer stub ${selfdoc_target}: static, with glibc (${CMAKE_CXX_COMPILER}; "
+                 "no musl found: scripts/fetch-cross-musl)")
+endif()
 
 # Installed alone, into the folder where selfdoc looks for its stubs.
 install(TARGETS selfdoc_stub RUNTIME DESTINATION lib/selfdoc)

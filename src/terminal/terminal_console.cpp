@@ -4,16 +4,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "posix/error_text.h"
 #include "terminal/locale_codeset.h"
 #include "terminal/size_notice.h"
 #include "terminal/terminal_signals.h"
+#include "text/byte_sink.h"
 
 namespace selfdoc {
 namespace {
@@ -61,13 +62,19 @@ TerminalConsole::~TerminalConsole() {
 }
 
 void TerminalConsole::fail(const char* what, int error) {
-    snprintf(error_, sizeof error_, "%s: %s", what, strerror(error));
+    FixedBytes<sizeof error_ - 1> text;
+    text.append(what);
+    text.append(": ");
+    text.append(errorText(error));
+    memcpy(error_, text.data(), text.size());
+    error_[text.size()] = 0;
 }
 
 bool TerminalConsole::open() {
     output_ = STDOUT_FILENO;
     if (!isatty(output_)) {
-        snprintf(error_, sizeof error_, "standard output is not a terminal");
+        static constexpr char NOT_A_TERMINAL[] = "standard output is not a terminal";
+        memcpy(error_, NOT_A_TERMINAL, sizeof NOT_A_TERMINAL);
         return false;
     }
     // Keys come from the terminal even when standard input is redirected.

@@ -3,13 +3,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "console/scan_codes.h"
 #include "document/little_endian.h"
+#include "text/byte_sink.h"
 
 namespace selfdoc {
 namespace {
@@ -189,9 +189,12 @@ bool loadTerminalDescription(const char* name, const PathList& directories,
     const char* const subfolders[2] = {letter, hex};
     for (size_t i = 0; i < directories.size(); ++i) {
         for (const char* sub : subfolders) {
-            char path[4096];
-            const int length = snprintf(path, sizeof path, "%s/%s/%s", directories[i], sub, name);
-            if (length < 0 || static_cast<size_t>(length) >= sizeof path) continue;
+            const char* const parts[] = {directories[i], "/", sub, "/", name};
+            FixedBytes<4096> joined;
+            for (const char* part : parts) joined.append(part);
+            joined.append('\0');
+            if (joined.overflowed()) continue;
+            const char* path = joined.data();
             size_t size = 0;
             if (!readWhole(path, entryRoom, sizeof entryRoom, size)) continue;
             if (parseTerminfo(entryRoom, size, description)) return true;

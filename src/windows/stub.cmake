@@ -34,8 +34,12 @@ target_compile_options(selfdoc_windows_stub PRIVATE
   -ffunction-sections -g0)
 # No C runtime startup either: the entry is selfdocStart. libgcc gives the
 # stack probe of large frames; msvcrt.dll the block copies.
+# The document slot is the last section (stub_slot.ld).
 target_link_options(selfdoc_windows_stub PRIVATE
-  -nostdlib -static -s -Wl,--gc-sections -Wl,-e,selfdocStart -Wl,--subsystem,console)
+  -nostdlib -static -s -Wl,--gc-sections -Wl,-e,selfdocStart -Wl,--subsystem,console
+  -Wl,-T,${SELFDOC_SOURCE}/windows/stub_slot.ld)
+set_property(TARGET selfdoc_windows_stub APPEND PROPERTY LINK_DEPENDS
+  ${SELFDOC_SOURCE}/windows/stub_slot.ld)
 target_link_libraries(selfdoc_windows_stub PRIVATE kernel32 msvcrt gcc)
 set_property(GLOBAL APPEND PROPERTY SELFDOC_INSTALL_EXTRA_PROGRAMS selfdoc_windows_stub)
 install(TARGETS selfdoc_windows_stub RUNTIME DESTINATION lib/selfdoc)

@@ -93,5 +93,25 @@ TEST(LocaleCodeset, TakesTheLocaleInForceAndItsCodeSetsName) {
     }
 }
 
+// The static viewer's answer for a name without a code set, as musl's
+// setlocale and nl_langinfo give it.
+TEST(LocaleCodesetTest, MuslTakesEveryNamedLocaleButCAsUtf8) {
+    const struct {
+        const char* name;
+        bool utf8;
+    } cases[] = {
+        {"", false},
+        {"C", false},
+        {"POSIX", false},
+        {"en_US", true},
+        {"de_DE", true},
+        {"Cx", true},
+        {"a/b", false},
+        {"a_name_longer_than_23ch", true},  // 23 bytes: still taken
+        {"a_name_longer_than_23chr", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(muslLocaleTakesUtf8(c.name), c.utf8) << c.name;
+}
+
 }  // namespace
 }  // namespace selfdoc

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "document/document_slot.h"
 #include "document/little_endian.h"
 #include "support/file_contents.h"
 #include "support/run_program.h"
@@ -117,7 +118,13 @@ TEST_F(TargetsTest, EachTargetMakesAProgramForItsMachine) {
         EXPECT_EQ(readLittleEndian16(reinterpret_cast<const uint8_t*>(program.data()) + 18),
                   target.machine)
             << target.name;
-        EXPECT_EQ(program.size(), fs::file_size(builtStub(target.name))) << target.name;
+        // The stub's file, cut after the document.
+        const size_t slot = program.find(std::string(SLOT_MARKER, sizeof SLOT_MARKER));
+        ASSERT_NE(slot, std::string::npos) << target.name;
+        const uint32_t imageLength = readLittleEndian32(
+            reinterpret_cast<const uint8_t*>(program.data()) + slot + SLOT_LENGTH_OFFSET);
+        EXPECT_EQ(program.size(), slot + SLOT_IMAGE_OFFSET + imageLength) << target.name;
+        EXPECT_LT(program.size(), fs::file_size(builtStub(target.name))) << target.name;
         EXPECT_NE(fs::status(out_).permissions() & fs::perms::owner_exec, fs::perms::none)
             << target.name;
     }
@@ -137,7 +144,14 @@ TEST_F(TargetsTest, WindowsTargetMakesAConsoleProgramForX86_64) {
     ASSERT_LT(header + 6, program.size());
     EXPECT_EQ(program.substr(header, 4), std::string("PE\0\0", 4));
     EXPECT_EQ(readLittleEndian16(bytes + header + 4), 0x8664);
-    EXPECT_EQ(program.size(), fs::file_size(builtStub(WINDOWS)));
+    // The stub's file, cut after the document at the next 512-byte (its
+    // file alignment) boundary.
+    const size_t slot = program.find(std::string(SLOT_MARKER, sizeof SLOT_MARKER));
+    ASSERT_NE(slot, std::string::npos);
+    const size_t used =
+        slot + SLOT_IMAGE_OFFSET + readLittleEndian32(bytes + slot + SLOT_LENGTH_OFFSET);
+    EXPECT_EQ(program.size(), (used + 511) / 512 * 512);
+    EXPECT_LT(program.size(), fs::file_size(builtStub(WINDOWS)));
     const ProgramResult listed = build({"--list-targets"});
     EXPECT_NE(("\n" + listed.out).find("\n" + WINDOWS + " "), std::string::npos) << listed.out;
 }
