@@ -80,8 +80,9 @@ bool TerminalConsole::open() {
     loadTerminalDescription(term ? term : "", directories, description);
     memcpy(keypadTransmit_, description.keypadTransmit, sizeof keypadTransmit_);
     memcpy(keypadLocal_, description.keypadLocal, sizeof keypadLocal_);
-    renderer_ = TerminalRenderer(RendererOptions{utf8_, description.backColourErase,
-                                                 layout_.scrollTop, layout_.scrollBottom});
+    renderer_ =
+        TerminalRenderer(RendererOptions{utf8_, description.backColourErase, layout_.scrollTop,
+                                         layout_.scrollBottom, description.shiftCharacters});
     decoder_ = KeyDecoder(description.keys, description.keyCount, utf8_);
     outputBytes_.setDescriptor(output_);
 
