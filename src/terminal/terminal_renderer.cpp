@@ -15,6 +15,9 @@ constexpr int SCROLL_COST = 24;
 // A row's cells are shifted only when that leaves at least this many more
 // of them right than drawing in place does.
 constexpr int SHIFT_MIN_GAIN = 4;
+// Set in the key of a blank cell only: other keys are a glyph byte and an
+// attribute, 16 bits.
+constexpr uint32_t BLANK_KEY = 0x10000u;
 
 // Stand-ins for 0x00-0x1F, then for 0x7F-0xFF.
 constexpr char CONTROL_STAND_INS[] = " @@v***.#o#mfdd*><|!PS_|^v><L-^v";
@@ -123,7 +126,7 @@ bool TerminalRenderer::matches(const Known& known, const Cell& cell) const {
 
 // One number per look of a cell: equal numbers, cells that match.
 uint32_t TerminalRenderer::cellKey(const Cell& cell) const {
-    if (blank(cell.character)) return 0x10000u | background(cell.attribute);
+    if (blank(cell.character)) return BLANK_KEY | background(cell.attribute);
     const uint8_t glyphByte =
         options_.utf8 ? cell.character : static_cast<uint8_t>(asciiStandIn(cell.character));
     return static_cast<uint32_t>(glyphByte) << 8 | cell.attribute;
@@ -353,6 +356,20 @@ void TerminalRenderer::restoreRow(int row, const RowState& state) {
     cursorColumn_ = state.cursorColumn;
 }
 
+namespace {
+
+// How many of `count` cell keys from `first` on are blanks of the first
+// one's background.
+int blanksLike(const uint32_t* keys, int first, int count) {
+    int blanks = 0;
+    if (keys[first] & BLANK_KEY)
+        for (int column = first; column < first + count; ++column)
+            blanks += keys[column] == keys[first];
+    return blanks;
+}
+
+}  // namespace
+
 int TerminalRenderer::bestShift(const ScreenBuffer& screen, int row, int at) const {
     uint32_t target[SCREEN_COLUMNS];
     uint32_t shown[SCREEN_COLUMNS];
@@ -363,8 +380,17 @@ int TerminalRenderer::bestShift(const ScreenBuffer& screen, int row, int at) con
         shown[column] = shownKey(known_[row][column]);
         inPlace += target[column] == shown[column];
     }
+    // A shift is counted with the cells it brings in, which are right where
+    // the screen has blanks there in the background they get; but it must
+    // leave more of the cells it moves right than drawing in place does (a
+    // row not known moves nothing worth having).
     int best = 0;
     int bestRight = inPlace + SHIFT_MIN_GAIN - 1;
+    const auto consider = [&](int shift, int moved, int broughtIn) {
+        if (moved <= inPlace || moved + broughtIn <= bestRight) return;
+        bestRight = moved + broughtIn;
+        best = shift;
+    };
     for (int distance = 1; distance < SCREEN_COLUMNS - at; ++distance) {
         int left = 0;   // cells right after deleting `distance` characters at `at`
         int right = 0;  // after inserting as many there
@@ -372,14 +398,10 @@ int TerminalRenderer::bestShift(const ScreenBuffer& screen, int row, int at) con
             left += target[column] == shown[column + distance];
             right += target[column + distance] == shown[column];
         }
-        if (left > bestRight) {
-            bestRight = left;
-            best = distance;
-        }
-        if (right > bestRight) {
-            bestRight = right;
-            best = -distance;
-        }
+        const bool erased = options_.backColourErase;
+        consider(distance, left,
+                 erased ? blanksLike(target, SCREEN_COLUMNS - distance, distance) : 0);
+        consider(-distance, right, erased ? blanksLike(target, at, distance) : 0);
     }
     return best;
 }
