@@ -267,15 +267,21 @@ TEST(Renderer, MovesTheTextWindowByATerminalScroll) {
     }
 }
 
-// Whether the bytes set a scroll region (DECSTBM: CSI top;bottom r).
-bool setsScrollRegion(const std::string& out) {
+// Whether the bytes hold a CSI sequence of numbers ending in one of
+// `finals`, with numbers at least `fewestDigits` characters long.
+bool sendsCsi(const std::string& out, const char* finals, size_t fewestDigits = 0) {
     for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
         size_t end = at + 2;
         while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
-        if (end < out.size() && out[end] == 'r' && end > at + 2) return true;
+        if (end < out.size() && out[end] != 0 && strchr(finals, out[end]) != nullptr &&
+            end >= at + 2 + fewestDigits)
+            return true;
     }
     return false;
 }
+
+// Whether the bytes set a scroll region (DECSTBM: CSI top;bottom r).
+bool setsScrollRegion(const std::string& out) { return sendsCsi(out, "r", 1); }
 
 // A terminal may leave the cursor anywhere when the scroll region changes:
 // the renderer must not count on it going home.
@@ -398,14 +404,7 @@ ScreenBuffer sidewaysScreen(int offset, bool coloured) {
 }
 
 // Whether the bytes delete or insert characters (CSI n P, CSI n @).
-bool shiftsCharacters(const std::string& out) {
-    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
-        size_t end = at + 2;
-        while (end < out.size() && out[end] >= '0' && out[end] <= '9') ++end;
-        if (end < out.size() && (out[end] == 'P' || out[end] == '@')) return true;
-    }
-    return false;
-}
+bool shiftsCharacters(const std::string& out) { return sendsCsi(out, "P@"); }
 
 TEST(Renderer, ShiftsRowsSidewaysAndDrawsOnlyTheCellsThatCameIntoView) {
     struct Case {
