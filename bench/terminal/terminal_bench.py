@@ -3,20 +3,27 @@
 
 Through a pseudo-terminal of 80 x 25 (TERM=xterm-256color, UTF-8), both
 programs show one document and get the same key sequence: the first
-screen, PgDn x 10, Down x 20, F1, Home, End. For each key it records the
-bytes written and the time from the key to the last byte of the update
-(the output then stays quiet for QUIET seconds), and prints per key:
-bytes against less's, bytes against the lower bound (the cells that
-changed, from `selfdoc replay`), and the latency ratio.
+screen, PgDn x 5, Down x 5, Right x 3, Left x 3, Up x 3, PgUp x 2, F1,
+Home, End. For each key it records the bytes written and the time from the
+key to the last byte of the update (the output then stays quiet for QUIET
+seconds). It also computes each key's bound with vt_bound.py from
+`selfdoc replay`'s screens: the bytes the changed cells, the shortest
+cursor moves and colour changes, and a scroll or a row shift where cheaper
+need. Per document and key it prints bytes, bound and their ratio (the
+worst single press too), less's bytes and the latency ratio.
 
-less pages by 22 lines (-z22), as the viewer does, and gets the document
-behind one blank line so that both show the same lines after each key. less has no F1; it
-gets "57g" there, which moves to the same line as F1 does in the viewer on
-the generated document. Usage:
+less pages by 22 lines (-z22) and shifts by 20 columns (-S -#20), as the
+viewer does, and gets the document behind one blank line so that both
+show the same lines after each key. less has no F1; it gets "57g" there,
+which moves to the same line as F1 does in the viewer on the generated
+documents (their label mark is on line 57). Usage:
 
-    bench/terminal/terminal_bench.py [--selfdoc PATH] [DOCUMENT]
+    bench/terminal/terminal_bench.py [--selfdoc PATH] [DOCUMENT...]
 
-Without DOCUMENT a plain-text document of 400 lines is generated.
+Without DOCUMENT it generates four: prose (400 lines filled to 72
+columns), colour (prose with colour codes in its lines), full (lines of up
+to 150 columns filling the 64 KiB a document may have) and short (lines of
+up to 12 columns).
 """
 
 import argparse
@@ -32,37 +39,88 @@ import tempfile
 import termios
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import vt_bound  # noqa: E402
+
 QUIET = 0.15       # seconds without output that end an update
 REPEATS = 5        # runs per program; the median latency is reported
 
-STEPS = [("start", None)] + [("PgDn", "PgDn")] * 10 + [("Down", "Down")] * 20 + \
-    [("F1", "F1"), ("Home", "Home"), ("End", "End")]
+KEYS = ["start"] + ["PgDn"] * 5 + ["Down"] * 5 + ["Right"] * 3 + ["Left"] * 3 + ["Up"] * 3 + \
+    ["PgUp"] * 2 + ["F1", "Home", "End"]
 # What xterm sends in keypad-transmit mode (both programs ask for it).
-XTERM_KEYS = {"PgDn": b"\x1b[6~", "Down": b"\x1bOB", "F1": b"\x1bOP", "Home": b"\x1bOH", "End": b"\x1bOF"}
+XTERM_KEYS = {"PgDn": b"\x1b[6~", "PgUp": b"\x1b[5~", "Down": b"\x1bOB", "Up": b"\x1bOA",
+              "Right": b"\x1bOC", "Left": b"\x1bOD", "F1": b"\x1bOP", "Home": b"\x1bOH", "End": b"\x1bOF"}
 LESS_KEYS = dict(XTERM_KEYS, F1=b"57g")
+# The most a document may hold; the full document comes close.
+FULL_SIZE = 65000
 
 
-def generate_document(path):
-    """Paragraphs of prose filled to 72 columns, with blank lines between
-    them, as plain text documents are written; a label mark on line 57."""
-    words = ("the viewer shows a document of plain text in a window of twenty three rows "
-             "and moves it by lines pages and sections while the status line tells where "
-             "it stands").split()
-    lines, seed = [], 12345
-    while len(lines) < 400:
-        paragraph, line = [], ""
+WORDS = ("the viewer shows a document of plain text in a window of twenty three rows "
+         "and moves it by lines pages and sections while the status line tells where "
+         "it stands").split()
+
+
+def words():
+    """A fixed sequence of words."""
+    seed = 12345
+    while True:
+        seed = (seed * 1103515245 + 12345) % 2 ** 31
+        yield WORDS[seed >> 16 & 31 if (seed >> 16 & 31) < len(WORDS) else seed % len(WORDS)]
+
+
+def paragraphs(width, line_count=None, size=None):
+    """Paragraphs filled to `width` columns with blank lines between them,
+    as plain text documents are written: `line_count` lines or about
+    `size` bytes."""
+    lines, source, total = [], words(), 0
+    while (line_count is None or len(lines) < line_count) and (size is None or total < size):
+        line = ""
         for _ in range(40 + (len(lines) * 13) % 60):
-            seed = (seed * 1103515245 + 12345) % 2 ** 31  # a fixed sequence of words
-            word = words[seed >> 16 & 31 if (seed >> 16 & 31) < len(words) else seed % len(words)]
-            if len(line) + len(word) + 1 > 72:
-                paragraph.append(line)
+            word = next(source)
+            if len(line) + len(word) + 1 > width:
+                lines.append(line)
+                total += len(line) + 1
                 line = ""
             line = (line + " " + word).strip()
-        lines += paragraph + [line, ""]
-    lines = lines[:400]
-    lines[56] = "~#1" + lines[56]
-    with open(path, "w") as out:
-        out.write("\n".join(lines) + "\n")
+        lines += [line, ""]
+        total += len(line) + 2
+    return lines
+
+
+def generate_documents(folder):
+    """The generated documents, as (name, path); a label mark on line 57 of each."""
+    documents = {
+        "prose": paragraphs(72, line_count=400)[:400],
+        "full": [],
+        "short": [],
+    }
+    colour = []
+    for number, line in enumerate(paragraphs(72, line_count=400)[:400]):
+        words_of_line = line.split(" ")
+        for i in range(1, len(words_of_line), 3):  # every third word in another colour
+            words_of_line[i] = "~%X%X%s~1F" % (number % 4 + 1, 14 - number % 3, words_of_line[i])
+        colour.append(" ".join(words_of_line))
+    documents["colour"] = ["~1F"] + colour[1:]
+    full, total, number = [], 0, 0
+    for line in paragraphs(150, size=FULL_SIZE):
+        cut = line[:60 + number * 37 % 91]  # lines of 60 to 150 columns
+        if total + len(cut) + 1 > FULL_SIZE:
+            break
+        full.append(cut)
+        total += len(cut) + 1
+        number += 1
+    documents["full"] = full
+    documents["short"] = [" ".join(line.split(" ")[:2])[:12] for line in
+                          paragraphs(72, line_count=800)[:800]]
+    result = []
+    for name in ("prose", "colour", "full", "short"):
+        lines = documents[name]
+        lines[56] = "~#1" + lines[56]
+        path = os.path.join(folder, name + ".txt")
+        with open(path, "w") as out:
+            out.write("\n".join(lines) + "\n")
+        result.append((name, path))
+    return result
 
 
 def run(command, keys, env):
@@ -88,7 +146,7 @@ def run(command, keys, env):
             last = time.monotonic()
 
     results = [drain(time.monotonic())]
-    for name, key in STEPS[1:]:
+    for name in KEYS[1:]:
         start = time.monotonic()
         os.write(fd, keys[name])
         results.append(drain(start))
@@ -98,30 +156,25 @@ def run(command, keys, env):
     return results
 
 
-def changed_cells(selfdoc, document):
-    """The cells each step changes, from replay's screens."""
+def bounds(selfdoc, document):
+    """Each step's bound, from replay's screens."""
     def screen(keys):
-        out = []
-        for form in ("text", "attr"):
-            out.append(subprocess.run([selfdoc, "replay", document, "--keys", " ".join(keys), "--screen", form],
-                                      capture_output=True, text=True, check=True).stdout.split("\n"))
-        text, attr = out
-        cells = []
-        for r in range(25):
-            for c in range(80):
-                a = int(attr[r][2 * c:2 * c + 2], 16)
-                glyph = text[r][c]
-                cells.append((glyph, a >> 4 & 7) if glyph == " " else (glyph, a))
-        return cells
-    counts, keys = [], []
-    before = [None] * (25 * 80)
-    for name, key in STEPS:
-        if key:
+        def replay(*options):
+            return subprocess.run([selfdoc, "replay", document, "--keys", " ".join(keys)] + list(options),
+                                  capture_output=True, text=True, check=True).stdout.split("\n")
+        text = replay("--screen", "text", "--cursor")
+        attr = replay("--screen", "attr")
+        cells = [[(text[r][c], int(attr[r][2 * c:2 * c + 2], 16)) for c in range(80)] for r in range(25)]
+        _, row, column = text[25].split()
+        return cells, (int(row), int(column))
+    result, keys, before, state = [], [], None, vt_bound.State()
+    for key in KEYS:
+        if key != "start":
             keys.append(key)
-        after = screen(keys)
-        counts.append(sum(1 for x, y in zip(before, after) if x != y))
+        after, cursor = screen(keys)
+        result.append(vt_bound.update(before, after, cursor, state))
         before = after
-    return counts
+    return result
 
 
 def median(values):
@@ -129,22 +182,10 @@ def median(values):
     return values[len(values) // 2]
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser.add_argument("--selfdoc", default=os.path.join(here, "../../build/release/bin/selfdoc"))
-    parser.add_argument("document", nargs="?")
-    arguments = parser.parse_args()
-    selfdoc = os.path.abspath(arguments.selfdoc)
-    temporary = tempfile.mkdtemp(prefix="selfdoc-bench-")
-    document = arguments.document or os.path.join(temporary, "plain.txt")
-    if not arguments.document:
-        generate_document(document)
-    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8", LESS="", LESSKEY="/dev/null")
-
-    ours = [run([selfdoc, "view", document], XTERM_KEYS, env) for _ in range(REPEATS)]
-    # -z22: less pages by 22 lines as the viewer does, so that both show
-    # the same lines after every key.
+def measure(selfdoc, document, env, repeats, temporary):
+    """Per step: our bytes, less's bytes, the bound, our and less's median
+    latency in seconds."""
+    ours = [run([selfdoc, "view", document], XTERM_KEYS, env) for _ in range(repeats)]
     # The viewer shows 23 lines, less 24: less gets the document behind one
     # blank line, so that after every key both show the same lines (less's
     # top row holding the line above the viewer's window) and a one-line
@@ -152,33 +193,56 @@ def main():
     behind = os.path.join(temporary, "behind.txt")
     with open(document, "rb") as source, open(behind, "wb") as target:
         target.write(b"\n" + source.read())
-    theirs = [run(["less", "-R", "-z22", behind], LESS_KEYS, env) for _ in range(REPEATS)]
-    bound = changed_cells(selfdoc, document)
+    theirs = [run(["less", "-R", "-S", "-#20", "-z22", behind], LESS_KEYS, env) for _ in range(repeats)]
+    bound = bounds(selfdoc, document)
+    return [(ours[0][i][0], theirs[0][i][0], bound[i], median([r[i][1] for r in ours]),
+             median([r[i][1] for r in theirs])) for i in range(len(KEYS))]
 
-    print("%-6s %8s %8s %8s %8s %9s %9s %9s %7s" % ("key", "selfdoc", "less", "cells", "vs less", "vs cells",
-                                                  "ms ours", "ms less", "time"))
+
+def ratio(a, b):
+    return a / b if b else float("inf")
+
+
+def report(name, steps):
+    """Prints one document's table; answers the worst ratio to the bound of
+    a single press."""
+    print("\n%s" % name)
+    print("%-6s %5s %8s %8s %6s %6s %8s %8s %6s" % ("key", "count", "selfdoc", "bound", "ratio", "worst",
+                                                 "less", "vs less", "time"))
+    worst_overall = 0.0
     totals = [0, 0, 0]
-    worst_less = worst_bound = worst_time = 0.0
-    for i, (name, _) in enumerate(STEPS):
-        our_bytes = ours[0][i][0]
-        less_bytes = theirs[0][i][0]
-        our_time = median([run_[i][1] for run_ in ours]) * 1000
-        less_time = median([run_[i][1] for run_ in theirs]) * 1000
-        vs_less = our_bytes / less_bytes if less_bytes else float("inf")
-        vs_bound = our_bytes / bound[i] if bound[i] else float("inf")
-        time_ratio = our_time / less_time if less_time else float("inf")
-        if i > 0:
-            totals = [totals[0] + our_bytes, totals[1] + less_bytes, totals[2] + bound[i]]
-            worst_less = max(worst_less, vs_less)
-            worst_time = max(worst_time, time_ratio)
-            if bound[i] > 23 * 40:  # a repaint of most of the window
-                worst_bound = max(worst_bound, vs_bound)
-        print("%-6s %8d %8d %8d %8.2f %9.2f %9.2f %9.2f %7.2f" % (name, our_bytes, less_bytes, bound[i], vs_less,
-                                                                vs_bound, our_time, less_time, time_ratio))
-    print("keys   %8d %8d %8d %8.2f %9.2f" % (totals[0], totals[1], totals[2], totals[0] / totals[1],
-                                             totals[0] / totals[2]))
-    print("worst per key: bytes vs less %.2f, repaint bytes vs changed cells %.2f, time vs less %.2f"
-          % (worst_less, worst_bound, worst_time))
+    for key in dict.fromkeys(KEYS):
+        rows = [steps[i] for i, k in enumerate(KEYS) if k == key]
+        ours, less, bound = (sum(r[j] for r in rows) for j in range(3))
+        worst = max(ratio(r[0], r[2]) for r in rows)
+        if key != "start":
+            worst_overall = max(worst_overall, worst)
+            totals = [totals[0] + ours, totals[1] + less, totals[2] + bound]
+        time_ratio = ratio(sum(r[3] for r in rows), sum(r[4] for r in rows))
+        print("%-6s %5d %8d %8d %6.2f %6.2f %8d %8.2f %6.2f" % (key, len(rows), ours, bound, ratio(ours, bound),
+                                                             worst, less, ratio(ours, less), time_ratio))
+    print("keys   %5d %8d %8d %6.2f %6.2f %8d %8.2f" % (len(KEYS) - 1, totals[0], totals[2],
+                                                      ratio(totals[0], totals[2]), worst_overall, totals[1],
+                                                      ratio(totals[0], totals[1])))
+    return worst_overall
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser.add_argument("--selfdoc", default=os.path.join(here, "../../build/release/bin/selfdoc"))
+    parser.add_argument("--repeats", type=int, default=3, help="runs per program; the median latency is reported")
+    parser.add_argument("documents", nargs="*")
+    arguments = parser.parse_args()
+    selfdoc = os.path.abspath(arguments.selfdoc)
+    temporary = tempfile.mkdtemp(prefix="selfdoc-bench-")
+    documents = [(os.path.basename(d), d) for d in arguments.documents] or generate_documents(temporary)
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8", LESS="", LESSKEY="/dev/null")
+    worst = {}
+    for name, document in documents:
+        worst[name] = report(name, measure(selfdoc, document, env, arguments.repeats, temporary))
+    print("\nworst single press against its bound (start left out): " +
+          ", ".join("%s %.2f" % item for item in worst.items()))
     subprocess.run(["rm", "-rf", temporary])
     return 0
 

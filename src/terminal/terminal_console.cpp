@@ -106,8 +106,13 @@ bool TerminalConsole::open() {
     TerminalDescription description;
     loadTerminalDescription(term ? term : "", directories, description);
     modes_ = TerminalModes(description);
-    renderer_ = TerminalRenderer(RendererOptions{utf8_, description.backColourErase,
-                                                 layout_.scrollTop, layout_.scrollBottom});
+    RendererOptions options;
+    options.utf8 = utf8_;
+    options.backColourErase = description.backColourErase;
+    options.scrollTop = layout_.scrollTop;
+    options.scrollBottom = layout_.scrollBottom;
+    options.shiftCharacters = description.shiftCharacters;
+    renderer_ = TerminalRenderer(options);
     decoder_ = KeyDecoder(description.keys, description.keyCount, utf8_);
     outputBytes_.setDescriptor(output_);
 

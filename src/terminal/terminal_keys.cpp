@@ -19,6 +19,28 @@ constexpr int EXTENDED_MAGIC = 01036;  // 32-bit numbers
 constexpr int BACK_COLOUR_ERASE = 28;  // index among the booleans
 constexpr int KEYPAD_LOCAL = 88;       // index among the strings
 constexpr int KEYPAD_XMIT = 89;
+constexpr int DELETE_CHARACTERS = 105;  // dch
+constexpr int INSERT_CHARACTERS = 108;  // ich
+// The forms of dch and ich the renderer writes.
+constexpr char DELETE_FORM[] = "\x1b[%p1%dP";
+constexpr char INSERT_FORM[] = "\x1b[%p1%d@";
+
+// Terminal families that delete and insert characters as CSI n P and
+// CSI n @: the name itself or the name followed by '-' or '.' and more.
+constexpr const char* SHIFTING_FAMILIES[] = {"xterm", "screen", "tmux",    "linux",     "rxvt",
+                                             "vte",   "gnome",  "konsole", "alacritty", "kitty",
+                                             "foot",  "st",     "putty",   "wezterm",   "vt102",
+                                             "vt220", "vt320",  "vt420",   "vt520"};
+
+bool inShiftingFamily(const char* name) {
+    for (const char* family : SHIFTING_FAMILIES) {
+        const size_t length = strlen(family);
+        if (strncmp(name, family, length) != 0) continue;
+        const char next = name[length];
+        if (next == 0 || next == '-' || next == '.') return true;
+    }
+    return false;
+}
 
 // The string capabilities of keys the viewer and the field editor use.
 struct KeyCapability {
@@ -132,6 +154,13 @@ bool parseTerminfo(const char* file, size_t size, TerminalDescription& descripti
     description.found = true;
     description.backColourErase =
         BACK_COLOUR_ERASE < booleanCount && file[booleans + BACK_COLOUR_ERASE] == 1;
+    const auto has = [&](int index, const char* form) {
+        size_t length = 0;
+        const char* text = string(index, length);
+        return text != nullptr && length == strlen(form) && memcmp(text, form, length) == 0;
+    };
+    description.shiftCharacters =
+        has(DELETE_CHARACTERS, DELETE_FORM) && has(INSERT_CHARACTERS, INSERT_FORM);
     copy(KEYPAD_XMIT, description.keypadTransmit, sizeof description.keypadTransmit);
     copy(KEYPAD_LOCAL, description.keypadLocal, sizeof description.keypadLocal);
     for (const KeyCapability& capability : KEY_CAPABILITIES) {
@@ -201,6 +230,7 @@ bool loadTerminalDescription(const char* name, const PathList& directories,
         }
     }
     description = TerminalDescription{};
+    description.shiftCharacters = inShiftingFamily(name);
     return false;
 }
 

@@ -1,7 +1,7 @@
 // What the viewer needs from a terminal's terminfo entry: its key strings,
-// the keypad-transmit strings and whether it erases in the current
-// background colour. Reads ncurses' compiled entries itself, into fixed
-// storage.
+// the keypad-transmit strings, whether it erases in the current background
+// colour and whether it deletes and inserts characters in a row. Reads ncurses' compiled entries
+// itself, into fixed storage.
 #pragma once
 
 #include <stddef.h>
@@ -18,6 +18,7 @@ constexpr size_t MAX_TERMINFO_ENTRY = 32768;
 struct TerminalDescription {
     bool found = false;
     bool backColourErase = false;                  // terminfo "bce"
+    bool shiftCharacters = false;                  // "dch" and "ich" as CSI n P and CSI n @
     char keypadTransmit[MAX_KEYPAD_STRING + 1]{};  // "smkx": keys send the strings below
     char keypadLocal[MAX_KEYPAD_STRING + 1]{};     // "rmkx"
     KeySequence keys[MAX_TERMINAL_KEYS];
@@ -54,7 +55,10 @@ private:
 void terminfoDirectories(PathList& directories);
 
 // Finds and parses the entry of `name` in `directories`; false (and
-// `description` not found) when there is none.
+// `description` not found) when there is none. A terminal without an entry
+// still shifts characters when its name is one of the families known to
+// (xterm, screen, tmux, linux, rxvt, VTE and the like): a static program
+// may run where no terminfo is installed.
 bool loadTerminalDescription(const char* name, const PathList& directories,
                              TerminalDescription& description);
 

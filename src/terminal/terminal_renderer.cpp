@@ -12,6 +12,12 @@ constexpr int LAST_COLUMN = SCREEN_COLUMNS - 1;
 constexpr int ERASE_MIN_CELLS = 4;
 // A terminal scroll costs about this much besides the lines it moves.
 constexpr int SCROLL_COST = 24;
+// A row's cells are shifted only when that leaves at least this many more
+// of them right than drawing in place does.
+constexpr int SHIFT_MIN_GAIN = 4;
+// Set in the key of a blank cell only: other keys are a glyph byte and an
+// attribute, 16 bits.
+constexpr uint32_t BLANK_KEY = 0x10000u;
 
 // Stand-ins for 0x00-0x1F, then for 0x7F-0xFF.
 constexpr char CONTROL_STAND_INS[] = " @@v***.#o#mfdd*><|!PS_|^v><L-^v";
@@ -31,6 +37,9 @@ uint8_t background(int attribute) { return static_cast<uint8_t>((attribute >> 4)
 
 // A candidate for a short sequence: a cursor move, a colour change.
 using Sequence = FixedBytes<64>;
+// One row drawn one way, to compare with the other: room for 80 cells each
+// with a cursor move, a colour change and a glyph of three bytes.
+using RowBytes = FixedBytes<2048>;
 
 void appendNumber(ByteSink& out, int value) { out.appendNumber(static_cast<uint32_t>(value)); }
 
@@ -122,10 +131,15 @@ bool TerminalRenderer::matches(const Known& known, const Cell& cell) const {
 
 // One number per look of a cell: equal numbers, cells that match.
 uint32_t TerminalRenderer::cellKey(const Cell& cell) const {
-    if (blank(cell.character)) return 0x10000u | background(cell.attribute);
+    if (blank(cell.character)) return BLANK_KEY | background(cell.attribute);
     const uint8_t glyphByte =
         options_.utf8 ? cell.character : static_cast<uint8_t>(asciiStandIn(cell.character));
     return static_cast<uint32_t>(glyphByte) << 8 | cell.attribute;
+}
+
+uint32_t TerminalRenderer::shownKey(const Known& known) const {
+    if (known.attribute == UNKNOWN_CELL) return 0xFFFFFFFFu;
+    return cellKey(Cell{known.character, static_cast<uint8_t>(known.attribute)});
 }
 
 void TerminalRenderer::setAttribute(uint8_t attribute, ByteSink& out) {
@@ -234,21 +248,15 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
     uint64_t shown[SCREEN_ROWS];
     for (int row = regionTop; row <= regionBottom; ++row) {
         uint64_t targetKey = 14695981039346656037ull;
-        uint64_t shownKey = 14695981039346656037ull;
+        uint64_t shownRowKey = 14695981039346656037ull;
         for (int column = 0; column < SCREEN_COLUMNS; ++column) {
             targetKey = (targetKey ^ cellKey(screen.cell(static_cast<uint8_t>(row),
                                                          static_cast<uint8_t>(column)))) *
                         1099511628211ull;
-            const Known& known = known_[row][column];
-            shownKey =
-                (shownKey ^
-                 (known.attribute == UNKNOWN_CELL
-                      ? 0xFFFFFFFFu
-                      : cellKey(Cell{known.character, static_cast<uint8_t>(known.attribute)}))) *
-                1099511628211ull;
+            shownRowKey = (shownRowKey ^ shownKey(known_[row][column])) * 1099511628211ull;
         }
         target[row] = targetKey;
-        shown[row] = shownKey;
+        shown[row] = shownRowKey;
     }
     const auto equalRows = [&](int shift) {
         int equal = 0;
@@ -339,7 +347,131 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
             known_[row][column] = moved[row][column];
 }
 
+TerminalRenderer::RowState TerminalRenderer::saveRow(int row) const {
+    RowState state;
+    for (int column = 0; column < SCREEN_COLUMNS; ++column)
+        state.cells[column] = known_[row][column];
+    state.attribute = attribute_;
+    state.cursorRow = cursorRow_;
+    state.cursorColumn = cursorColumn_;
+    return state;
+}
+
+void TerminalRenderer::restoreRow(int row, const RowState& state) {
+    for (int column = 0; column < SCREEN_COLUMNS; ++column)
+        known_[row][column] = state.cells[column];
+    attribute_ = state.attribute;
+    cursorRow_ = state.cursorRow;
+    cursorColumn_ = state.cursorColumn;
+}
+
+namespace {
+
+// How many of `count` cell keys from `first` on are blanks of the first
+// one's background.
+int blanksLike(const uint32_t* keys, int first, int count) {
+    int blanks = 0;
+    if (keys[first] & BLANK_KEY)
+        for (int column = first; column < first + count; ++column)
+            blanks += keys[column] == keys[first];
+    return blanks;
+}
+
+}  // namespace
+
+int TerminalRenderer::bestShift(const ScreenBuffer& screen, int row, int at) const {
+    uint32_t target[SCREEN_COLUMNS];
+    uint32_t shown[SCREEN_COLUMNS];
+    int inPlace = 0;
+    for (int column = at; column < SCREEN_COLUMNS; ++column) {
+        target[column] =
+            cellKey(screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column)));
+        shown[column] = shownKey(known_[row][column]);
+        inPlace += target[column] == shown[column];
+    }
+    // A shift is counted with the cells it brings in, which are right where
+    // the screen has blanks there in the background they get; but it must
+    // leave more of the cells it moves right than drawing in place does (a
+    // row not known moves nothing worth having).
+    int best = 0;
+    int bestRight = inPlace + SHIFT_MIN_GAIN - 1;
+    const auto consider = [&](int shift, int moved, int broughtIn) {
+        if (moved <= inPlace || moved + broughtIn <= bestRight) return;
+        bestRight = moved + broughtIn;
+        best = shift;
+    };
+    for (int distance = 1; distance < SCREEN_COLUMNS - at; ++distance) {
+        int left = 0;   // cells right after deleting `distance` characters at `at`
+        int right = 0;  // after inserting as many there
+        for (int column = at; column + distance < SCREEN_COLUMNS; ++column) {
+            left += target[column] == shown[column + distance];
+            right += target[column + distance] == shown[column];
+        }
+        const bool erased = erasesInColour();
+        consider(distance, left,
+                 erased ? blanksLike(target, SCREEN_COLUMNS - distance, distance) : 0);
+        consider(-distance, right, erased ? blanksLike(target, at, distance) : 0);
+    }
+    return best;
+}
+
+// Deletes (shift > 0) or inserts (shift < 0) characters at column `at`;
+// the cursor stays where it is. The cells this brings in, at the row's end
+// or at `at`, are blank, in the current background on a terminal with
+// back-colour erase: it is made the one the screen has there.
+void TerminalRenderer::shiftCells(const ScreenBuffer& screen, int row, int at, int shift,
+                                  ByteSink& out) {
+    moveTo(screen, row, terminalRow(row), at, out);
+    const int count = shift > 0 ? shift : -shift;
+    const int firstNew = shift > 0 ? SCREEN_COLUMNS - count : at;
+    if (erasesInColour()) {
+        const uint8_t wanted =
+            screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(firstNew)).attribute;
+        if (attribute_ < 0 || background(attribute_) != background(wanted))
+            setAttribute(wanted, out);
+    }
+    appendCsi(out, count, shift > 0 ? 'P' : '@');
+    const Known fill{' ', erasesInColour() ? static_cast<uint16_t>(attribute_) : UNKNOWN_CELL};
+    Known* cells = known_[row];
+    if (shift > 0) {
+        for (int column = at; column < firstNew; ++column) cells[column] = cells[column + count];
+    } else {
+        for (int column = LAST_COLUMN; column >= at + count; --column)
+            cells[column] = cells[column - count];
+    }
+    for (int column = firstNew; column < firstNew + count; ++column) cells[column] = fill;
+}
+
+// Where the row's text moved sideways, shifting its cells and drawing the
+// ones that came into view may beat drawing the changed cells in place:
+// both are tried and the shorter kept.
 void TerminalRenderer::drawRow(const ScreenBuffer& screen, int row, ByteSink& out) {
+    int at = 0;
+    while (at < SCREEN_COLUMNS && matches(known_[row][at], screen.cell(static_cast<uint8_t>(row),
+                                                                       static_cast<uint8_t>(at))))
+        ++at;
+    if (at == SCREEN_COLUMNS) return;
+    const int shift =
+        options_.shiftCharacters && !options_.widerTerminal ? bestShift(screen, row, at) : 0;
+    if (shift == 0) return drawCells(screen, row, out);
+    const RowState before = saveRow(row);
+    RowBytes shifted;
+    shiftCells(screen, row, at, shift, shifted);
+    drawCells(screen, row, shifted);
+    const RowState afterShift = saveRow(row);
+    restoreRow(row, before);
+    RowBytes inPlace;
+    drawCells(screen, row, inPlace);
+    if (!shifted.overflowed() && (inPlace.overflowed() || shifted.size() < inPlace.size())) {
+        restoreRow(row, afterShift);
+        return out.append(shifted.data(), shifted.size());
+    }
+    if (!inPlace.overflowed()) return out.append(inPlace.data(), inPlace.size());
+    restoreRow(row, before);
+    drawCells(screen, row, out);
+}
+
+void TerminalRenderer::drawCells(const ScreenBuffer& screen, int row, ByteSink& out) {
     const auto cellAt = [&](int column) -> const Cell& {
         return screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
     };

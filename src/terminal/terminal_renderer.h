@@ -1,8 +1,10 @@
 // Brings a terminal up to date with a screen in memory, writing only what
 // changed since the terminal last matched it: the changed cells, the
-// cheapest cursor moves and colour changes, and a terminal scroll of the
-// scrolling rows where they moved by whole lines. A pure unit: it keeps
-// its own copy of what the terminal shows and answers bytes.
+// cheapest cursor moves and colour changes, a terminal scroll of the
+// scrolling rows where they moved by whole lines, and a shift of a row's
+// cells (delete or insert characters) where its text moved sideways. A
+// pure unit: it keeps its own copy of what the terminal shows and answers
+// bytes.
 #pragma once
 
 #include <stdint.h>
@@ -24,6 +26,11 @@ struct RendererOptions {
     // in the default colours, as the rows below the screen are: nothing
     // erases in a colour there (a row's erase, the rows a scroll brings in).
     bool widerTerminal = false;
+    // The terminal deletes and inserts characters in a row (CSI n P and
+    // CSI n @, terminfo "dch" and "ich"), shifting the rest of the row;
+    // never used on a wider terminal, where it would move cells across
+    // the screen's right edge.
+    bool shiftCharacters = false;
 };
 
 // The glyph a terminal without UTF-8 shows for a byte: the byte itself
@@ -74,10 +81,26 @@ private:
     bool erasesInColour() const { return options_.backColourErase && !options_.widerTerminal; }
     bool matches(const Known& known, const Cell& cell) const;
     uint32_t cellKey(const Cell& cell) const;
+    uint32_t shownKey(const Known& known) const;  // matches no cell when unknown
     void appendGlyph(uint8_t character, ByteSink& out) const;
+
+    // What one row's drawing changes, to try two ways and keep the shorter.
+    struct RowState {
+        Known cells[SCREEN_COLUMNS];
+        int attribute;
+        int cursorRow;
+        int cursorColumn;
+    };
+    RowState saveRow(int row) const;
+    void restoreRow(int row, const RowState& state);
 
     void scrollWindow(const ScreenBuffer& screen, ByteSink& out);
     void drawRow(const ScreenBuffer& screen, int row, ByteSink& out);
+    void drawCells(const ScreenBuffer& screen, int row, ByteSink& out);
+    // The shift of row `row` from column `at` on that brings the most cells
+    // to what the screen holds: > 0 moves them left, < 0 right, 0 none.
+    int bestShift(const ScreenBuffer& screen, int row, int at) const;
+    void shiftCells(const ScreenBuffer& screen, int row, int at, int shift, ByteSink& out);
     // Moves the cursor to terminal row `row`, column `column` by the
     // cheapest means, which on screen row `screenRow` may be writing over
     // the cells in between.

@@ -347,6 +347,48 @@ def case_sideways(selfdoc, fixtures):
                   [["Right"], ["Right", "Right"], ["Down"], ["Left"], ["PgDn"], ["Left", "Left"]])
 
 
+def sideways_document(folder, coloured):
+    """A document for sideways shifts, written into `folder`: lines of 0 to
+    about 400 columns, some ending inside the window at each shift, and
+    where `coloured` colour codes every few words (the colour carrying on
+    from line to line) and lines that hold only a colour code."""
+    lines = ["~1F"]
+    for number in range(1, 80):
+        words = []
+        for i in range(number * 37 % 60):
+            word = "w%d.%d" % (number, i)
+            if coloured and i % 4 == number % 4:
+                word = "~%X%X%s" % ((number + i) % 8, (number * 3 + i) % 16, word)
+            words.append(word)
+        lines.append(" ".join(words))
+        if coloured and number % 9 == 0:
+            lines.append("~4E")
+    path = os.path.join(folder, "sideways-%s.txt" % ("colour" if coloured else "plain"))
+    with open(path, "w") as out:
+        out.write("\n".join(lines) + "\n")
+    return path
+
+
+def make_sideways_case(coloured, term, bce):
+    """Left and Right on long lines, in colour or not, where TERM says
+    whether the terminal erases in the current background (xterm-256color:
+    the cells a row shift brings in come erased) or not (screen: the viewer
+    writes them): the row shifts must leave what replay shows."""
+    def case(selfdoc, fixtures):
+        global ERASED_BLANKS_LOSE_COLOUR
+        ERASED_BLANKS_LOSE_COLOUR = bce
+        folder = tempfile.mkdtemp(prefix="selfdoc-e2e-sideways-")
+        try:
+            document = sideways_document(folder, coloured)
+            run_keys_case(selfdoc, fixtures, "sideways-%s-%s" % (coloured, term), document,
+                          [["Right"], ["Right"], ["Right", "Right"], ["Left"], ["Down"], ["Right"],
+                           ["PgDn"], ["Left"], ["Left", "Left", "Left"], ["Right"] * 10, ["Left"],
+                           ["End"], ["Left"], ["Home"], ["Right"]], term=term)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+    return case
+
+
 def case_label_jump(selfdoc, fixtures):
     run_keys_case(selfdoc, fixtures, "labels", "long.txt", [["F1"], ["F2"], ["F3"], ["F10"], ["F5"]])
 
@@ -1050,6 +1092,10 @@ CASES = {
     "first_screen": case_first_screen,
     "paging": case_paging,
     "sideways": case_sideways,
+    "sideways_colour_xterm": make_sideways_case(True, "xterm-256color", True),
+    "sideways_colour_screen": make_sideways_case(True, "screen", False),
+    "sideways_long_lines_xterm": make_sideways_case(False, "xterm-256color", True),
+    "sideways_long_lines_screen": make_sideways_case(False, "screen", False),
     "label_jump": case_label_jump,
     "find": case_find,
     "rows24": case_rows24,

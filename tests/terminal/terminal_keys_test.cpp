@@ -90,6 +90,37 @@ TEST(Terminfo, ReadsKeysKeypadStringsAndBce) {
     }
 }
 
+TEST(Terminfo, ShiftsCharactersOnlyWithBothStringsInTheFormsTheRendererWrites) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> strings;
+        bool shifts;
+    };
+    const Case cases[] = {
+        {"dch and ich", {{105, "\x1b[%p1%dP"}, {108, "\x1b[%p1%d@"}}, true},
+        {"dch only", {{105, "\x1b[%p1%dP"}}, false},
+        {"ich only", {{108, "\x1b[%p1%d@"}}, false},
+        {"dch of another form", {{105, "\x1b[%p1%dQ"}, {108, "\x1b[%p1%d@"}}, false},
+        {"ich with padding", {{105, "\x1b[%p1%dP"}, {108, "\x1b[%p1%d@$<5>"}}, false},
+        {"neither", {{87, "\x1bOA"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalDescription description;
+        ASSERT_TRUE(parse(compiledEntry(4, "test", withBce(false), c.strings), description));
+        EXPECT_EQ(description.shiftCharacters, c.shifts);
+    }
+}
+
+TEST(Terminfo, NamesOfShiftingFamiliesShiftWithoutAnEntry) {
+    const std::vector<std::string> nowhere = {"/nonexistent-terminfo"};
+    for (const char* name : {"xterm", "xterm-256color", "screen.xterm-256color", "tmux-256color",
+                             "linux", "st-256color"})
+        EXPECT_TRUE(load(name, nowhere).shiftCharacters) << name;
+    for (const char* name : {"vt100", "dumb", "xtermish", "stterm", ""})
+        EXPECT_FALSE(load(name, nowhere).shiftCharacters) << name;
+}
+
 TEST(Terminfo, RefusesWhatIsNoEntry) {
     TerminalDescription description;
     EXPECT_FALSE(parse("", description));

@@ -75,8 +75,34 @@ ScreenBuffer viewerScreen(int firstLine, uint8_t window = 0x1F) {
 }
 
 // The options the viewer's layout gives: rows 1 to 23 scroll.
-RendererOptions viewerOptions(bool utf8, bool backColourErase) {
-    return RendererOptions{utf8, backColourErase, 1, 23};
+RendererOptions viewerOptions(bool utf8, bool backColourErase, bool shiftCharacters = false) {
+    RendererOptions options;
+    options.utf8 = utf8;
+    options.backColourErase = backColourErase;
+    options.scrollTop = 1;
+    options.scrollBottom = 23;
+    options.shiftCharacters = shiftCharacters;
+    return options;
+}
+
+// Moves the cells of rows `top` to `bottom` sideways by `distance`
+// columns (> 0 to the left, as the text after Right), filling the cells
+// that come into view with blanks of `fill`.
+void shiftRows(ScreenBuffer& screen, uint8_t top, uint8_t bottom, int distance, uint8_t fill) {
+    const ScreenBuffer before = screen;
+    for (uint8_t row = top; row <= bottom; ++row) {
+        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+            const int from = column + distance;
+            screen.setCursor(row, static_cast<uint8_t>(column));
+            if (from >= 0 && from < SCREEN_COLUMNS) {
+                const Cell& cell = before.cell(row, static_cast<uint8_t>(from));
+                screen.writeCell(cell.character, cell.attribute, 1);
+            } else {
+                screen.writeCell(' ', fill, 1);
+            }
+        }
+    }
+    screen.setCursor(before.getCursor().row, before.getCursor().column);
 }
 
 using RegionCursor = VtModel::RegionCursor;
@@ -110,7 +136,7 @@ TEST_P(RendererTest, RandomUpdatesAlwaysLeaveTheTerminalShowingTheScreen) {
         // One to three changes of the kinds the viewer makes.
         for (int change = pick(1, 3); change > 0; --change) {
             const uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
-            switch (pick(0, 5)) {
+            switch (pick(0, 6)) {
                 case 0:  // a line of text anywhere
                     writeText(screen, static_cast<uint8_t>(pick(0, 24)),
                               static_cast<uint8_t>(pick(0, 70)),
@@ -133,6 +159,13 @@ TEST_P(RendererTest, RandomUpdatesAlwaysLeaveTheTerminalShowingTheScreen) {
                     screen.writeCell(static_cast<uint8_t>(pick(0, 255)), attribute,
                                      static_cast<uint16_t>(pick(1, 80)));
                     break;
+                case 5: {  // the text moved sideways
+                    const int distance = pick(-40, 40);
+                    const uint8_t top = static_cast<uint8_t>(pick(0, 24));
+                    shiftRows(screen, top, static_cast<uint8_t>(pick(top, 24)), distance,
+                              attribute);
+                    break;
+                }
                 default:
                     break;
             }
@@ -157,7 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     RegionCursor::stays},
                       TerminalSetup{"utf8_bce_20", viewerOptions(true, true), 20},
                       TerminalSetup{"whole_screen_scrolls", RendererOptions{true, true}, 25,
-                                    RegionCursor::stays}),
+                                    RegionCursor::stays},
+                      TerminalSetup{"utf8_bce_25_shifts", viewerOptions(true, true, true), 25},
+                      TerminalSetup{"utf8_nobce_24_shifts", viewerOptions(true, false, true), 24},
+                      TerminalSetup{"ascii_bce_25_shifts", viewerOptions(false, true, true), 25},
+                      TerminalSetup{"utf8_bce_20_shifts_cursor_stays",
+                                    viewerOptions(true, true, true), 20, RegionCursor::stays}),
     [](const ::testing::TestParamInfo<TerminalSetup>& param) {
         return std::string(param.param.name);
     });
@@ -235,15 +273,21 @@ TEST(Renderer, MovesTheTextWindowByATerminalScroll) {
     }
 }
 
-// Whether the bytes set a scroll region (DECSTBM: CSI top;bottom r).
-bool setsScrollRegion(const std::string& out) {
+// Whether the bytes hold a CSI sequence of numbers ending in one of
+// `finals`, with numbers at least `fewestDigits` characters long.
+bool sendsCsi(const std::string& out, const char* finals, size_t fewestDigits = 0) {
     for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
         size_t end = at + 2;
         while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
-        if (end < out.size() && out[end] == 'r' && end > at + 2) return true;
+        if (end < out.size() && out[end] != 0 && strchr(finals, out[end]) != nullptr &&
+            end >= at + 2 + fewestDigits)
+            return true;
     }
     return false;
 }
+
+// Whether the bytes set a scroll region (DECSTBM: CSI top;bottom r).
+bool setsScrollRegion(const std::string& out) { return sendsCsi(out, "r", 1); }
 
 // A terminal may leave the cursor anywhere when the scroll region changes:
 // the renderer must not count on it going home.
@@ -307,6 +351,107 @@ TEST(Renderer, ScrollsTheRowsItIsToldMoveAsOne) {
     }
 }
 
+// The model terminal's delete and insert characters, on a row "abcdef"
+// and x up to its end in blue, with the current colours red on green.
+TEST(VtModel, ShiftsARowsCellsAndErasesTheOnesBroughtIn) {
+    struct Case {
+        const char* name;
+        bool backColourErase;
+        const char* bytes;  // from column 2
+        const char* row;    // the row's first six cells after
+        int firstBlank;     // the first cell brought in
+        int blanks;
+    };
+    for (const Case& c : {Case{"delete two", true, "\x1b[2P", "abefxx", 78, 2},
+                          Case{"delete one", false, "\x1b[P", "abdefx", 79, 1},
+                          Case{"delete past the end", true, "\x1b[99P", "ab    ", 2, 78},
+                          Case{"insert two", true, "\x1b[2@", "ab  cd", 2, 2},
+                          Case{"insert one", false, "\x1b[@", "ab cde", 2, 1}}) {
+        SCOPED_TRACE(c.name);
+        VtModel terminal(3, 80, c.backColourErase);
+        terminal.feed("\x1b[44mabcdef" + std::string(74, 'x') + "\x1b[31;42m\x1b[1;3H");
+        terminal.feed(c.bytes);
+        ASSERT_EQ(terminal.problem(), "");
+        std::string row;
+        for (int column = 0; column < 6; ++column) row += terminal.cell(0, column).glyph;
+        EXPECT_EQ(row, c.row);
+        for (int column = 0; column < 80; ++column) {
+            const bool brought = column >= c.firstBlank && column < c.firstBlank + c.blanks;
+            const int background = brought ? (c.backColourErase ? 42 : -1) : 44;
+            EXPECT_EQ(terminal.cell(0, column).background, background) << "column " << column;
+        }
+        EXPECT_EQ(terminal.cursorColumn(), 2);  // the cursor stays
+    }
+}
+
+// Where a row's text runs on past the window, in colours that change
+// every 9 columns of the line where `coloured`.
+Cell lineCell(int line, int column, bool coloured) {
+    static constexpr uint8_t COLOURS[] = {0x1F, 0x1E, 0x4F, 0x9A};
+    if (column >= 30 + line * 23 % 150) return Cell{' ', 0x1F};
+    const char character = column % 7 == 6 ? ' ' : static_cast<char>('a' + (line + column) % 26);
+    return Cell{static_cast<uint8_t>(character),
+                coloured ? COLOURS[(column / 9 + line) % 4] : uint8_t{0x1F}};
+}
+
+// The viewer's screen with its text shifted left by `offset` columns.
+ScreenBuffer sidewaysScreen(int offset, bool coloured) {
+    ScreenBuffer screen = viewerScreen(0);
+    for (uint8_t row = 1; row <= 23; ++row) {
+        for (uint8_t column = 0; column < SCREEN_COLUMNS; ++column) {
+            const Cell cell = lineCell(row, column + offset, coloured);
+            screen.setCursor(row, column);
+            screen.writeCell(cell.character, cell.attribute, 1);
+        }
+    }
+    writeText(screen, 24, 30, "Col=" + std::to_string(offset + 1), 0x0F);
+    screen.setCursor(24, 79);
+    return screen;
+}
+
+// Whether the bytes delete or insert characters (CSI n P, CSI n @).
+bool shiftsCharacters(const std::string& out) { return sendsCsi(out, "P@"); }
+
+TEST(Renderer, ShiftsRowsSidewaysAndDrawsOnlyTheCellsThatCameIntoView) {
+    struct Case {
+        const char* name;
+        int from;
+        int to;
+        bool coloured;
+        bool backColourErase;
+        const char* shift;  // in every row that has text in both screens
+    };
+    for (const Case& c : {Case{"right", 0, 20, false, true, "\x1b[20P"},
+                          Case{"left", 40, 20, false, true, "\x1b[20@"},
+                          Case{"right in colour", 20, 40, true, true, "\x1b[20P"},
+                          Case{"left in colour", 20, 0, true, true, "\x1b[20@"},
+                          Case{"right without erase colour", 0, 20, true, false, "\x1b[20P"},
+                          Case{"left without erase colour", 20, 0, false, false, "\x1b[20@"}}) {
+        SCOPED_TRACE(c.name);
+        const ScreenBuffer before = sidewaysScreen(c.from, c.coloured);
+        const ScreenBuffer after = sidewaysScreen(c.to, c.coloured);
+        TerminalRenderer shifting(viewerOptions(true, c.backColourErase, true));
+        VtModel terminal(25, 80, c.backColourErase);
+        const std::string out = step(shifting, terminal, before, after);
+        expectShows(terminal, after, 0);
+        // Rows whose text reaches past both windows' left part are shifted.
+        size_t shifts = 0;
+        for (size_t at = out.find(c.shift); at != std::string::npos; at = out.find(c.shift, at + 1))
+            ++shifts;
+        size_t longRows = 0;
+        for (int row = 1; row <= 23; ++row)
+            longRows += 30 + row * 23 % 150 > std::max(c.from, c.to) + 60;
+        EXPECT_GE(shifts, longRows) << ::testing::PrintToString(out);
+        // Against a renderer that draws every changed cell in place.
+        TerminalRenderer drawing(viewerOptions(true, c.backColourErase, false));
+        VtModel other(25, 80, c.backColourErase);
+        const std::string repaint = step(drawing, other, before, after);
+        expectShows(other, after, 0);
+        EXPECT_FALSE(shiftsCharacters(repaint));
+        EXPECT_LT(out.size() * 2, repaint.size());
+    }
+}
+
 TEST(Renderer, Shows24RowsWithoutTheHeaderOnA24RowTerminal) {
     TerminalRenderer renderer(viewerOptions(true, true));
     renderer.setShownRows(24);
@@ -331,19 +476,22 @@ TEST(Renderer, Shows24RowsWithoutTheHeaderOnA24RowTerminal) {
 
 // A terminal larger than the screen: the screen in its top-left corner,
 // every cell right of it and below it blank in the default colours, after
-// a first paint, scrolls both ways, a page move and a change of colours.
+// a first paint, scrolls both ways, a page move, a change of colours and
+// sideways shifts both ways (which a terminal that can delete and insert
+// characters must not do by shifting rows across the screen's edge).
 TEST(Renderer, KeepsATerminalsCellsBeyondTheScreenInTheDefaultColours) {
     constexpr int ROWS = 30;
     constexpr int COLUMNS = 100;
     for (const bool bce : {true, false}) {
         SCOPED_TRACE(bce ? "back-colour erase" : "no back-colour erase");
-        RendererOptions options = viewerOptions(true, bce);
+        RendererOptions options = viewerOptions(true, bce, true);
         options.widerTerminal = true;
         TerminalRenderer renderer(options);
         VtModel terminal(ROWS, COLUMNS, bce);
         for (const ScreenBuffer& screen :
              {viewerScreen(0), viewerScreen(1), viewerScreen(4), viewerScreen(3), viewerScreen(40),
-              viewerScreen(40, 0x70)}) {
+              viewerScreen(40, 0x70), sidewaysScreen(0, true), sidewaysScreen(20, true),
+              sidewaysScreen(0, true), sidewaysScreen(20, false), sidewaysScreen(0, false)}) {
             StringSink out;
             renderer.update(screen, out);
             terminal.feed(out.bytes);

@@ -2,11 +2,15 @@
 // the bytes the renderer writes and keeps the cells and colours a terminal
 // would show, so that tests can compare them with the screen in memory.
 // It knows what the renderer may send: cursor moves, CR, LF, BS, SGR,
-// EL, ED, DECSTBM, RI, the private modes (ignored), UTF-8 text.
+// EL, ED, DECSTBM, RI, DCH, ICH, the private modes (ignored), UTF-8 text.
+// As in xterm and tmux, DCH and ICH leave the cursor where it is and the
+// cells they bring in are erased ones: in the current background where the
+// terminal has back-colour erase.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,6 +130,22 @@ private:
                 for (int row = row_ + 1; row < rows_; ++row)
                     for (int column = 0; column < columns_; ++column) at(row, column) = erased();
                 break;
+            case 'P': {  // DCH: the cells right of the deleted ones move left
+                const int count = std::min(parameter(0, 1), columns_ - column_);
+                for (int column = column_; column < columns_ - count; ++column)
+                    at(row_, column) = at(row_, column + count);
+                for (int column = columns_ - count; column < columns_; ++column)
+                    at(row_, column) = erased();
+                break;
+            }
+            case '@': {  // ICH: the cells from the cursor on move right, the last ones drop off
+                const int count = std::min(parameter(0, 1), columns_ - column_);
+                for (int column = columns_ - 1; column >= column_ + count; --column)
+                    at(row_, column) = at(row_, column - count);
+                for (int column = column_; column < column_ + count; ++column)
+                    at(row_, column) = erased();
+                break;
+            }
             case 'r':
                 top_ = parameter(0, 1) - 1;
                 bottom_ = parameter(1, rows_) - 1;
