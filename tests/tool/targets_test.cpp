@@ -206,8 +206,9 @@ TEST_F(TargetsTest, StubOfAnotherMachineIsRefused) {
     EXPECT_NE(result.err.find("not for " + other), std::string::npos) << result.err;
 }
 
-// This machine's stub with one byte of its ELF header changed: the OS ABI
-// (EI_OSABI, byte 7) must be Linux's, System V's 0 or GNU/Linux's 3.
+// This machine's stub with one byte of its ELF header changed: the data
+// (EI_DATA, byte 5) must say little-endian, and the OS ABI (EI_OSABI,
+// byte 7) be Linux's, System V's 0 or GNU/Linux's 3.
 TEST_F(TargetsTest, StubWithAnotherElfHeaderIsRefused) {
     const std::string stub = readAll(builtStub(NATIVE));
     const struct {
@@ -216,6 +217,7 @@ TEST_F(TargetsTest, StubWithAnotherElfHeaderIsRefused) {
         char value;
         std::string message;  // empty: the stub is taken
     } cases[] = {
+        {"big-endian", 5, 2, "it is no little-endian ELF program"},
         {"FreeBSD", 7, 9, "it is a program for FreeBSD, not for " + NATIVE},
         {"OpenBSD", 7, 12, "it is a program for OpenBSD, not for " + NATIVE},
         {"an unknown system", 7, 99, "it is a program for the system of ELF OS ABI 99, not for"},
