@@ -8,6 +8,9 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/auxv.h>
+#endif
 
 #include "posix/file_replacement.h"
 #include "posix/write_all.h"
@@ -16,6 +19,7 @@ namespace selfdoc {
 namespace {
 
 constexpr char SOURCE_FILE[] = "that is the document's source file";
+constexpr char OWN_PROGRAM[] = "that is this program's own file";
 constexpr char NO_READER[] = "nothing is reading that pipe";
 
 bool equalsIgnoringCase(const char* a, const char* b) {
@@ -24,6 +28,25 @@ bool equalsIgnoringCase(const char* a, const char* b) {
         if (x != *b) return false;
     }
     return *a == 0 && *b == 0;
+}
+
+bool sameFile(const struct stat& file, const char* name) {
+    struct stat other {};
+    return name != nullptr && stat(name, &other) == 0 && other.st_dev == file.st_dev &&
+           other.st_ino == file.st_ino;
+}
+
+// Whether `file` is the running program's: the file /proc/self/exe reaches,
+// or the name it was started by (AT_EXECFN), which is all there is where
+// no /proc is mounted (an empty root) and the right one under an emulator
+// such as qemu-user, whose /proc/self/exe is the emulator.
+bool isOwnProgram(const struct stat& file) {
+    if (sameFile(file, "/proc/self/exe")) return true;
+#if defined(AT_EXECFN)
+    return sameFile(file, reinterpret_cast<const char*>(getauxval(AT_EXECFN)));
+#else
+    return false;
+#endif
 }
 
 bool copyName(char* into, size_t size, const char* name) {
@@ -84,8 +107,16 @@ void PosixFiles::protectFile(const FileIdentity& file) {
     protecting_ = true;
 }
 
-bool PosixFiles::isProtected(const struct stat& file) const {
-    return protecting_ && file.st_dev == protected_.device && file.st_ino == protected_.inode;
+bool PosixFiles::refuses(const struct stat& file) {
+    if (protecting_ && file.st_dev == protected_.device && file.st_ino == protected_.inode) {
+        fail(SOURCE_FILE);
+        return true;
+    }
+    if (isOwnProgram(file)) {
+        fail(OWN_PROGRAM);
+        return true;
+    }
+    return false;
 }
 
 FileHandle PosixFiles::openInPlace(const char* name, int flags) {
@@ -182,10 +213,7 @@ FileHandle PosixFiles::createFile(const char* name) {
     }
     struct stat info {};
     const bool exists = stat(name, &info) == 0;
-    if (exists && isProtected(info)) {
-        fail(SOURCE_FILE);
-        return NO_FILE;
-    }
+    if (exists && refuses(info)) return NO_FILE;
     if (!exists || S_ISREG(info.st_mode)) {
         int fd = -1;
         switch (startReplacement(name, exists ? &info : nullptr, fd)) {
@@ -205,10 +233,7 @@ FileHandle PosixFiles::openFile(const char* name) {
     if (printerNumber(name) != 0) return NO_FILE;
     struct stat info {};
     const bool exists = stat(name, &info) == 0;
-    if (exists && isProtected(info)) {
-        fail(SOURCE_FILE);
-        return NO_FILE;
-    }
+    if (exists && refuses(info)) return NO_FILE;
     // A named pipe opened for reading too would take its own text.
     const bool pipe = exists && S_ISFIFO(info.st_mode);
     return openInPlace(name, pipe ? O_WRONLY : O_RDWR);
