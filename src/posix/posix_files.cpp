@@ -21,6 +21,7 @@ namespace {
 constexpr char SOURCE_FILE[] = "that is the document's source file";
 constexpr char OWN_PROGRAM[] = "that is this program's own file";
 constexpr char NO_READER[] = "nothing is reading that pipe";
+constexpr char LINK_LOOP[] = "that name leads into a loop of symbolic links";
 
 bool equalsIgnoringCase(const char* a, const char* b) {
     for (; *a != 0 && *b != 0; ++a, ++b) {
@@ -119,6 +120,17 @@ bool PosixFiles::refuses(const struct stat& file) {
     return false;
 }
 
+PosixFiles::Lookup PosixFiles::lookUp(const char* name, struct stat& info) {
+    if (stat(name, &info) == 0) return refuses(info) ? Lookup::refused : Lookup::found;
+    // No file, nor a new one: a rename over a name in the loop would put
+    // the text in place of the link.
+    if (errno == ELOOP) {
+        fail(LINK_LOOP);
+        return Lookup::refused;
+    }
+    return Lookup::missing;
+}
+
 FileHandle PosixFiles::openInPlace(const char* name, int flags) {
     // Without O_NONBLOCK, opening a named pipe waits for a reader, for ever
     // if none comes; with it the open fails at once (ENXIO).
@@ -212,8 +224,9 @@ FileHandle PosixFiles::createFile(const char* name) {
         return static_cast<FileHandle>(printJob_.handle());
     }
     struct stat info {};
-    const bool exists = stat(name, &info) == 0;
-    if (exists && refuses(info)) return NO_FILE;
+    const Lookup found = lookUp(name, info);
+    if (found == Lookup::refused) return NO_FILE;
+    const bool exists = found == Lookup::found;
     if (!exists || S_ISREG(info.st_mode)) {
         int fd = -1;
         switch (startReplacement(name, exists ? &info : nullptr, fd)) {
@@ -232,8 +245,9 @@ FileHandle PosixFiles::openFile(const char* name) {
     // A printer that could not be reached by create cannot be opened either.
     if (printerNumber(name) != 0) return NO_FILE;
     struct stat info {};
-    const bool exists = stat(name, &info) == 0;
-    if (exists && refuses(info)) return NO_FILE;
+    const Lookup found = lookUp(name, info);
+    if (found == Lookup::refused) return NO_FILE;
+    const bool exists = found == Lookup::found;
     // A named pipe opened for reading too would take its own text.
     const bool pipe = exists && S_ISFIFO(info.st_mode);
     return openInPlace(name, pipe ? O_WRONLY : O_RDWR);

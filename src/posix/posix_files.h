@@ -53,6 +53,10 @@ private:
     // running program's own file, which the text would turn into a program
     // that no longer starts; says why when so.
     bool refuses(const struct stat& file);
+    // Stats `name` into `info`: found, missing (a new file), or refused
+    // (a file `refuses`, or a loop of symbolic links), saying why.
+    enum class Lookup { found, missing, refused };
+    Lookup lookUp(const char* name, struct stat& info);
     bool finishReplacement();
     void fail(int error);
     void fail(const char* reason);

@@ -249,6 +249,24 @@ TEST_F(WriteOutTargetTest, DocumentsOwnSourceIsNeverWritten) {
     EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"victim.txt"}));
 }
 
+// A loop of symbolic links is no new file: the write-out says so and the
+// links stay, where a rename would have put the text in the first one's
+// place.
+TEST_F(WriteOutTargetTest, LoopOfSymbolicLinksIsNamedAsALoop) {
+    fs::create_symlink("loop2", dir_ / "loop1");
+    fs::create_symlink("loop1", dir_ / "loop2");
+    for (const std::string name : {"loop1", "loop1/x"}) {
+        SCOPED_TRACE(name);
+        const ProgramResult result = replay(writeTo(name));
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(statusRow(result.out),
+                  "Write failed: that name leads into a loop of symbolic links");
+        EXPECT_EQ(fs::read_symlink(dir_ / "loop1"), "loop2");
+        EXPECT_EQ(fs::read_symlink(dir_ / "loop2"), "loop1");
+        EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"loop1", "loop2"}));
+    }
+}
+
 // T with a name of the running program: the text would replace it with a
 // file that no longer starts. A copy of selfdoc runs, so that a fault
 // destroys only the copy.
