@@ -126,9 +126,13 @@ std::optional<std::string> outputProblem(const std::string& path) {
                                                                           : "no regular file";
         return "OUTPUT " + path + " is " + kind + ", not a file; name a file to write";
     }
+    const bool loop = errno == ELOOP;
     struct stat link {};
-    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-        return "OUTPUT " + path + " is a symbolic link to nothing; name a file to write";
+    const bool linked = lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    if (loop)
+        return "OUTPUT " + path + (linked ? " is" : " passes through") +
+               " a loop of symbolic links, which reaches no file; name a file to write";
+    if (linked) return "OUTPUT " + path + " is a symbolic link to nothing; name a file to write";
     if (!path.empty() && path.back() == '/')
         return "OUTPUT " + path + " ends with '/'; name a file to write, not a folder";
     const size_t slash = path.find_last_of('/');

@@ -8,6 +8,9 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/auxv.h>
+#endif
 
 #include "posix/error_text.h"
 #include "posix/file_replacement.h"
@@ -17,7 +20,9 @@ namespace selfdoc {
 namespace {
 
 constexpr char SOURCE_FILE[] = "that is the document's source file";
+constexpr char OWN_PROGRAM[] = "that is this program's own file";
 constexpr char NO_READER[] = "nothing is reading that pipe";
+constexpr char LINK_LOOP[] = "that name leads into a loop of symbolic links";
 
 bool equalsIgnoringCase(const char* a, const char* b) {
     for (; *a != 0 && *b != 0; ++a, ++b) {
@@ -25,6 +30,25 @@ bool equalsIgnoringCase(const char* a, const char* b) {
         if (x != *b) return false;
     }
     return *a == 0 && *b == 0;
+}
+
+bool sameFile(const struct stat& file, const char* name) {
+    struct stat other {};
+    return name != nullptr && stat(name, &other) == 0 && other.st_dev == file.st_dev &&
+           other.st_ino == file.st_ino;
+}
+
+// Whether `file` is the running program's: the file /proc/self/exe reaches,
+// or the name it was started by (AT_EXECFN), which is all there is where
+// no /proc is mounted (an empty root) and the right one under an emulator
+// such as qemu-user, whose /proc/self/exe is the emulator.
+bool isOwnProgram(const struct stat& file) {
+    if (sameFile(file, "/proc/self/exe")) return true;
+#if defined(AT_EXECFN)
+    return sameFile(file, reinterpret_cast<const char*>(getauxval(AT_EXECFN)));
+#else
+    return false;
+#endif
 }
 
 bool copyName(char* into, size_t size, const char* name) {
@@ -92,8 +116,27 @@ void PosixFiles::protectFile(const FileIdentity& file) {
     protecting_ = true;
 }
 
-bool PosixFiles::isProtected(const struct stat& file) const {
-    return protecting_ && file.st_dev == protected_.device && file.st_ino == protected_.inode;
+bool PosixFiles::refuses(const struct stat& file) {
+    if (protecting_ && file.st_dev == protected_.device && file.st_ino == protected_.inode) {
+        fail(SOURCE_FILE);
+        return true;
+    }
+    if (isOwnProgram(file)) {
+        fail(OWN_PROGRAM);
+        return true;
+    }
+    return false;
+}
+
+PosixFiles::Lookup PosixFiles::lookUp(const char* name, struct stat& info) {
+    if (stat(name, &info) == 0) return refuses(info) ? Lookup::refused : Lookup::found;
+    // No file, nor a new one: a rename over a name in the loop would put
+    // the text in place of the link.
+    if (errno == ELOOP) {
+        fail(LINK_LOOP);
+        return Lookup::refused;
+    }
+    return Lookup::missing;
 }
 
 FileHandle PosixFiles::openInPlace(const char* name, int flags) {
@@ -189,11 +232,9 @@ FileHandle PosixFiles::createFile(const char* name) {
         return static_cast<FileHandle>(printJob_.handle());
     }
     struct stat info {};
-    const bool exists = stat(name, &info) == 0;
-    if (exists && isProtected(info)) {
-        fail(SOURCE_FILE);
-        return NO_FILE;
-    }
+    const Lookup found = lookUp(name, info);
+    if (found == Lookup::refused) return NO_FILE;
+    const bool exists = found == Lookup::found;
     if (!exists || S_ISREG(info.st_mode)) {
         int fd = -1;
         switch (startReplacement(name, exists ? &info : nullptr, fd)) {
@@ -212,11 +253,9 @@ FileHandle PosixFiles::openFile(const char* name) {
     // A printer that could not be reached by create cannot be opened either.
     if (printerNumber(name) != 0) return NO_FILE;
     struct stat info {};
-    const bool exists = stat(name, &info) == 0;
-    if (exists && isProtected(info)) {
-        fail(SOURCE_FILE);
-        return NO_FILE;
-    }
+    const Lookup found = lookUp(name, info);
+    if (found == Lookup::refused) return NO_FILE;
+    const bool exists = found == Lookup::found;
     // A named pipe opened for reading too would take its own text.
     const bool pipe = exists && S_ISFIFO(info.st_mode);
     return openInPlace(name, pipe ? O_WRONLY : O_RDWR);

@@ -7,7 +7,8 @@
 // of a new one. A device, a named pipe, a file with other names (hard
 // links), one whose owner the process cannot keep, and the open that
 // follows a failed create are written in place. A named pipe is opened
-// without waiting for a reader.
+// without waiting for a reader. The running program's own file is never
+// written, under any name.
 #pragma once
 
 #include <limits.h>
@@ -48,7 +49,14 @@ private:
     enum class Replacement { started, refused, inPlace };
     Replacement startReplacement(const char* name, const struct stat* existing, int& fd);
     FileHandle openInPlace(const char* name, int flags);
-    bool isProtected(const struct stat& file) const;
+    // Whether `file` may not be written: the protected source or the
+    // running program's own file, which the text would turn into a program
+    // that no longer starts; says why when so.
+    bool refuses(const struct stat& file);
+    // Stats `name` into `info`: found, missing (a new file), or refused
+    // (a file `refuses`, or a loop of symbolic links), saying why.
+    enum class Lookup { found, missing, refused };
+    Lookup lookUp(const char* name, struct stat& info);
     bool finishReplacement();
     void fail(int error);
     void fail(const char* reason);

@@ -1,17 +1,13 @@
 // selfdoc build: turns a text document into a standalone executable that
-// shows it, by filling the document slot of a prebuilt viewer stub.
+// shows it. The command checks OUTPUT and prints the warnings; the chosen
+// target's builder (targets.cpp) makes the program.
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <iostream>
 
 #include "authoring/document_check.h"
 #include "authoring/output_file.h"
-#include "authoring/stub_writer.h"
-#include "tool/build_dos.h"
-#include "tool/build_web.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
 #include "tool/targets.h"
@@ -56,9 +52,6 @@ const char BUILD_HELP[] =
 
 namespace {
 
-// Far above any stub's size, a sanitized build's included.
-constexpr size_t STUB_SIZE_LIMIT = 256u << 20;
-
 // The target --target names, which must be installed; a usage error lists
 // the installed ones otherwise.
 const Target& chosenTarget(const std::string& name) {
@@ -68,10 +61,9 @@ const Target& chosenTarget(const std::string& name) {
                          "'; the installed targets are: " + installedTargetNames()};
     if (!installedTarget(*target)) {
         const std::string installed = "; the installed targets are: " + installedTargetNames();
-        if (target->kind == TargetKind::dosBuiltIn)
-            throw UsageError{"build: " + std::string(dosUnavailableReason()) + installed};
-        if (target->kind == TargetKind::webPage)
-            throw UsageError{"build: " + std::string(webUnavailableReason()) + installed};
+        if (target->carried != nullptr)
+            throw UsageError{"build: " + std::string(target->carried->unavailableReason()) +
+                             installed};
         std::string where;
         for (const std::string& candidate : stubCandidates(*target))
             where += (where.empty() ? " (no " : " nor ") + candidate;
@@ -79,74 +71,6 @@ const Target& chosenTarget(const std::string& name) {
         throw UsageError{"build: the target " + name + " is not installed" + where + installed};
     }
     return *target;
-}
-
-// Copies the target's stub and fills its document slot.
-int buildFromStub(const Target& target, const std::string& document, const std::string& output,
-                  const LoadedDocument& loaded) {
-    const std::optional<InstalledTarget> installed = installedTarget(target);
-    if (!installed) {
-        const std::vector<std::string> candidates = stubCandidates(target);
-        reportError("cannot find the viewer stub " + stubFileName(target) + " (looked in " +
-                    candidates[0] + " and " + candidates[1] + "); reinstall selfdoc");
-        return EXIT_DOCUMENT;
-    }
-    const std::string& stubPath = installed->stubPath;
-    std::string stub;
-    std::string error;
-    if (!readFile(stubPath, stub, error, STUB_SIZE_LIMIT, "a viewer stub")) {
-        reportError(error);
-        return EXIT_DOCUMENT;
-    }
-    std::vector<uint8_t> bytes(stub.begin(), stub.end());
-    if (const std::string mismatch = stubMismatch(target, bytes); !mismatch.empty()) {
-        reportError("the viewer stub " + stubPath + " cannot be used: " + mismatch +
-                    "; reinstall selfdoc");
-        return EXIT_DOCUMENT;
-    }
-    StubResult program = fillStub(std::move(bytes), loaded.image, loaded.header);
-    if (!program.ok()) {
-        reportError(program.stubDamaged ? "the viewer stub " + stubPath + " is damaged: " +
-                                              program.error + "; reinstall selfdoc"
-                                        : documentName(document) + ": " + program.error);
-        return EXIT_DOCUMENT;
-    }
-    if (!replaceFile(output, program.program, true, error)) {
-        reportError(error);
-        return EXIT_DOCUMENT;
-    }
-    return EXIT_OK;
-}
-
-// A character DOS allows in a file name, as MS-DOS and FreeDOS take them.
-bool isDosNameCharacter(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) ||
-           std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
-}
-
-// DOS starts a program only by an 8.3 name, NAME.EXE with a NAME of 1 to 8
-// characters DOS allows, in either case.
-bool isDosProgramName(const std::string& fileName) {
-    const size_t dot = fileName.find('.');
-    if (dot == std::string::npos || dot == 0 || dot > 8) return false;
-    std::string extension = fileName.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return extension == "EXE" &&
-           std::all_of(fileName.begin(), fileName.begin() + static_cast<long>(dot),
-                       isDosNameCharacter);
-}
-
-// An 8.3 name for `fileName`: its first part, in the characters DOS
-// allows, capitals, at most 8 of them, and .EXE.
-std::string dosProgramNameFor(const std::string& fileName) {
-    std::string name;
-    for (const char c : fileName.substr(0, fileName.find('.'))) {
-        if (name.size() == 8) break;
-        if (isDosNameCharacter(c))
-            name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return (name.empty() ? "DOCUMENT" : name) + ".EXE";
 }
 
 // The warnings of a build, as `selfdoc check` and a compiler print them.
@@ -159,24 +83,10 @@ std::vector<std::string> buildWarnings(const std::string& document, const std::s
         if (finding.severity == Severity::warning)
             warnings.push_back(placeInDocument(document, finding.line, finding.column) +
                                ": warning: " + finding.message);
-    const std::string fileName = baseName(output);
-    if (target.kind == TargetKind::dosBuiltIn && !isDosProgramName(fileName))
-        warnings.push_back(output +
-                           ": warning: not an 8.3 name ending in .EXE, so DOS cannot "
-                           "start it; name it such as " +
-                           dosProgramNameFor(fileName));
+    if (target.outputName != nullptr)
+        if (const std::optional<std::string> problem = target.outputName(baseName(output)))
+            warnings.push_back(output + ": warning: " + *problem);
     return warnings;
-}
-
-// Writes the program for `read`, the document at `document`, to `output`;
-// answers the exit status.
-int writeProgram(const std::string& document, const std::string& output, const Target& target,
-                 const ReadDocument& read) {
-    if (target.kind == TargetKind::dosBuiltIn) return buildDosExecutable(document, output, read);
-    std::optional<LoadedDocument> loaded = layoutDocument(document, read);
-    if (!loaded) return EXIT_DOCUMENT;
-    if (target.kind == TargetKind::webPage) return buildWebPage(output, *loaded);
-    return buildFromStub(target, document, output, *loaded);
 }
 
 }  // namespace
@@ -255,7 +165,7 @@ int runBuild(Arguments& arguments) {
                     *output + " not written");
         return EXIT_DOCUMENT;
     }
-    const int status = writeProgram(*document, *output, target, *converted);
+    const int status = target.build(BuildJob{target, *document, *output, *converted});
     if (status == EXIT_OK && !quiet) {
         struct stat written {};
         const uint64_t bytes =

@@ -5,16 +5,15 @@
 
 namespace selfdoc::tool {
 
-int buildDosExecutable(const std::string& documentPath, const std::string& output,
-                       const ReadDocument& document) {
-    const DosWriteResult result = writeDosExecutable(output, document.lines, document.header);
+int buildDosExecutable(const BuildJob& job) {
+    const DosWriteResult result = writeDosExecutable(job.output, job.read.lines, job.read.header);
     if (result.documentError) {
         const ImageError& e = *result.documentError;
         if (result.flatImageDamaged) {
             reportError("the DOS viewer carried by selfdoc is damaged: " + e.message +
                         "; reinstall selfdoc");
         } else {
-            reportDocumentError(documentPath, e);
+            reportDocumentError(job.document, e);
         }
         return EXIT_DOCUMENT;
     }

@@ -5,14 +5,13 @@
 
 #include <string>
 
-#include "tool/command_line.h"
+#include "tool/targets.h"
 
 namespace selfdoc::tool {
 
-// Writes `output` as a DOS executable showing `document`, which was read
-// from `documentPath` (messages name it); answers the exit status.
-int buildDosExecutable(const std::string& documentPath, const std::string& output,
-                       const ReadDocument& document);
+// The builder of the DOS target: writes the job's output as a DOS
+// executable showing its document.
+int buildDosExecutable(const BuildJob& job);
 
 // Whether this selfdoc carries the DOS viewer (a GCC build does), the size
 // of the viewer's program in bytes, and why it does not carry it, with how

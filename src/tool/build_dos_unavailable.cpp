@@ -4,7 +4,7 @@
 
 namespace selfdoc::tool {
 
-int buildDosExecutable(const std::string&, const std::string&, const ReadDocument&) {
+int buildDosExecutable(const BuildJob&) {
     reportError(dosUnavailableReason());
     return EXIT_USAGE;
 }

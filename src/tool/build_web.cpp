@@ -6,8 +6,10 @@
 
 namespace selfdoc::tool {
 
-int buildWebPage(const std::string& output, const LoadedDocument& loaded) {
-    const WebPageResult page = writeWebPage(loaded.image, loaded.header);
+int buildWebPage(const BuildJob& job) {
+    const std::optional<LoadedDocument> loaded = layoutDocument(job.document, job.read);
+    if (!loaded) return EXIT_DOCUMENT;
+    const WebPageResult page = writeWebPage(loaded->image, loaded->header);
     if (!page.ok()) {
         reportError(page.assetsDamaged ? "the web page carried by selfdoc is damaged: " +
                                              page.error + "; reinstall selfdoc"
@@ -15,7 +17,7 @@ int buildWebPage(const std::string& output, const LoadedDocument& loaded) {
         return EXIT_DOCUMENT;
     }
     std::string error;
-    if (!replaceFile(output, std::vector<uint8_t>(page.page.begin(), page.page.end()), false,
+    if (!replaceFile(job.output, std::vector<uint8_t>(page.page.begin(), page.page.end()), false,
                      error)) {
         reportError(error);
         return EXIT_DOCUMENT;

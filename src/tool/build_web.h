@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "tool/command_line.h"
+#include "tool/targets.h"
 
 namespace selfdoc::tool {
 
 // The target name that selects the web page.
 constexpr char WEB_TARGET[] = "web";
 
-// Writes OUTPUT as an HTML page showing the loaded document; answers the
-// exit status.
-int buildWebPage(const std::string& output, const LoadedDocument& loaded);
+// The builder of the web target: writes the job's output as an HTML page
+// showing its document.
+int buildWebPage(const BuildJob& job);
 
 // Whether this selfdoc carries the web program (a build with clang's
 // WebAssembly tools), and the size in bytes of what it puts into a page

@@ -4,7 +4,7 @@
 
 namespace selfdoc::tool {
 
-int buildWebPage(const std::string&, const LoadedDocument&) {
+int buildWebPage(const BuildJob&) {
     reportError(webUnavailableReason());
     return EXIT_USAGE;
 }

@@ -3,33 +3,54 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 
-#include "document/little_endian.h"
 #include "text/number_text.h"
 #include "tool/build_dos.h"
+#include "tool/build_stub.h"
 #include "tool/build_web.h"
 
 namespace selfdoc::tool {
 namespace {
 
-// ELF e_machine values and the PE Machine of x86-64.
-constexpr uint16_t EM_386 = 3;
-constexpr uint16_t EM_ARM = 40;
-constexpr uint16_t EM_X86_64 = 62;
-constexpr uint16_t EM_AARCH64 = 183;
-constexpr uint16_t PE_MACHINE_AMD64 = 0x8664;
+const CarriedViewer DOS_VIEWER{dosTargetAvailable, dosViewerSize, dosUnavailableReason};
+const CarriedViewer WEB_VIEWER{webTargetAvailable, webViewerSize, webUnavailableReason};
 
 const std::vector<Target> TARGETS = {
-    {"linux-x86_64", TargetKind::elfStub, EM_X86_64, "Linux on x86-64, a static program"},
-    {"linux-aarch64", TargetKind::elfStub, EM_AARCH64, "Linux on 64-bit ARM, a static program"},
-    {"linux-armhf", TargetKind::elfStub, EM_ARM,
-     "Linux on 32-bit ARM (hard float), a static program"},
-    {"linux-i686", TargetKind::elfStub, EM_386, "Linux on 32-bit x86, a static program"},
-    {"windows-x86_64", TargetKind::peStub, PE_MACHINE_AMD64, "a Windows console program"},
-    {"dos", TargetKind::dosBuiltIn, 0, "a DOS executable (NAME.EXE) for a 386 or later"},
-    {WEB_TARGET, TargetKind::webPage, 0, "one web page (NAME.html) for any browser"},
+    {.name = "linux-x86_64",
+     .summary = "Linux on x86-64, a static program",
+     .stubFile = "stub-linux-x86_64",
+     .stub = linuxElf(EM_X86_64),
+     .build = buildFromStub},
+    {.name = "linux-aarch64",
+     .summary = "Linux on 64-bit ARM, a static program",
+     .stubFile = "stub-linux-aarch64",
+     .stub = linuxElf(EM_AARCH64),
+     .build = buildFromStub},
+    {.name = "linux-armhf",
+     .summary = "Linux on 32-bit ARM (hard float), a static program",
+     .stubFile = "stub-linux-armhf",
+     .stub = linuxElf(EM_ARM),
+     .build = buildFromStub},
+    {.name = "linux-i686",
+     .summary = "Linux on 32-bit x86, a static program",
+     .stubFile = "stub-linux-i686",
+     .stub = linuxElf(EM_386),
+     .build = buildFromStub},
+    {.name = "windows-x86_64",
+     .summary = "a Windows console program",
+     .stubFile = "stub-windows-x86_64.exe",
+     .stub = windowsPe(PE_MACHINE_AMD64),
+     .build = buildFromStub},
+    {.name = "dos",
+     .summary = "a DOS executable (NAME.EXE) for a 386 or later",
+     .carried = &DOS_VIEWER,
+     .outputName = dosNameProblem,
+     .build = buildDosExecutable},
+    {.name = WEB_TARGET,
+     .summary = "one web page (NAME.html) for any browser",
+     .carried = &WEB_VIEWER,
+     .build = buildWebPage},
 };
 
 #if defined(__x86_64__)
@@ -53,22 +74,6 @@ std::string ownFolder() {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-std::string machineName(uint16_t machine, bool pe) {
-    if (pe) return machine == PE_MACHINE_AMD64 ? "x86-64" : "machine " + hexWord(machine);
-    switch (machine) {
-        case EM_386:
-            return "32-bit x86";
-        case EM_ARM:
-            return "32-bit ARM";
-        case EM_X86_64:
-            return "x86-64";
-        case EM_AARCH64:
-            return "64-bit ARM";
-        default:
-            return "ELF machine " + std::to_string(machine);
-    }
-}
-
 }  // namespace
 
 const std::vector<Target>& knownTargets() { return TARGETS; }
@@ -82,16 +87,7 @@ const Target* findTarget(const std::string& name) {
 const Target& nativeTarget() { return *findTarget(NATIVE_TARGET); }
 
 std::string stubFileName(const Target& target) {
-    switch (target.kind) {
-        case TargetKind::elfStub:
-            return std::string("stub-") + target.name;
-        case TargetKind::peStub:
-            return std::string("stub-") + target.name + ".exe";
-        case TargetKind::dosBuiltIn:
-        case TargetKind::webPage:
-            return "";
-    }
-    return "";
+    return target.stubFile == nullptr ? "" : target.stubFile;
 }
 
 std::vector<std::string> stubCandidates(const Target& target) {
@@ -102,13 +98,9 @@ std::vector<std::string> stubCandidates(const Target& target) {
 }
 
 std::optional<InstalledTarget> installedTarget(const Target& target) {
-    if (target.kind == TargetKind::dosBuiltIn) {
-        if (!dosTargetAvailable()) return std::nullopt;
-        return InstalledTarget{&target, "", dosViewerSize()};
-    }
-    if (target.kind == TargetKind::webPage) {
-        if (!webTargetAvailable()) return std::nullopt;
-        return InstalledTarget{&target, "", webViewerSize()};
+    if (const CarriedViewer* carried = target.carried) {
+        if (!carried->available()) return std::nullopt;
+        return InstalledTarget{&target, "", carried->size()};
     }
     for (const std::string& candidate : stubCandidates(target)) {
         struct stat info {};
@@ -149,32 +141,8 @@ std::string targetListing() {
 }
 
 std::string stubMismatch(const Target& target, const std::vector<uint8_t>& stub) {
-    const auto at = [&stub](size_t offset, size_t length) {
-        return offset + length <= stub.size();
-    };
-    if (target.kind == TargetKind::elfStub) {
-        static constexpr uint8_t ELF_MAGIC[4] = {0x7F, 'E', 'L', 'F'};
-        if (!at(0, 20) || !std::equal(ELF_MAGIC, ELF_MAGIC + 4, stub.begin()))
-            return "it is no ELF program";
-        const uint16_t machine = readLittleEndian16(stub.data() + 18);
-        if (stub[5] != 1) return "it is no little-endian ELF program";
-        if (machine != target.machine)
-            return "it is a program for " + machineName(machine, false) + ", not for " +
-                   target.name;
-        return "";
-    }
-    if (target.kind == TargetKind::peStub) {
-        if (!at(0, 0x40) || stub[0] != 'M' || stub[1] != 'Z') return "it is no Windows program";
-        const uint32_t header = readLittleEndian32(stub.data() + 0x3C);
-        if (!at(header, 6) || stub[header] != 'P' || stub[header + 1] != 'E' ||
-            stub[header + 2] != 0 || stub[header + 3] != 0)
-            return "it is no Windows program";
-        const uint16_t machine = readLittleEndian16(stub.data() + header + 4);
-        if (machine != target.machine)
-            return "it is a program for " + machineName(machine, true) + ", not for " + target.name;
-        return "";
-    }
-    return "";
+    if (target.stub.mismatch == nullptr) return "";
+    return target.stub.mismatch(target.stub, stub, target.name);
 }
 
 }  // namespace selfdoc::tool

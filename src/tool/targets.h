@@ -1,8 +1,8 @@
 // The targets `selfdoc build --target NAME` makes programs for. Each is a
-// row of the table in targets.cpp: its name, the kind of program and what
-// the program's viewer must be. A new target of a known kind is one more
-// row; a new kind adds its value here, whether it is installed to
-// installedTarget and its builder to runBuild.
+// row of the table in targets.cpp holding all that differs between them:
+// its name, how its stub is found and recognised (or the viewer selfdoc
+// carries for it), the rule for its programs' file names and the builder
+// that makes them. A new target is one more row.
 #pragma once
 
 #include <stdint.h>
@@ -11,22 +11,46 @@
 #include <string>
 #include <vector>
 
+#include "tool/command_line.h"
+#include "tool/output_names.h"
+#include "tool/stub_header.h"
+
 namespace selfdoc::tool {
 
-enum class TargetKind : uint8_t {
-    elfStub,     // a Linux program: a prebuilt stub (stub-NAME) with its slot filled
-    peStub,      // a Windows console program: the same in a PE file (stub-NAME.exe)
-    dosBuiltIn,  // a DOS executable made from the real-mode viewer selfdoc carries
-    webPage,     // one HTML page made from the web program selfdoc carries
+struct Target;
+
+// What a builder makes a program of: the document read from `document`
+// (messages name it), to be written to `output` for `target`.
+struct BuildJob {
+    const Target& target;
+    const std::string& document;
+    const std::string& output;
+    const ReadDocument& read;
+};
+
+// Writes the program of a job; answers the exit status.
+using Builder = int (*)(const BuildJob& job);
+
+// A viewer selfdoc carries in itself rather than copying a stub: whether
+// this build has it, the size of what it puts into a program, and why it
+// is missing, with how to get it.
+struct CarriedViewer {
+    bool (*available)();
+    uint32_t (*size)();
+    const char* (*unavailableReason)();
 };
 
 struct Target {
     const char* name;
-    TargetKind kind;
-    // The machine field the stub's header must hold: ELF e_machine, or the
-    // PE file header's Machine. 0 for a target without a stub.
-    uint16_t machine;
     const char* summary;
+    // The prebuilt stub the programs are copies of, and what its header
+    // must say; no file for a target whose viewer selfdoc carries.
+    const char* stubFile = nullptr;
+    StubHeader stub{};
+    const CarriedViewer* carried = nullptr;
+    // What is wrong with a program's file name there; none: any name does.
+    OutputNameRule outputName = nullptr;
+    Builder build = nullptr;
 };
 
 // Every target selfdoc knows, installed or not.
@@ -59,7 +83,8 @@ std::string installedTargetNames();
 std::string targetListing();
 
 // What is wrong with `stub` as the stub of `target`: not an executable of
-// the target's format, or one for another machine; empty when it fits.
+// the target's format, or one for another machine or system; empty when
+// it fits.
 std::string stubMismatch(const Target& target, const std::vector<uint8_t>& stub);
 
 }  // namespace selfdoc::tool

@@ -1069,6 +1069,63 @@ def case_empty_root(selfdoc, fixtures):
         shutil.rmtree(root, ignore_errors=True)
 
 
+OWN_PROGRAM_NOTICE = "Write failed: that is this program's own file"
+
+
+def expect_own_program_kept(name, command, program, typed, before_t=None):
+    """Runs `command` (a program whose file is `program`) in a pane, types
+    T `typed` Enter and waits for the notice that the program's own file
+    is not written; the file must be as it was. `before_t` runs first, once
+    the first screen is up."""
+    original = open(program, "rb").read()
+    session = Session(None, name)
+    try:
+        session.start(" ".join(shlex.quote(part) for part in command) + "; sleep 30")
+        session.wait_for(lambda: None if "Esc=Quit" in session.tmux("capture-pane", "-p") else "no screen",
+                         "the first screen")
+        if before_t:
+            before_t()
+        for step in (["T"], list(typed), ["Enter"]):
+            session.send(step)
+        session.wait_for(lambda: None if OWN_PROGRAM_NOTICE in session.tmux("capture-pane", "-p")
+                         else session.tmux("capture-pane", "-p"), "the notice")
+        if open(program, "rb").read() != original:
+            raise Failure("%s: the write-out changed the program's own file" % name)
+    finally:
+        session.stop()
+
+
+def case_write_out_own_program(selfdoc, fixtures):
+    """T with the running program's own name: the text would take the
+    program's place. Refused natively, under an emulator (whose
+    /proc/self/exe is the emulator), after the name it was started by is
+    gone, and in an empty root without /proc."""
+    if VIEWER.target is None:
+        raise Failure("write_out_own_program runs a program built for a target: give --target")
+    document = os.path.join(fixtures, "long.txt")
+    folder = tempfile.mkdtemp(prefix="selfdoc-e2e-own-")
+    try:
+        program = os.path.join(folder, "viewer")
+        shutil.copy(VIEWER.program(document), program)
+        runner = [VIEWER.runner] if VIEWER.runner else []
+        expect_own_program_kept("own", runner + [program], program, program)
+        if not VIEWER.runner:
+            # Started by a link that is gone by the time of T: only the
+            # running program's file itself tells.
+            start = os.path.join(folder, "start")
+            os.symlink("viewer", start)
+            expect_own_program_kept("own-renamed", [start], program, program,
+                                    before_t=lambda: os.remove(start))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    require_target_and_root("write_out_own_program")
+    root, command = root_command(document)
+    try:
+        expect_own_program_kept("own-root", command, os.path.join(root, "viewer"), "/viewer")
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
 def case_plain_output(selfdoc, fixtures):
     document = os.path.join(fixtures, "long.txt")
     result = subprocess.run(VIEWER.arguments(document), capture_output=True, text=True, timeout=DEADLINE,
@@ -1132,6 +1189,7 @@ TARGET_CASES = {
     "target_table": case_target_table,
     "needs_nothing": case_needs_nothing,
     "empty_root": case_empty_root,
+    "write_out_own_program": case_write_out_own_program,
 }
 
 

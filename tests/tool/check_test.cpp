@@ -149,6 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {"2:13: error:", "U+20AC (€) has no code page 437 form"},
                      {"2:19: error:", "U+2713 (✓) has no code page 437 form"}},
                     1},
+        // Control characters are named by number only: C1's first and last
+        // (U+00A0 is code page 437's 0xFF).
+        FixtureCase{"C1Controls",
+                    "c1_controls.txt",
+                    {},
+                    {{"2:15: error:", "U+0080 has no code page 437 form"},
+                     {"2:32: error:", "U+009F has no code page 437 form"}},
+                    1},
         // The symbols of CR and LF: the error says which neighbour to write.
         FixtureCase{"LineEndGlyphs",
                     "line_end_glyphs.txt",

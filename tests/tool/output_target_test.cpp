@@ -188,6 +188,33 @@ TEST_F(OutputTargetTest, SymbolicLinkIsFollowed) {
     }
 }
 
+// Links that point at each other reach no file: named as a loop, the
+// links left as they were.
+TEST_F(OutputTargetTest, LoopOfSymbolicLinksIsNamedAsALoop) {
+    fs::create_symlink("loop2", dir_ / "loop1");
+    fs::create_symlink("loop1", dir_ / "loop2");
+    const struct {
+        std::string output;
+        std::string message;
+    } cases[] = {
+        {(dir_ / "loop1").string(), " is a loop of symbolic links, which reaches no file"},
+        {(dir_ / "loop1" / "x").string(),
+         " passes through a loop of symbolic links, which reaches no file"},
+    };
+    for (const Kind& kind : kinds())
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(kind.name) + " " + c.output);
+            const ProgramResult result = build(c.output, kind.options);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err,
+                      "selfdoc: OUTPUT " + c.output + c.message + "; name a file to write\n");
+            EXPECT_EQ(fs::read_symlink(dir_ / "loop1"), "loop2");
+            EXPECT_EQ(fs::read_symlink(dir_ / "loop2"), "loop1");
+            EXPECT_EQ(testing::namesIn(dir_),
+                      (std::vector<std::string>{"doc.txt", "loop1", "loop2"}));
+        }
+}
+
 TEST_F(OutputTargetTest, FolderIsNamedAsAFolder) {
     const fs::path folder = dir_ / "adir";
     fs::create_directory(folder);

@@ -220,6 +220,43 @@ TEST_F(TargetsTest, StubOfAnotherMachineIsRefused) {
     EXPECT_NE(result.err.find("not for " + other), std::string::npos) << result.err;
 }
 
+// This machine's stub with one byte of its ELF header changed: the data
+// (EI_DATA, byte 5) must say little-endian, and the OS ABI (EI_OSABI,
+// byte 7) be Linux's, System V's 0 or GNU/Linux's 3.
+TEST_F(TargetsTest, StubWithAnotherElfHeaderIsRefused) {
+    const std::string stub = readAll(builtStub(NATIVE));
+    const struct {
+        const char* what;
+        size_t offset;
+        char value;
+        std::string message;  // empty: the stub is taken
+    } cases[] = {
+        {"big-endian", 5, 2, "it is no little-endian ELF program"},
+        {"FreeBSD", 7, 9, "it is a program for FreeBSD, not for " + NATIVE},
+        {"OpenBSD", 7, 12, "it is a program for OpenBSD, not for " + NATIVE},
+        {"an unknown system", 7, 99, "it is a program for the system of ELF OS ABI 99, not for"},
+        {"GNU/Linux", 7, 3, ""},
+    };
+    for (const auto& c : cases) {
+        std::string changed = stub;
+        changed[c.offset] = c.value;
+        writeAll(stubs_ / stubName(NATIVE), changed);
+        fs::remove(out_);
+        const ProgramResult result = build({LONG, "-o", out_.string(), "--target", NATIVE});
+        if (c.message.empty()) {
+            EXPECT_EQ(result.status, 0) << c.what << ": " << result.err;
+            EXPECT_EQ(readAll(out_).substr(0, 8), changed.substr(0, 8)) << c.what;
+            continue;
+        }
+        EXPECT_EQ(result.status, 1) << c.what;
+        EXPECT_NE(result.err.find(stubName(NATIVE) + " cannot be used: " + c.message),
+                  std::string::npos)
+            << c.what << ": " << result.err;
+        EXPECT_NE(result.err.find("; reinstall selfdoc"), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(out_)) << c.what;
+    }
+}
+
 TEST_F(TargetsTest, StubOfAnotherSystemIsRefused) {
     if (!fs::exists(builtStub(WINDOWS)))
         GTEST_SKIP() << "this build made no Windows stub (mingw-w64)";

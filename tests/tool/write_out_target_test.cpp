@@ -1,7 +1,8 @@
 // The write-out (T) of selfdoc replay, which uses the POSIX file services
 // of selfdoc view, on targets that used to lose data or freeze the viewer:
 // a full disk, a read-only one, a named pipe nobody reads, a print spooler
-// that never answers, files of another user, the document's own source.
+// that never answers, files of another user, the document's own source,
+// the program's own file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -246,6 +247,85 @@ TEST_F(WriteOutTargetTest, DocumentsOwnSourceIsNeverWritten) {
         EXPECT_EQ(readAll(source), original);
     }
     EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"victim.txt"}));
+}
+
+// A loop of symbolic links is no new file: the write-out says so and the
+// links stay, where a rename would have put the text in the first one's
+// place.
+TEST_F(WriteOutTargetTest, LoopOfSymbolicLinksIsNamedAsALoop) {
+    fs::create_symlink("loop2", dir_ / "loop1");
+    fs::create_symlink("loop1", dir_ / "loop2");
+    for (const std::string name : {"loop1", "loop1/x"}) {
+        SCOPED_TRACE(name);
+        const ProgramResult result = replay(writeTo(name));
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(statusRow(result.out),
+                  "Write failed: that name leads into a loop of symbolic links");
+        EXPECT_EQ(fs::read_symlink(dir_ / "loop1"), "loop2");
+        EXPECT_EQ(fs::read_symlink(dir_ / "loop2"), "loop1");
+        EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"loop1", "loop2"}));
+    }
+}
+
+// T with a name of the running program: the text would replace it with a
+// file that no longer starts. A copy of selfdoc runs, so that a fault
+// destroys only the copy.
+class OwnProgramTest : public WriteOutTargetTest {
+protected:
+    void SetUp() override {
+        fs::copy_file(BINARY, program_);
+        fs::create_hard_link(program_, dir_ / "alias");
+        fs::create_symlink("viewer", dir_ / "link");
+    }
+    void expectUnchanged() {
+        EXPECT_EQ(fs::file_size(program_), fs::file_size(BINARY));
+        EXPECT_TRUE(readAll(program_) == readAll(BINARY)) << "the write-out changed the program";
+        EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"alias", "link", "viewer"}));
+    }
+
+    const fs::path program_ = dir_ / "viewer";
+};
+
+const char OWN_PROGRAM_NOTICE[] = "Write failed: that is this program's own file";
+
+TEST_F(OwnProgramTest, NoNameOfTheProgramIsWritten) {
+    for (const std::string& name : {std::string("viewer"), std::string("./viewer"),
+                                    program_.string(), std::string("alias"), std::string("link")}) {
+        SCOPED_TRACE(name);
+        const ProgramResult result =
+            runProgram({"./viewer", "replay", LONG, "--keys", writeTo(name)},
+                       ProgramOptions{dir_.string(), std::nullopt, TIMEOUT_SECONDS});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(statusRow(result.out), OWN_PROGRAM_NOTICE);
+        expectUnchanged();
+    }
+}
+
+// Where no /proc is mounted (an empty root; here hidden in a private mount
+// namespace) the name the program was started by tells its file.
+TEST_F(OwnProgramTest, WithoutProcTheNameItWasStartedByTells) {
+    if (const std::string& why = testing::privateMountsUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string script =
+        "dir=$1 document=$2\n"
+        "mount -t tmpfs selfdoc-no-proc /proc || exit 97\n"
+        "test -e /proc/self/exe && exit 97\n"
+        "cd \"$dir\" || exit 97\n"
+        // The leak checker needs /proc to look at the threads.
+        "export ASAN_OPTIONS=detect_leaks=0\n"
+        "for name in viewer alias link; do\n"
+        "  ./viewer replay \"$document\" --keys \"T \\\"$name\\\" Enter\" | sed -n 25p\n"
+        "done\n";
+    const ProgramResult result =
+        testing::runInPrivateMounts(script, {dir_.string(), LONG}, TIMEOUT_SECONDS);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> rows = splitLines(result.out);
+    ASSERT_EQ(rows.size(), 3u) << result.out;
+    for (std::string row : rows) {
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        EXPECT_EQ(row, OWN_PROGRAM_NOTICE);
+    }
+    expectUnchanged();
 }
 
 }  // namespace

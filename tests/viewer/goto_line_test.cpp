@@ -25,19 +25,21 @@ TEST_P(GotoLineTest, ReadsTheNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GotoLineTest,
-    ::testing::Values(
-        GotoCase{"N \"57\" Enter", 56}, GotoCase{"N \" 57\" Enter", 56},
-        GotoCase{"N \"  57\" Enter", 56}, GotoCase{"N \"057\" Enter", 56}, GotoCase{"N 0 Enter", 0},
-        GotoCase{"N 1 Enter", 0}, GotoCase{"N \"5 7\" Enter", 4}, GotoCase{"N \"5x\" Enter", 22},
-        GotoCase{"N \"x5\" Enter", 22}, GotoCase{"N \"-5\" Enter", 22},
-        GotoCase{"N \"    \" Enter", 22}, GotoCase{"N \"   5\" Enter", 4}, GotoCase{"N Enter", 22},
-        GotoCase{"N \"411\" Enter", 410}, GotoCase{"N \"412\" Enter", 22},
-        GotoCase{"N \"9999\" Enter", 22}, GotoCase{"N \"57\" Esc", 22},
-        // Keypad 7, 1, 4, 6 and 0 act as editing keys; 2, 3, 5, 8, 9 type.
-        GotoCase{"N KP5 KP8 Enter", 57}, GotoCase{"N KP2 KP7 KP3 Enter", 2},
-        GotoCase{"N KP3 KP1 KP9 Enter", 8}, GotoCase{"N KP9 KP0 KP9 Enter", 98},
-        // The kept text: 123, then 5 over its first slot gives 523.
-        GotoCase{"N \"123\" Enter N 5 Enter", 122}, GotoCase{"N \"123\" Enter N Enter", 122}));
+    ::testing::Values(GotoCase{"N \"57\" Enter", 56}, GotoCase{"N \" 57\" Enter", 56},
+                      GotoCase{"N \"  57\" Enter", 56}, GotoCase{"N \"057\" Enter", 56},
+                      GotoCase{"N 0 Enter", 0}, GotoCase{"N 1 Enter", 0},
+                      GotoCase{"N \"5 7\" Enter", 4}, GotoCase{"N \"5x\" Enter", 22},
+                      GotoCase{"N \"x5\" Enter", 22}, GotoCase{"N \"-5\" Enter", 22},
+                      GotoCase{"N \"    \" Enter", 22}, GotoCase{"N Home Space Space Enter", 22},
+                      GotoCase{"N \"   5\" Enter", 4}, GotoCase{"N Enter", 22},
+                      GotoCase{"N \"411\" Enter", 410}, GotoCase{"N \"412\" Enter", 22},
+                      GotoCase{"N \"9999\" Enter", 22}, GotoCase{"N \"57\" Esc", 22},
+                      // Keypad 7, 1, 4, 6 and 0 act as editing keys; 2, 3, 5, 8, 9 type.
+                      GotoCase{"N KP5 KP8 Enter", 57}, GotoCase{"N KP2 KP7 KP3 Enter", 2},
+                      GotoCase{"N KP3 KP1 KP9 Enter", 8}, GotoCase{"N KP9 KP0 KP9 Enter", 98},
+                      // The kept text: 123, then 5 over its first slot gives 523.
+                      GotoCase{"N \"123\" Enter N 5 Enter", 122},
+                      GotoCase{"N \"123\" Enter N Enter", 122}));
 
 TEST(GotoLineTest, RefusedNumberKeepsTheFieldText) {
     Session session(numberedLines(410));

@@ -16,6 +16,7 @@ std::string searchDocument() {
     text[8] = "Press ~8FF1~07 for a PRESS RELEASE.";
     text[20] = "another press here";
     text[30] = "co~0Elour";
+    text[59] = "the last word";
     return testing::lines(text);
 }
 
@@ -49,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"N \"5\" Enter F \"1F\" Enter", 4},  // from byte 1 of the top line
                       SearchCase{"N \"61\" Enter C", 60},  // end line on top: nothing to find
                       SearchCase{"N \"61\" Enter F \"press\" Enter C", 20},
-                      SearchCase{"F \"press\" Enter N \"61\" Enter C", 8}));
+                      SearchCase{"F \"press\" Enter N \"61\" Enter C", 8},
+                      // from the end line the wrap reaches the last line too
+                      SearchCase{"F \"last word\" Enter N \"61\" Enter C", 59}));
 
 TEST(SearchTest, FoundTextIsUpperCaseInTheNextPrompt) {
     Session session(searchDocument());
