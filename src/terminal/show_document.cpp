@@ -7,8 +7,8 @@
 
 #include "posix/descriptor_sink.h"
 #include "posix/posix_files.h"
-#include "terminal/plain_text.h"
 #include "terminal/terminal_console.h"
+#include "text/plain_text.h"
 #include "viewer/viewer.h"
 
 namespace selfdoc {

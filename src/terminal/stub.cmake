@@ -83,7 +83,7 @@ add_executable(selfdoc_stub ${SELFDOC_CORE_SOURCES}
   ${src}/terminal/terminal_output.cpp
   ${src}/terminal/terminal_console.cpp
   ${src}/terminal/show_document.cpp
-  ${src}/terminal/plain_text.cpp
+  ${src}/text/plain_text.cpp
   ${src}/terminal/stub_main.cpp
   ${src}/terminal/cxx_runtime.cpp)
 set_target_properties(selfdoc_stub PROPERTIES

@@ -222,27 +222,23 @@ void WindowsConsole::takeEvents(bool wait) {
                                        static_cast<uint32_t>(event.dwControlKeyState)};
         if (!pcKeyOf(keyEvent, key)) continue;
         const uint16_t times = event.wRepeatCount > 0 ? event.wRepeatCount : 1;
-        queue_[(queueHead_ + queueLength_) % KEY_QUEUE] = QueuedKey{key, times};
-        ++queueLength_;
+        queue_.push(QueuedKey{key, times});
     }
 }
 
 bool WindowsConsole::readKey(Key& key) {
     for (;;) {
-        if (queueLength_ > 0) {
-            QueuedKey& next = queue_[queueHead_];
+        if (!queue_.empty()) {
+            QueuedKey& next = queue_.oldest();
             key = next.key;
-            if (--next.count == 0) {
-                queueHead_ = (queueHead_ + 1) % KEY_QUEUE;
-                --queueLength_;
-            }
+            if (--next.count == 0) queue_.drop();
             return true;
         }
         if (closed_ || !open_) return false;
         // Keys typed ahead are taken at once; the console is brought up to
         // date only when the viewer is about to wait.
         takeEvents(false);
-        if (queueLength_ > 0) continue;
+        if (!queue_.empty()) continue;
         refresh();
         takeEvents(true);
     }

@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include "console/fixed_queue.h"
 #include "console/hosted_console.h"
 #include "windows/windows_files.h"
 
@@ -58,6 +59,7 @@ private:
         Key key;
         uint16_t count;
     };
+    // Room for what one read of the console's events can make.
     static constexpr int KEY_QUEUE = 16;
 
     void refresh();
@@ -76,9 +78,7 @@ private:
     // What the console shows, as last written.
     Cell shown_[SCREEN_ROWS][SCREEN_COLUMNS] = {};
     bool shownValid_ = false;
-    QueuedKey queue_[KEY_QUEUE] = {};
-    int queueHead_ = 0;
-    int queueLength_ = 0;
+    FixedQueue<QueuedKey, KEY_QUEUE> queue_;
 };
 
 // Whether standard output is a console (rather than a pipe or a file).

@@ -12,7 +12,7 @@
 
 #include "authoring/image_writer.h"
 #include "support/pipe_without_reader.h"
-#include "terminal/plain_text.h"
+#include "text/plain_text.h"
 #include "text/string_sink.h"
 
 namespace selfdoc {

@@ -9,8 +9,8 @@
 #include "authoring/image_writer.h"
 #include "authoring/web_assets.h"
 #include "document/document_image.h"
-#include "terminal/plain_text_strings.h"
 #include "text/cp437.h"
+#include "text/plain_text_strings.h"
 
 namespace selfdoc {
 namespace {
