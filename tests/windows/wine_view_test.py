@@ -381,16 +381,12 @@ def console_state_run(ctx, name, document, end_viewer, want_exit):
     before and after; the two must be the same."""
     session = WineSession(ctx, name)
     try:
-        program = ctx.build(document, os.path.join(session.dir, "viewer.exe"))
-        report = os.path.join(session.dir, "report.txt")
-        session.start_wine("wine %s %s %s %s" % (
-            shlex.quote(ctx.console_state), shlex.quote(report), shlex.quote(program),
-            shlex.quote(os.path.join(session.dir, "signal"))))
+        report = start_under_console_state(ctx, session, document)
         run_keys(ctx, name, document, ["PgDn", "Down"], session=session)
         end_viewer(session)
-        session.wait_for(lambda: None if os.path.exists(report) and "exit:" in open(report).read()
-                         else "no report yet", "%s: console_state's report" % name)
-        lines = dict(line.split(": ", 1) for line in open(report).read().strip().split("\n"))
+        session.wait_for(lambda: None if "exit" in report_lines(report) else "no report yet",
+                         "%s: console_state's report" % name)
+        lines = report_lines(report)
         if lines.get("before") != lines.get("after"):
             raise Failure("%s: the console was not given back as it was:\nbefore: %s\nafter:  %s"
                           % (name, lines.get("before"), lines.get("after")))
@@ -400,12 +396,46 @@ def console_state_run(ctx, name, document, end_viewer, want_exit):
         session.stop()
 
 
+def send_signal(session, line):
+    """Hands console_state.exe one line to act on (see console_state.cpp),
+    once it has taken the one before."""
+    signal = os.path.join(session.dir, "signal")
+    session.wait_for(lambda: "console_state has not taken the last signal"
+                     if os.path.exists(signal) else None, "console_state ready for %r" % line)
+    with open(signal + ".tmp", "w") as file:
+        file.write(line + "\n")
+    os.rename(signal + ".tmp", signal)
+
+
 def raise_event(event):
-    def end(session):
-        with open(os.path.join(session.dir, "signal.tmp"), "w") as signal:
-            signal.write(event + "\n")
-        os.rename(os.path.join(session.dir, "signal.tmp"), os.path.join(session.dir, "signal"))
-    return end
+    return lambda session: send_signal(session, event)
+
+
+def start_under_console_state(ctx, session, document):
+    """Runs the Windows program of `document` under console_state.exe in
+    `session`; answers the path of its report."""
+    program = ctx.build(document, os.path.join(session.dir, "viewer.exe"))
+    report = os.path.join(session.dir, "report.txt")
+    session.start_wine("wine %s %s %s %s" % (
+        shlex.quote(ctx.console_state), shlex.quote(report), shlex.quote(program),
+        shlex.quote(os.path.join(session.dir, "signal"))))
+    return report
+
+
+def report_lines(report):
+    """console_state's report as {label: state}."""
+    if not os.path.exists(report):
+        return {}
+    return dict(line.split(": ", 1) for line in open(report).read().strip().split("\n")
+                if ": " in line)
+
+
+def described(session, report, label):
+    """The console's state of the moment, as console_state describes it."""
+    send_signal(session, "describe " + label)
+    session.wait_for(lambda: None if label in report_lines(report) else "not yet described",
+                     "console_state's description %s" % label)
+    return report_lines(report)[label]
 
 
 def case_console_restored(ctx):
@@ -423,6 +453,64 @@ def case_console_restored(ctx):
     console_state_run(ctx, "restore-crash", document, raise_event("crash"), STATUS_ACCESS_VIOLATION)
     console_state_run(ctx, "restore-typed-ctrl-c", document, lambda s: s.tmux("send-keys", "C-c"),
                       STATUS_CONTROL_C_EXIT)
+
+
+# Key events with a repeat count, as a keyboard queues a held key: virtual
+# key, scan code, repeat count, and the keys replay types for them.
+REPEATED_KEYS = [
+    (0x28, 0x50, 3, ["Down", "Down", "Down"]),
+    (0x22, 0x51, 2, ["PgDn", "PgDn"]),
+    (0x26, 0x48, 1, ["Up"]),
+    (0x27, 0x4D, 2, ["Right", "Right"]),
+]
+
+
+def case_key_repeat(ctx):
+    """A key event with a repeat count of N is the key N times."""
+    document = ctx.fixture("long.txt")
+    session = WineSession(ctx, "key-repeat")
+    try:
+        start_under_console_state(ctx, session, document)
+        run_keys(ctx, "key-repeat", document, [], session=session)
+        done = []
+        for virtual_key, scan_code, repeat, keys in REPEATED_KEYS:
+            send_signal(session, "key %d %d %d" % (virtual_key, scan_code, repeat))
+            done += keys
+            screen, cursor = replay(ctx, document, done)
+            session.expect(screen, cursor, "after a key event of %r repeated %d times"
+                           % (keys[0], repeat))
+    finally:
+        session.stop()
+
+
+def case_buffer_taken_back(ctx):
+    """When another program resizes the console's screen buffer, the
+    viewer makes it 80 x 25 again and draws the whole screen anew."""
+    document = ctx.fixture("long.txt")
+    session = WineSession(ctx, "buffer-taken-back")
+    try:
+        report = start_under_console_state(ctx, session, document)
+        run_keys(ctx, "buffer-taken-back", document, ["PgDn"], session=session)
+        for index, (width, height) in enumerate([(100, 40), (60, 20)]):
+            send_signal(session, "resize %d %d" % (width, height))
+            deadline = time.time() + DEADLINE
+            while True:
+                state = described(session, report, "resized-%d-%.3f" % (index, time.time()))
+                if "buffer 80x25 " in state:
+                    break
+                if time.time() > deadline:
+                    raise Failure("the buffer resized to %dx%d was not taken back: %s"
+                                  % (width, height, state))
+                time.sleep(0.2)
+        # Whatever the resize did to the terminal, the next key's screen
+        # is all there, cell for cell.
+        session.model = WineTerminal()
+        session.output_read = None
+        session.send_key("Down")
+        screen, cursor = replay(ctx, document, ["PgDn", "Down"])
+        session.expect(screen, cursor, "after the buffer was taken back and Down")
+    finally:
+        session.stop()
 
 
 def type_name(name):
@@ -577,6 +665,8 @@ CASES = {name: make_key_case(scripts) for name, scripts in KEY_SCRIPTS.items()}
 CASES.update({
     "quit": case_quit,
     "console_restored": case_console_restored,
+    "key_repeat": case_key_repeat,
+    "buffer_taken_back": case_buffer_taken_back,
     "write_out": case_write_out,
     "write_to_printer": case_write_to_printer,
     "write_failures": case_write_failures,
