@@ -16,6 +16,7 @@ add_executable(selfdoc_windows_stub
   ${SELFDOC_SOURCE}/document/stub_document.cpp
   ${SELFDOC_SOURCE}/windows/windows_console.cpp
   ${SELFDOC_SOURCE}/windows/windows_files.cpp
+  ${SELFDOC_SOURCE}/windows/windows_replacement.cpp
   ${SELFDOC_SOURCE}/windows/windows_keys.cpp
   ${SELFDOC_SOURCE}/windows/handle_sink.cpp
   ${SELFDOC_SOURCE}/text/plain_text.cpp
