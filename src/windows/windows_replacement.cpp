@@ -118,9 +118,8 @@ void* Replacement::start(const wchar_t* target, const ExistingFile& existing, ui
         return nullptr;
     }
     replacing_ = existing.holds == NameHolds::file;
-    constexpr DWORD KEPT =
-        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-        FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    constexpr DWORD KEPT = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     const DWORD attributes = replacing_ && (existing.attributes & KEPT) != 0
                                  ? existing.attributes & KEPT
                                  : FILE_ATTRIBUTE_NORMAL;
@@ -152,12 +151,12 @@ bool Replacement::finish(uint32_t& error) {
     }
     // ReplaceFileW keeps what Windows keeps of the old file (its
     // attributes, its creation time, its security).
-    if (ok && !(replacing_ ? ReplaceFileW(target_, temporary_, nullptr,
-                                          REPLACEFILE_WRITE_THROUGH |
-                                              REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                          nullptr, nullptr)
-                           : MoveFileExW(temporary_, target_,
-                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))) {
+    if (ok &&
+        !(replacing_ ? ReplaceFileW(target_, temporary_, nullptr,
+                                    REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                    nullptr, nullptr)
+                     : MoveFileExW(temporary_, target_,
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))) {
         ok = false;
         error = GetLastError();
     }

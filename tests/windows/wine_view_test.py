@@ -31,11 +31,16 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import terminal_view_test as terminal  # noqa: E402  (the tmux harness of the terminal viewer)
 
 Failure = terminal.Failure
+
+
+class Skipped(Exception):
+    """The case cannot run on this machine; the message says why."""
 DEADLINE = 20.0  # seconds any expected state may take to show under wine
 terminal.DEADLINE = DEADLINE  # the harness's waits, too
 ROWS, COLUMNS = 25, 80
 STATUS_CONTROL_C_EXIT = 0xC000013A
 STATUS_ACCESS_VIOLATION = 0xC0000005
+SKIPPED = 77  # the exit status of a case this machine cannot run
 # No Mono or Gecko for the prefix, and no debugger to draw its report of a
 # crash over the console.
 DLL_OVERRIDES = "mscoree,mshtml=;winedbg.exe=d"
@@ -538,6 +543,109 @@ def case_write_out(ctx):
             if got != want:
                 raise Failure("%s under wine: %d bytes, differing from the Linux viewer's %d"
                               % (name, len(got), len(want)))
+        expect_no_temporary_files(session.dir)
+    finally:
+        session.stop()
+
+
+def expect_no_temporary_files(folder, listing=None):
+    """The write-out's temporary files (~sdXXXX.tmp) are all gone."""
+    names = listing if listing is not None else os.listdir(folder)
+    left = [name for name in names if name.lower().startswith("~sd")]
+    if left:
+        raise Failure("temporary files left behind: %s" % left)
+
+
+def private_mounts_unavailable():
+    """None when a private mount namespace can be had here; else why not."""
+    if os.geteuid() != 0:
+        return "a private mount namespace needs root"
+    probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                            "mount -t tmpfs selfdoc-probe /mnt && echo ok"],
+                           capture_output=True, text=True, timeout=30)
+    if probe.returncode != 0 or probe.stdout != "ok\n":
+        return "cannot mount in a private mount namespace here (unshare --mount): " + probe.stderr
+    return None
+
+
+def case_write_out_disk_full(ctx):
+    """A full disk: a 64 KiB file system of its own in a private mount
+    namespace, filled up before the write-out. The write over the old file
+    and the one to a new file fail with "Disk full", and the disk holds
+    the old file byte for byte and nothing new: no part of the text, no
+    temporary file."""
+    why = private_mounts_unavailable()
+    if why:
+        raise Skipped(why)
+    document = ctx.fixture("long.txt")
+    old = b"old text\n" * 555
+    # The prefix's own server, which the namespace cannot reach, must be
+    # gone: two servers at work on one prefix lose files.
+    subprocess.run(["wineserver", "-w"], env=ctx.environment(), timeout=DEADLINE * 3)
+    session = WineSession(ctx, "disk-full")
+    try:
+        program = ctx.build(document, os.path.join(session.dir, "viewer.exe"))
+        os.mkdir(os.path.join(session.dir, "disk"))
+        with open(os.path.join(session.dir, "old.txt"), "wb") as file:
+            file.write(old)
+        # The wineserver does the file work, so one of the namespace's own
+        # serves it: its socket folder is private too.
+        script = ("mkdir -p /tmp/.wine-$(id -u) && "
+                  "mount -t tmpfs -o mode=700 selfdoc-wine /tmp/.wine-$(id -u) && "
+                  "mount -t tmpfs -o size=64k selfdoc-full disk && cp old.txt disk/ && "
+                  "{ yes filler > disk/filler 2>/dev/null; cd disk; } && wine %s; "
+                  "status=$?; ls -A > ../listing; cp old.txt ../old-after.txt; exit $status"
+                  % shlex.quote(program))
+        session.start_wine("unshare --mount --propagation private sh -c %s" % shlex.quote(script))
+        keys = type_name("old.txt") + type_name("new.txt")
+        # The notice stays on the status line under the next prompt.
+        full = lambda screen: with_notice(screen, "Write failed: Disk full")
+        run_keys(ctx, "disk-full", document, keys, session=session,
+                 screens={step: full for step in range(len(type_name("old.txt")), len(keys) + 1)})
+        session.send_key("Esc")
+        if session.wait_file("status") != "0":
+            raise Failure("exit status %s after Esc" % session.wait_file("status"))
+        listing = open(os.path.join(session.dir, "listing")).read().split()
+        if sorted(listing) != ["filler", "old.txt"]:
+            raise Failure("the full disk holds %s, want filler and old.txt only" % listing)
+        expect_no_temporary_files(None, listing)
+        if open(os.path.join(session.dir, "old-after.txt"), "rb").read() != old:
+            raise Failure("old.txt changed on the full disk")
+    finally:
+        session.stop()
+
+
+def case_write_out_own_program(ctx):
+    """The program never writes over its own file, under any name (another
+    case, a second link to it); a device such as NUL is written in place,
+    with no temporary file beside it."""
+    document = ctx.fixture("long.txt")
+    session = WineSession(ctx, "own-program")
+    try:
+        program = ctx.build(document, os.path.join(session.dir, "viewer.exe"))
+        os.link(program, os.path.join(session.dir, "linked.exe"))
+        before = open(program, "rb").read()
+        session.start_wine("wine %s" % shlex.quote(program))
+        notice = lambda screen: with_notice(screen, "Write failed: that is this program's own file")
+        keys = []
+        # Names of one length: the prompt offers the last name to type over.
+        for name in ("viewer.exe", "VIEWER.EXE", "linked.exe"):
+            keys += type_name(name)
+        # The notice stays on the status line under the next prompt.
+        screens = {step: notice for step in range(len(type_name("viewer.exe")), len(keys) + 1)}
+        keys += ["Down", "T"] + ["Del"] * 10 + list("NUL")
+        run_keys(ctx, "own-program", document, keys, session=session, screens=screens)
+        # A write to a device (which may draw on the console) repaints it all.
+        session.model.written = None
+        session.send_key("Enter")
+        screen, cursor = replay(ctx, document, keys + ["Enter"])
+        session.expect(screen, cursor, "after the write-out to NUL")
+        if open(program, "rb").read() != before:
+            raise Failure("the program's own file changed")
+        expect_no_temporary_files(session.dir)
+        if any(name.lower().startswith("nul") for name in os.listdir(session.dir)):
+            raise Failure("NUL was written as a file, not to the device: %s"
+                          % os.listdir(session.dir))
     finally:
         session.stop()
 
@@ -668,6 +776,8 @@ CASES.update({
     "key_repeat": case_key_repeat,
     "buffer_taken_back": case_buffer_taken_back,
     "write_out": case_write_out,
+    "write_out_disk_full": case_write_out_disk_full,
+    "write_out_own_program": case_write_out_own_program,
     "write_to_printer": case_write_to_printer,
     "write_failures": case_write_failures,
     "plain_text": case_plain_text,
@@ -727,6 +837,9 @@ def main():
     except Failure as failure:
         print("FAIL %s: %s" % (arguments.case, failure), file=sys.stderr)
         return 1
+    except Skipped as why:
+        print("skipped %s: %s" % (arguments.case, why))
+        return SKIPPED
     print("ok %s" % (arguments.case or "prefix"))
     return 0
 
