@@ -112,9 +112,12 @@ bool WindowsConsole::open(char* error, int capacity) {
     open_ = true;
     SetConsoleCtrlHandler(onControlEvent, TRUE);
     previousCrashFilter = SetUnhandledExceptionFilter(onCrash);
-    // Keys one by one, as typed: no line editing, no echo, no mouse and
-    // no terminal sequences; Ctrl+C and Ctrl+Break stay signals.
-    SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
+    // Keys one by one, as typed: no line editing, no echo and no terminal
+    // sequences; Ctrl+C and Ctrl+Break stay signals. Mouse events for the
+    // wheel, with quick edit off (the extended flags without it), which
+    // would otherwise take the mouse to select text.
+    SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT |
+                               ENABLE_EXTENDED_FLAGS);
     const CONSOLE_CURSOR_INFO shown{saved_.cursorSize, TRUE};
     SetConsoleCursorInfo(output_, &shown);
     takeScreenBuffer();
@@ -212,6 +215,15 @@ void WindowsConsole::takeEvents(bool wait) {
             EnterCriticalSection(&consoleLock);
             if (open_ && (size.X != SCREEN_COLUMNS || size.Y != SCREEN_ROWS)) takeScreenBuffer();
             LeaveCriticalSection(&consoleLock);
+            continue;
+        }
+        if (record.EventType == MOUSE_EVENT) {
+            const MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
+            if ((mouse.dwEventFlags & CONSOLE_MOUSE_WHEELED) == 0) continue;
+            Key key{};
+            const uint16_t times =
+                wheelKeys(static_cast<uint32_t>(mouse.dwButtonState), wheelPending_, key);
+            if (times > 0) queue_.push(QueuedKey{key, times});
             continue;
         }
         if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;

@@ -488,6 +488,49 @@ def case_key_repeat(ctx):
         session.stop()
 
 
+# Turns of the wheel (the high word of dwButtonState, 120 a notch, forward
+# positive) and the keys replay types for them: three lines a notch.
+WHEEL_TURNS = [
+    (-120, ["Down"] * 3),
+    (-240, ["Down"] * 6),
+    (120, ["Up"] * 3),
+    (-60, []),
+    (-60, ["Down"] * 3),
+]
+ENABLE_MOUSE_INPUT, ENABLE_QUICK_EDIT_MODE, ENABLE_EXTENDED_FLAGS = 0x10, 0x40, 0x80
+
+
+def case_wheel(ctx):
+    """While the viewer runs the console reports the mouse (quick edit
+    off); a notch of the wheel scrolls as three Up or Down keys do; on the
+    way out the console's input mode is as it was."""
+    document = ctx.fixture("long.txt")
+    session = WineSession(ctx, "wheel")
+    try:
+        report = start_under_console_state(ctx, session, document)
+        run_keys(ctx, "wheel", document, ["PgDn"], session=session)
+        mode = int(described(session, report, "viewing").rsplit(" ", 1)[1], 16)
+        if mode & (ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE) != (
+                ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS):
+            raise Failure("input mode %x while viewing: want mouse input and extended flags, "
+                          "no quick edit" % mode)
+        done = ["PgDn"]
+        for delta, keys in WHEEL_TURNS:
+            send_signal(session, "wheel %d" % delta)
+            done += keys
+            screen, cursor = replay(ctx, document, done)
+            session.expect(screen, cursor, "after the wheel turned by %d" % delta)
+        session.send_key("Esc")
+        session.wait_for(lambda: None if "exit" in report_lines(report) else "no report yet",
+                         "console_state's report")
+        lines = report_lines(report)
+        if lines.get("before") != lines.get("after"):
+            raise Failure("the console was not given back as it was:\nbefore: %s\nafter:  %s"
+                          % (lines.get("before"), lines.get("after")))
+    finally:
+        session.stop()
+
+
 def case_buffer_taken_back(ctx):
     """When another program resizes the console's screen buffer, the
     viewer makes it 80 x 25 again and draws the whole screen anew."""
@@ -775,6 +818,7 @@ CASES.update({
     "console_restored": case_console_restored,
     "key_repeat": case_key_repeat,
     "buffer_taken_back": case_buffer_taken_back,
+    "wheel": case_wheel,
     "write_out": case_write_out,
     "write_out_disk_full": case_write_out_disk_full,
     "write_out_own_program": case_write_out_own_program,
