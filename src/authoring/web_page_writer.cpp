@@ -7,7 +7,7 @@
 #include "authoring/web_assets.h"
 #include "document/document_image.h"
 #include "document/image_validator.h"
-#include "terminal/plain_text_strings.h"
+#include "document/plain_text_strings.h"
 #include "text/cp437.h"
 
 namespace selfdoc {

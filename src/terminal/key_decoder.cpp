@@ -306,19 +306,6 @@ bool builtInKey(const char* sequence, size_t length, Key& key) {
     return letterKey(final, ss3, modifier, key);
 }
 
-void KeyQueue::push(Key key) {
-    if (count_ == CAPACITY) return;
-    keys_[(first_ + count_++) % CAPACITY] = key;
-}
-
-bool KeyQueue::take(Key& key) {
-    if (count_ == 0) return false;
-    key = keys_[first_];
-    first_ = (first_ + 1) % CAPACITY;
-    if (--count_ == 0) first_ = 0;
-    return true;
-}
-
 KeyDecoder::KeyDecoder(const KeySequence* terminalKeys, size_t count, bool utf8) : utf8_(utf8) {
     for (size_t i = 0; i < count && terminalKeyCount_ < MAX_TERMINAL_KEYS; ++i)
         terminalKeys_[terminalKeyCount_++] = terminalKeys[i];

@@ -13,6 +13,7 @@
 #include <stdint.h>
 
 #include "console/console.h"
+#include "console/fixed_queue.h"
 
 namespace selfdoc {
 
@@ -32,24 +33,7 @@ struct KeySequence {
 // Keys decoded and not yet taken, oldest first. It holds what one read of
 // 256 bytes can make (two keys a byte at most); a key beyond its room is
 // dropped.
-class KeyQueue {
-public:
-    static constexpr size_t CAPACITY = 512;
-
-    void push(Key key);
-    // The oldest key, taken off the queue; false when it is empty.
-    bool take(Key& key);
-    void clear() { first_ = count_ = 0; }
-    bool empty() const { return count_ == 0; }
-    size_t size() const { return count_; }
-    // The key `index` places after the oldest.
-    const Key& operator[](size_t index) const { return keys_[(first_ + index) % CAPACITY]; }
-
-private:
-    Key keys_[CAPACITY];
-    size_t first_ = 0;
-    size_t count_ = 0;
-};
+using KeyQueue = FixedQueue<Key, 512>;
 
 class KeyDecoder {
 public:

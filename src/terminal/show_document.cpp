@@ -3,10 +3,10 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include "document/plain_text.h"
 #include "posix/descriptor_sink.h"
 #include "posix/error_text.h"
 #include "posix/posix_files.h"
-#include "terminal/plain_text.h"
 #include "terminal/terminal_console.h"
 #include "viewer/viewer.h"
 

@@ -97,7 +97,7 @@ add_executable(selfdoc_stub ${SELFDOC_CORE_SOURCES}
   ${src}/terminal/size_notice.cpp
   ${src}/terminal/terminal_console.cpp
   ${src}/terminal/show_document.cpp
-  ${src}/terminal/plain_text.cpp
+  ${src}/document/plain_text.cpp
   ${src}/terminal/stub_main.cpp
   ${src}/terminal/cxx_runtime.cpp)
 set_target_properties(selfdoc_stub PROPERTIES

@@ -9,18 +9,18 @@
 
 #include <stddef.h>
 
-#include "text/byte_sink.h"
+#include "text/buffered_sink.h"
 
 namespace selfdoc {
 
-class TerminalOutput final : public ByteSink {
+// Bytes of the begin and of the end mark of a synchronized update.
+constexpr size_t UPDATE_MARK = 8;
+
+class TerminalOutput final : public BufferedSink<16384, UPDATE_MARK> {
 public:
-    static constexpr size_t ROOM = 16384;
     static constexpr size_t SYNCHRONIZE_FROM = 256;
 
     explicit TerminalOutput(int fd = -1) : fd_(fd) {}
-    TerminalOutput(const TerminalOutput&) = delete;
-    TerminalOutput& operator=(const TerminalOutput&) = delete;
 
     void setDescriptor(int fd) { fd_ = fd; }
     // What is appended from here to the next send is one update.
@@ -28,24 +28,15 @@ public:
     // Writes what was appended since the last send. False once a write
     // failed: the terminal is gone, and nothing more is written.
     bool send();
-    bool failed() const { return failed_; }
 
 protected:
-    void write(const char* bytes, size_t length) override;
+    bool deliver(const char* bytes, size_t length) override;
+    void bufferFull() override;
 
 private:
-    static constexpr size_t FRAME = 8;  // bytes of the begin and of the end mark
-
-    // Writes the buffer's bytes, from the begin mark when `framed`.
-    void writeOut(bool framed);
-
     int fd_;
-    bool failed_ = false;
     bool updating_ = false;
     bool framing_ = false;  // a part of the update went out framed already
-    // The begin mark's room, the bytes, the end mark's room.
-    char buffer_[FRAME + ROOM + FRAME];
-    size_t size_ = 0;
 };
 
 }  // namespace selfdoc

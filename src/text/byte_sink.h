@@ -1,7 +1,8 @@
 // Where a unit that answers bytes puts them: the terminal renderer, the
 // plain text of a document. The caller chooses the place: a fixed buffer,
-// one that a file descriptor drains, or a string in hosted code. Needs no
-// library: the static viewer builds it without the C++ one.
+// one that a file descriptor or a Windows handle drains (buffered_sink.h),
+// or a string in hosted code. Needs no library: the viewer stubs build it
+// without the C++ one.
 #pragma once
 
 #include <stddef.h>

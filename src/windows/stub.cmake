@@ -16,8 +16,10 @@ add_executable(selfdoc_windows_stub
   ${SELFDOC_SOURCE}/document/stub_document.cpp
   ${SELFDOC_SOURCE}/windows/windows_console.cpp
   ${SELFDOC_SOURCE}/windows/windows_files.cpp
+  ${SELFDOC_SOURCE}/windows/windows_replacement.cpp
   ${SELFDOC_SOURCE}/windows/windows_keys.cpp
-  ${SELFDOC_SOURCE}/windows/windows_plain_text.cpp
+  ${SELFDOC_SOURCE}/windows/handle_sink.cpp
+  ${SELFDOC_SOURCE}/document/plain_text.cpp
   ${SELFDOC_SOURCE}/console/screen_buffer.cpp
   ${SELFDOC_CORE_SOURCES})
 set_target_properties(selfdoc_windows_stub PROPERTIES

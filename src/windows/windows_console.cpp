@@ -112,9 +112,12 @@ bool WindowsConsole::open(char* error, int capacity) {
     open_ = true;
     SetConsoleCtrlHandler(onControlEvent, TRUE);
     previousCrashFilter = SetUnhandledExceptionFilter(onCrash);
-    // Keys one by one, as typed: no line editing, no echo, no mouse and
-    // no terminal sequences; Ctrl+C and Ctrl+Break stay signals.
-    SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
+    // Keys one by one, as typed: no line editing, no echo and no terminal
+    // sequences; Ctrl+C and Ctrl+Break stay signals. Mouse events for the
+    // wheel, with quick edit off (the extended flags without it), which
+    // would otherwise take the mouse to select text.
+    SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT |
+                               ENABLE_EXTENDED_FLAGS);
     const CONSOLE_CURSOR_INFO shown{saved_.cursorSize, TRUE};
     SetConsoleCursorInfo(output_, &shown);
     takeScreenBuffer();
@@ -214,6 +217,15 @@ void WindowsConsole::takeEvents(bool wait) {
             LeaveCriticalSection(&consoleLock);
             continue;
         }
+        if (record.EventType == MOUSE_EVENT) {
+            const MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
+            if ((mouse.dwEventFlags & CONSOLE_MOUSE_WHEELED) == 0) continue;
+            Key key{};
+            const uint16_t times =
+                wheelKeys(static_cast<uint32_t>(mouse.dwButtonState), wheelPending_, key);
+            if (times > 0) queue_.push(QueuedKey{key, times});
+            continue;
+        }
         if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
         const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
         Key key{};
@@ -222,27 +234,23 @@ void WindowsConsole::takeEvents(bool wait) {
                                        static_cast<uint32_t>(event.dwControlKeyState)};
         if (!pcKeyOf(keyEvent, key)) continue;
         const uint16_t times = event.wRepeatCount > 0 ? event.wRepeatCount : 1;
-        queue_[(queueHead_ + queueLength_) % KEY_QUEUE] = QueuedKey{key, times};
-        ++queueLength_;
+        queue_.push(QueuedKey{key, times});
     }
 }
 
 bool WindowsConsole::readKey(Key& key) {
     for (;;) {
-        if (queueLength_ > 0) {
-            QueuedKey& next = queue_[queueHead_];
+        if (!queue_.empty()) {
+            QueuedKey& next = queue_.oldest();
             key = next.key;
-            if (--next.count == 0) {
-                queueHead_ = (queueHead_ + 1) % KEY_QUEUE;
-                --queueLength_;
-            }
+            if (--next.count == 0) queue_.drop();
             return true;
         }
         if (closed_ || !open_) return false;
         // Keys typed ahead are taken at once; the console is brought up to
         // date only when the viewer is about to wait.
         takeEvents(false);
-        if (queueLength_ > 0) continue;
+        if (!queue_.empty()) continue;
         refresh();
         takeEvents(true);
     }

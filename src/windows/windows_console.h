@@ -1,7 +1,8 @@
 // The Windows console: the screen kept in memory and shown in a Windows
 // console window, keys read from the console's input. Before it waits for
 // a key it brings the console up to date with WriteConsoleOutputW, writing
-// only the rows that changed. While the viewer runs the console's screen
+// only the rows that changed. The mouse wheel scrolls three lines a notch,
+// as Up and Down do. While the viewer runs the console's screen
 // buffer is 80 x 25; its old size, input mode, colours and cursor come back
 // on every way out: Quit, Ctrl+C, Ctrl+Break, closing the window, a crash.
 // Freestanding: it calls Windows (KERNEL32) and no C or C++ library.
@@ -9,6 +10,7 @@
 
 #include <stdint.h>
 
+#include "console/fixed_queue.h"
 #include "console/hosted_console.h"
 #include "windows/windows_files.h"
 
@@ -58,6 +60,7 @@ private:
         Key key;
         uint16_t count;
     };
+    // Room for what one read of the console's events can make.
     static constexpr int KEY_QUEUE = 16;
 
     void refresh();
@@ -76,9 +79,8 @@ private:
     // What the console shows, as last written.
     Cell shown_[SCREEN_ROWS][SCREEN_COLUMNS] = {};
     bool shownValid_ = false;
-    QueuedKey queue_[KEY_QUEUE] = {};
-    int queueHead_ = 0;
-    int queueLength_ = 0;
+    FixedQueue<QueuedKey, KEY_QUEUE> queue_;
+    int wheelPending_ = 0;  // wheel turned short of a step
 };
 
 // Whether standard output is a console (rather than a pipe or a file).

@@ -8,6 +8,8 @@
 namespace selfdoc {
 namespace {
 
+constexpr char OWN_PROGRAM[] = "that is this program's own file";
+
 // A typed name has at most 64 characters; the rest is room for the
 // device prefix.
 constexpr int MAX_NAME = 80;
@@ -112,6 +114,11 @@ void windowsErrorWords(uint32_t error, char* out, int capacity) {
     appendNumber(out, length, capacity, error);
 }
 
+void WindowsFiles::fail(const char* reason) {
+    int length = 0;
+    append(lastError_, length, MAX_ERROR_LENGTH, reason);
+}
+
 void WindowsFiles::fail(uint32_t error, int printer) {
     if (printer != 0 && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
         int length = 0;
@@ -120,6 +127,12 @@ void WindowsFiles::fail(uint32_t error, int printer) {
         return;
     }
     windowsErrorWords(error, lastError_, MAX_ERROR_LENGTH);
+}
+
+bool WindowsFiles::hasRoom() const {
+    for (void* handle : handles_)
+        if (handle == nullptr) return true;
+    return false;
 }
 
 FileHandle WindowsFiles::keep(void* handle) {
@@ -137,6 +150,46 @@ void* WindowsFiles::handleOf(FileHandle handle) const {
     return handle >= 0 && handle < MAX_FILES ? handles_[handle] : nullptr;
 }
 
+bool WindowsFiles::isOwnProgram(const ExistingFile& existing) {
+    if (existing.holds != NameHolds::file) return false;
+    if (ownProgram_ == OwnProgram::unknown)
+        ownProgram_ = ownProgram(ownIdentity_) ? OwnProgram::known : OwnProgram::unknowable;
+    return ownProgram_ == OwnProgram::known && existing.identity == ownIdentity_;
+}
+
+FileHandle WindowsFiles::startReplacement(const wchar_t* wide, const ExistingFile& existing,
+                                          bool& inPlace) {
+    inPlace = false;
+    if (existing.holds == NameHolds::file) {
+        // The old file must be one this program may write: putting a new
+        // file in its place would get round its protection.
+        HANDLE probe =
+            CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) {
+            fail(GetLastError());
+            return NO_FILE;
+        }
+        CloseHandle(probe);
+    }
+    uint32_t error = 0;
+    void* handle = replacement_.start(wide, existing, error);
+    if (handle != nullptr) {
+        replacementHandle_ = keep(handle);
+        return replacementHandle_;
+    }
+    // No room even for an empty file: writing in place would empty the old
+    // one and then fail too.
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+        fail(error);
+        return NO_FILE;
+    }
+    // A folder that takes no new file; the file itself may still be
+    // written in place.
+    inPlace = true;
+    return NO_FILE;
+}
+
 FileHandle WindowsFiles::createFile(const char* name) {
     wchar_t wide[MAX_NAME + 1];
     const int printer = printerPortNumber(name);
@@ -145,6 +198,18 @@ FileHandle WindowsFiles::createFile(const char* name) {
     if (!wideName(printer != 0 ? device : L"", printer != 0 ? "" : name, wide)) {
         fail(ERROR_FILENAME_EXCED_RANGE);
         return NO_FILE;
+    }
+    if (printer == 0) {
+        const ExistingFile existing = lookAt(wide);
+        if (isOwnProgram(existing)) {
+            fail(OWN_PROGRAM);
+            return NO_FILE;
+        }
+        if (existing.holds != NameHolds::other && !replacement_.active() && hasRoom()) {
+            bool inPlace = false;
+            const FileHandle replacing = startReplacement(wide, existing, inPlace);
+            if (!inPlace) return replacing;
+        }
     }
     HANDLE handle = printer != 0 ? CreateFileW(wide, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                                FILE_ATTRIBUTE_NORMAL, nullptr)
@@ -166,6 +231,10 @@ FileHandle WindowsFiles::openFile(const char* name) {
         fail(ERROR_FILENAME_EXCED_RANGE);
         return NO_FILE;
     }
+    if (isOwnProgram(lookAt(wide))) {
+        fail(OWN_PROGRAM);
+        return NO_FILE;
+    }
     // The file keeps its bytes; writing starts at the first of them.
     HANDLE handle = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -185,12 +254,10 @@ bool WindowsFiles::writeFile(FileHandle handle, const uint8_t* bytes, uint16_t l
     DWORD done = 0;
     while (done < length) {
         DWORD written = 0;
-        if (!WriteFile(file, bytes + done, length - done, &written, nullptr)) {
-            fail(GetLastError());
-            return false;
-        }
-        if (written == 0) {
-            fail(ERROR_DISK_FULL);
+        const bool wrote = WriteFile(file, bytes + done, length - done, &written, nullptr) != 0;
+        if (!wrote || written == 0) {
+            fail(wrote ? ERROR_DISK_FULL : GetLastError());
+            if (handle == replacementHandle_) replacement_.markFailed();
             return false;
         }
         done += written;
@@ -205,6 +272,13 @@ bool WindowsFiles::closeFile(FileHandle handle) {
         return false;
     }
     handles_[handle] = nullptr;
+    if (handle == replacementHandle_) {
+        replacementHandle_ = NO_FILE;
+        uint32_t error = 0;
+        if (replacement_.finish(error)) return true;
+        if (error != 0) fail(error);
+        return false;
+    }
     if (!CloseHandle(file)) {
         fail(GetLastError());
         return false;

@@ -1,12 +1,20 @@
 // The write-out's file services on Windows. Names are used exactly as
 // typed, their bytes taken as code page 437; LPT1 and LPT2 (any case, an
-// optional colon) reach the Windows printer devices of those names. No
-// library beyond KERNEL32: the Windows viewer stub is freestanding.
+// optional colon) reach the Windows printer devices of those names.
+//
+// A file (or a new one) is written to a temporary file beside it, which
+// takes its place only once every byte is written and closed, so that a
+// full disk or any other failure leaves the old file as it was and no part
+// of a new one. Devices (NUL, CON, COM1, ...), a folder that takes no new
+// file and the open that follows a failed create are written in place.
+// This program's own file is refused under any name. No library beyond
+// KERNEL32: the Windows viewer stub is freestanding.
 #pragma once
 
 #include <stdint.h>
 
 #include "console/file_services.h"
+#include "windows/windows_replacement.h"
 
 namespace selfdoc {
 
@@ -33,12 +41,29 @@ public:
 
 private:
     FileHandle keep(void* handle);
+    bool hasRoom() const;
+    // Whether `existing` is this program's own file, which the stored
+    // text must never replace.
+    bool isOwnProgram(const ExistingFile& existing);
+    // Starts writing `wide` through a temporary file: answers its handle,
+    // NO_FILE with the reason set when the write-out is refused, or
+    // NO_FILE with `inPlace` set when the file is to be written in place.
+    FileHandle startReplacement(const wchar_t* wide, const ExistingFile& existing, bool& inPlace);
     void* handleOf(FileHandle handle) const;
     // Words the error into lastError_; `printer` is the LPT number the
     // failed service tried to reach, 0 for a file.
     void fail(uint32_t error, int printer = 0);
+    void fail(const char* reason);
 
     void* handles_[MAX_FILES] = {};
+    Replacement replacement_;
+    FileHandle replacementHandle_ = NO_FILE;
+    enum class OwnProgram : uint8_t {
+        unknown,
+        known,
+        unknowable
+    } ownProgram_ = OwnProgram::unknown;
+    WindowsFileIdentity ownIdentity_ = {};
     char lastError_[MAX_ERROR_LENGTH + 1] = {};
 };
 

@@ -114,4 +114,14 @@ bool pcKeyOf(const ConsoleKeyEvent& event, Key& key) {
     return true;
 }
 
+uint16_t wheelKeys(uint32_t buttonState, int& pending, Key& key) {
+    const int delta = static_cast<int16_t>(static_cast<uint16_t>(buttonState >> 16));
+    if ((delta > 0 && pending < 0) || (delta < 0 && pending > 0)) pending = 0;
+    pending += delta;
+    const int steps = pending / WHEEL_STEP;
+    pending -= steps * WHEEL_STEP;
+    key = Key{steps > 0 ? SCAN_UP : SCAN_DOWN, 0};
+    return static_cast<uint16_t>((steps < 0 ? -steps : steps) * LINES_PER_WHEEL_STEP);
+}
+
 }  // namespace selfdoc

@@ -39,4 +39,17 @@ constexpr uint32_t CONSOLE_SHIFT = 0x0010;
 // instead of acting as the arrow keys whose scan codes they share.
 bool pcKeyOf(const ConsoleKeyEvent& event, Key& key);
 
+// dwEventFlags of a MOUSE_EVENT record: the vertical wheel was turned.
+constexpr uint32_t CONSOLE_MOUSE_WHEELED = 0x0004;
+// What the wheel reports for one notch, and the lines a notch scrolls.
+constexpr int WHEEL_STEP = 120;
+constexpr int LINES_PER_WHEEL_STEP = 3;
+
+// The keys a turn of the vertical wheel stands for, as a count of `key`:
+// three Up keys a step forward (a positive high word of the button
+// state), three Down keys a step back. `pending` keeps what was turned
+// short of a whole step (fine-grained wheels report less at a time), to
+// be added to the next turn the same way; a turn the other way drops it.
+uint16_t wheelKeys(uint32_t buttonState, int& pending, Key& key);
+
 }  // namespace selfdoc

@@ -7,11 +7,12 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "document/plain_text.h"
 #include "document/stub_document.h"
 #include "viewer/viewer.h"
+#include "windows/handle_sink.h"
 #include "windows/windows_console.h"
 #include "windows/windows_files.h"
-#include "windows/windows_plain_text.h"
 
 namespace {
 
@@ -29,10 +30,12 @@ void report(const char* const (&texts)[COUNT]) {
 
 int showDocument(const selfdoc::DocumentImage& image, const selfdoc::HeaderText& header) {
     if (!selfdoc::standardOutputIsConsole()) {
-        uint32_t error = 0;
-        if (selfdoc::writePlainText(image, GetStdHandle(STD_OUTPUT_HANDLE), error)) return 0;
+        selfdoc::HandleSink standardOutput(GetStdHandle(STD_OUTPUT_HANDLE));
+        selfdoc::appendPlainText(image, standardOutput);
+        if (standardOutput.flush()) return 0;
         char words[selfdoc::WindowsFiles::MAX_ERROR_LENGTH + 1];
-        selfdoc::windowsErrorWords(error, words, selfdoc::WindowsFiles::MAX_ERROR_LENGTH);
+        selfdoc::windowsErrorWords(standardOutput.error(), words,
+                                   selfdoc::WindowsFiles::MAX_ERROR_LENGTH);
         report({"selfdoc: cannot write to standard output: ", words, "\n"});
         return 1;
     }

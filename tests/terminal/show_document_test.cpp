@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "authoring/image_writer.h"
+#include "document/plain_text.h"
 #include "support/pipe_without_reader.h"
-#include "terminal/plain_text.h"
 #include "text/string_sink.h"
 
 namespace selfdoc {

@@ -9,7 +9,7 @@
 #include "authoring/image_writer.h"
 #include "authoring/web_assets.h"
 #include "document/document_image.h"
-#include "terminal/plain_text_strings.h"
+#include "document/plain_text_strings.h"
 #include "text/cp437.h"
 
 namespace selfdoc {

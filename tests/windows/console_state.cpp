@@ -7,18 +7,32 @@
 // It first sets a state unlike the one wine starts with (a screen buffer
 // taller than the window, other colours, a half-height cursor, line input
 // without echo), so that a program which puts back a state of its own
-// rather than the one it found is caught. REPORT gets three lines:
-// "before: STATE", "after: STATE", "exit: CODE" (hexadecimal). Ctrl+C and
-// Ctrl+Break do not end this tool: it waits for the program and reports.
-// Once SIGNAL-FILE exists, the tool raises the console control event it
-// names in the program: "ctrl-c" with GenerateConsoleCtrlEvent, in every
-// process of the console, as the console does when Ctrl+C is typed;
-// "ctrl-break" and "close" (the window's close button) as Windows delivers
-// any control event, with a thread of the program's own that runs
-// CtrlRoutine (the one of KERNELBASE, loaded at the same address in every
-// process); "crash" with a thread of the program's that jumps to an
-// address where nothing is, a fault nothing in the program handles.
+// rather than the one it found is caught. REPORT gets the lines
+// "before: STATE", then one "LABEL: STATE" for each "describe" below,
+// "after: STATE" and "exit: CODE" (hexadecimal). Ctrl+C and Ctrl+Break do
+// not end this tool: it waits for the program and reports.
+//
+// Each time SIGNAL-FILE appears, the tool reads its one line, removes the
+// file and does what the line says, to the program or to its console:
+// - "ctrl-c": the Ctrl+C event with GenerateConsoleCtrlEvent, in every
+//   process of the console, as the console does when Ctrl+C is typed;
+// - "ctrl-break", "close" (the window's close button): the event as
+//   Windows delivers any control event, with a thread of the program's own
+//   that runs CtrlRoutine (the one of KERNELBASE, loaded at the same
+//   address in every process);
+// - "crash": a thread of the program's that jumps to an address where
+//   nothing is, a fault nothing in the program handles;
+// - "key VK SCAN REPEAT" (decimal): a key-down event of that virtual-key
+//   code and scan code with that repeat count (an extended key when VK is
+//   an arrow, Home, End, PgUp or PgDn), then its key-up, written into the
+//   console's input as a keyboard would queue them;
+// - "wheel DELTA": a mouse event of the vertical wheel turned by DELTA
+//   (120 a notch, forward positive), at the console's top left;
+// - "resize WIDTH HEIGHT": the screen buffer resized, as another program
+//   or the user may resize it;
+// - "describe LABEL": the console's state of the moment into REPORT.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
@@ -38,6 +52,35 @@ void describe(FILE* out, const char* label, HANDLE input, HANDLE output) {
             label, info.dwSize.X, info.dwSize.Y, info.srWindow.Left, info.srWindow.Top,
             info.srWindow.Right, info.srWindow.Bottom, info.wAttributes, cursor.dwSize,
             cursor.bVisible ? "shown" : "hidden", inputMode);
+}
+
+// Queues a key-down event with `repeat` as its repeat count, and the
+// key-up after it.
+void queueKey(HANDLE input, WORD virtualKey, WORD scanCode, WORD repeat) {
+    INPUT_RECORD records[2]{};
+    for (int i = 0; i < 2; ++i) {
+        KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+        records[i].EventType = KEY_EVENT;
+        key.bKeyDown = i == 0;
+        key.wRepeatCount = i == 0 ? repeat : 1;
+        key.wVirtualKeyCode = virtualKey;
+        key.wVirtualScanCode = scanCode;
+        if (virtualKey >= VK_PRIOR && virtualKey <= VK_DOWN) key.dwControlKeyState = ENHANCED_KEY;
+    }
+    DWORD written = 0;
+    WriteConsoleInputW(input, records, 2, &written);
+}
+
+// Queues a turn of the vertical wheel by `delta`: the high word of the
+// button state, as Windows reports it.
+void queueWheel(HANDLE input, long delta) {
+    INPUT_RECORD record{};
+    record.EventType = MOUSE_EVENT;
+    MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
+    mouse.dwButtonState = static_cast<DWORD>(static_cast<WORD>(static_cast<SHORT>(delta))) << 16;
+    mouse.dwEventFlags = MOUSE_WHEELED;
+    DWORD written = 0;
+    WriteConsoleInputW(input, &record, 1, &written);
 }
 
 }  // namespace
@@ -73,15 +116,46 @@ int wmain(int argc, wchar_t** argv) {
         fclose(report);
         return 1;
     }
-    bool signalled = argc != 4;
+    HANDLE consoleInput =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) {
-        if (signalled) continue;
+        if (argc != 4) continue;
         FILE* signal = _wfopen(argv[3], L"r");
         if (signal == nullptr) continue;
-        char name[32] = {};
+        char name[64] = {};
         fgets(name, sizeof name, signal);
         fclose(signal);
-        signalled = true;
+        DeleteFileW(argv[3]);
+        char* end = strchr(name, '\n');
+        if (end != nullptr) *end = 0;
+        if (strncmp(name, "key ", 4) == 0) {
+            char* rest = name + 4;
+            const long virtualKey = strtol(rest, &rest, 10);
+            const long scanCode = strtol(rest, &rest, 10);
+            const long repeat = strtol(rest, &rest, 10);
+            queueKey(consoleInput, static_cast<WORD>(virtualKey), static_cast<WORD>(scanCode),
+                     static_cast<WORD>(repeat));
+            continue;
+        }
+        if (strncmp(name, "wheel ", 6) == 0) {
+            queueWheel(consoleInput, strtol(name + 6, nullptr, 10));
+            continue;
+        }
+        if (strncmp(name, "resize ", 7) == 0) {
+            char* rest = name + 7;
+            const long width = strtol(rest, &rest, 10);
+            const long height = strtol(rest, &rest, 10);
+            if (!SetConsoleScreenBufferSize(
+                    output, COORD{static_cast<SHORT>(width), static_cast<SHORT>(height)}))
+                fprintf(report, "cannot resize the buffer: error %lu\n", GetLastError());
+            continue;
+        }
+        if (strncmp(name, "describe ", 9) == 0) {
+            describe(report, name + 9, input, output);
+            fflush(report);
+            continue;
+        }
         if (strncmp(name, "ctrl-c", 6) == 0) {
             if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0))
                 fprintf(report, "cannot raise Ctrl+C: error %lu\n", GetLastError());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace selfdoc {
 namespace {
 
@@ -107,6 +109,45 @@ TEST(WindowsKeys, EventsThePcKeyboardReportsNoKeyForAreLeftOut) {
     for (const IgnoredCase& c : IGNORED_CASES) {
         Key key{0xEE, 0xEE};
         EXPECT_FALSE(pcKeyOf(c.event, key)) << c.what;
+    }
+}
+
+// Turns of the wheel, one after another from nothing pending: the high
+// word of dwButtonState, and the Up or Down keys each gives.
+struct WheelTurn {
+    int16_t delta;
+    uint8_t scanCode;  // when count > 0
+    uint16_t count;
+};
+
+struct WheelCase {
+    const char* what;
+    std::vector<WheelTurn> turns;
+};
+
+TEST(WheelKeys, GiveThreeLinesAStepTheWayTheWheelTurns) {
+    const std::vector<WheelCase> cases = {
+        {"a step forward", {{120, 0x48, 3}}},
+        {"a step back", {{-120, 0x50, 3}}},
+        {"two steps at once", {{240, 0x48, 6}, {-360, 0x50, 9}}},
+        {"parts of a step add up",
+         {{40, 0, 0}, {40, 0, 0}, {40, 0x48, 3}, {-60, 0, 0}, {-60, 0x50, 3}}},
+        {"a turn back drops the part pending", {{100, 0, 0}, {-100, 0, 0}, {-20, 0x50, 3}}},
+        {"a step and a part", {{-180, 0x50, 3}, {-60, 0x50, 3}}},
+    };
+    for (const WheelCase& c : cases) {
+        int pending = 0;
+        for (size_t i = 0; i < c.turns.size(); ++i) {
+            const WheelTurn& turn = c.turns[i];
+            // The low word (buttons held) must not matter.
+            const uint32_t state =
+                static_cast<uint32_t>(static_cast<uint16_t>(turn.delta)) << 16 | 0x0001;
+            Key key{};
+            EXPECT_EQ(wheelKeys(state, pending, key), turn.count) << c.what << ", turn " << i;
+            if (turn.count == 0) continue;
+            EXPECT_EQ(key.scanCode, turn.scanCode) << c.what << ", turn " << i;
+            EXPECT_EQ(key.character, 0) << c.what << ", turn " << i;
+        }
     }
 }
 

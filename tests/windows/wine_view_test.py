@@ -31,11 +31,16 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import terminal_view_test as terminal  # noqa: E402  (the tmux harness of the terminal viewer)
 
 Failure = terminal.Failure
+
+
+class Skipped(Exception):
+    """The case cannot run on this machine; the message says why."""
 DEADLINE = 20.0  # seconds any expected state may take to show under wine
 terminal.DEADLINE = DEADLINE  # the harness's waits, too
 ROWS, COLUMNS = 25, 80
 STATUS_CONTROL_C_EXIT = 0xC000013A
 STATUS_ACCESS_VIOLATION = 0xC0000005
+SKIPPED = 77  # the exit status of a case this machine cannot run
 # No Mono or Gecko for the prefix, and no debugger to draw its report of a
 # crash over the console.
 DLL_OVERRIDES = "mscoree,mshtml=;winedbg.exe=d"
@@ -381,16 +386,12 @@ def console_state_run(ctx, name, document, end_viewer, want_exit):
     before and after; the two must be the same."""
     session = WineSession(ctx, name)
     try:
-        program = ctx.build(document, os.path.join(session.dir, "viewer.exe"))
-        report = os.path.join(session.dir, "report.txt")
-        session.start_wine("wine %s %s %s %s" % (
-            shlex.quote(ctx.console_state), shlex.quote(report), shlex.quote(program),
-            shlex.quote(os.path.join(session.dir, "signal"))))
+        report = start_under_console_state(ctx, session, document)
         run_keys(ctx, name, document, ["PgDn", "Down"], session=session)
         end_viewer(session)
-        session.wait_for(lambda: None if os.path.exists(report) and "exit:" in open(report).read()
-                         else "no report yet", "%s: console_state's report" % name)
-        lines = dict(line.split(": ", 1) for line in open(report).read().strip().split("\n"))
+        session.wait_for(lambda: None if "exit" in report_lines(report) else "no report yet",
+                         "%s: console_state's report" % name)
+        lines = report_lines(report)
         if lines.get("before") != lines.get("after"):
             raise Failure("%s: the console was not given back as it was:\nbefore: %s\nafter:  %s"
                           % (name, lines.get("before"), lines.get("after")))
@@ -400,12 +401,46 @@ def console_state_run(ctx, name, document, end_viewer, want_exit):
         session.stop()
 
 
+def send_signal(session, line):
+    """Hands console_state.exe one line to act on (see console_state.cpp),
+    once it has taken the one before."""
+    signal = os.path.join(session.dir, "signal")
+    session.wait_for(lambda: "console_state has not taken the last signal"
+                     if os.path.exists(signal) else None, "console_state ready for %r" % line)
+    with open(signal + ".tmp", "w") as file:
+        file.write(line + "\n")
+    os.rename(signal + ".tmp", signal)
+
+
 def raise_event(event):
-    def end(session):
-        with open(os.path.join(session.dir, "signal.tmp"), "w") as signal:
-            signal.write(event + "\n")
-        os.rename(os.path.join(session.dir, "signal.tmp"), os.path.join(session.dir, "signal"))
-    return end
+    return lambda session: send_signal(session, event)
+
+
+def start_under_console_state(ctx, session, document):
+    """Runs the Windows program of `document` under console_state.exe in
+    `session`; answers the path of its report."""
+    program = ctx.build(document, os.path.join(session.dir, "viewer.exe"))
+    report = os.path.join(session.dir, "report.txt")
+    session.start_wine("wine %s %s %s %s" % (
+        shlex.quote(ctx.console_state), shlex.quote(report), shlex.quote(program),
+        shlex.quote(os.path.join(session.dir, "signal"))))
+    return report
+
+
+def report_lines(report):
+    """console_state's report as {label: state}."""
+    if not os.path.exists(report):
+        return {}
+    return dict(line.split(": ", 1) for line in open(report).read().strip().split("\n")
+                if ": " in line)
+
+
+def described(session, report, label):
+    """The console's state of the moment, as console_state describes it."""
+    send_signal(session, "describe " + label)
+    session.wait_for(lambda: None if label in report_lines(report) else "not yet described",
+                     "console_state's description %s" % label)
+    return report_lines(report)[label]
 
 
 def case_console_restored(ctx):
@@ -423,6 +458,107 @@ def case_console_restored(ctx):
     console_state_run(ctx, "restore-crash", document, raise_event("crash"), STATUS_ACCESS_VIOLATION)
     console_state_run(ctx, "restore-typed-ctrl-c", document, lambda s: s.tmux("send-keys", "C-c"),
                       STATUS_CONTROL_C_EXIT)
+
+
+# Key events with a repeat count, as a keyboard queues a held key: virtual
+# key, scan code, repeat count, and the keys replay types for them.
+REPEATED_KEYS = [
+    (0x28, 0x50, 3, ["Down", "Down", "Down"]),
+    (0x22, 0x51, 2, ["PgDn", "PgDn"]),
+    (0x26, 0x48, 1, ["Up"]),
+    (0x27, 0x4D, 2, ["Right", "Right"]),
+]
+
+
+def case_key_repeat(ctx):
+    """A key event with a repeat count of N is the key N times."""
+    document = ctx.fixture("long.txt")
+    session = WineSession(ctx, "key-repeat")
+    try:
+        start_under_console_state(ctx, session, document)
+        run_keys(ctx, "key-repeat", document, [], session=session)
+        done = []
+        for virtual_key, scan_code, repeat, keys in REPEATED_KEYS:
+            send_signal(session, "key %d %d %d" % (virtual_key, scan_code, repeat))
+            done += keys
+            screen, cursor = replay(ctx, document, done)
+            session.expect(screen, cursor, "after a key event of %r repeated %d times"
+                           % (keys[0], repeat))
+    finally:
+        session.stop()
+
+
+# Turns of the wheel (the high word of dwButtonState, 120 a notch, forward
+# positive) and the keys replay types for them: three lines a notch.
+WHEEL_TURNS = [
+    (-120, ["Down"] * 3),
+    (-240, ["Down"] * 6),
+    (120, ["Up"] * 3),
+    (-60, []),
+    (-60, ["Down"] * 3),
+]
+ENABLE_MOUSE_INPUT, ENABLE_QUICK_EDIT_MODE, ENABLE_EXTENDED_FLAGS = 0x10, 0x40, 0x80
+
+
+def case_wheel(ctx):
+    """While the viewer runs the console reports the mouse (quick edit
+    off); a notch of the wheel scrolls as three Up or Down keys do; on the
+    way out the console's input mode is as it was."""
+    document = ctx.fixture("long.txt")
+    session = WineSession(ctx, "wheel")
+    try:
+        report = start_under_console_state(ctx, session, document)
+        run_keys(ctx, "wheel", document, ["PgDn"], session=session)
+        mode = int(described(session, report, "viewing").rsplit(" ", 1)[1], 16)
+        if mode & (ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE) != (
+                ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS):
+            raise Failure("input mode %x while viewing: want mouse input and extended flags, "
+                          "no quick edit" % mode)
+        done = ["PgDn"]
+        for delta, keys in WHEEL_TURNS:
+            send_signal(session, "wheel %d" % delta)
+            done += keys
+            screen, cursor = replay(ctx, document, done)
+            session.expect(screen, cursor, "after the wheel turned by %d" % delta)
+        session.send_key("Esc")
+        session.wait_for(lambda: None if "exit" in report_lines(report) else "no report yet",
+                         "console_state's report")
+        lines = report_lines(report)
+        if lines.get("before") != lines.get("after"):
+            raise Failure("the console was not given back as it was:\nbefore: %s\nafter:  %s"
+                          % (lines.get("before"), lines.get("after")))
+    finally:
+        session.stop()
+
+
+def case_buffer_taken_back(ctx):
+    """When another program resizes the console's screen buffer, the
+    viewer makes it 80 x 25 again and draws the whole screen anew."""
+    document = ctx.fixture("long.txt")
+    session = WineSession(ctx, "buffer-taken-back")
+    try:
+        report = start_under_console_state(ctx, session, document)
+        run_keys(ctx, "buffer-taken-back", document, ["PgDn"], session=session)
+        for index, (width, height) in enumerate([(100, 40), (60, 20)]):
+            send_signal(session, "resize %d %d" % (width, height))
+            deadline = time.time() + DEADLINE
+            while True:
+                state = described(session, report, "resized-%d-%.3f" % (index, time.time()))
+                if "buffer 80x25 " in state:
+                    break
+                if time.time() > deadline:
+                    raise Failure("the buffer resized to %dx%d was not taken back: %s"
+                                  % (width, height, state))
+                time.sleep(0.2)
+        # Whatever the resize did to the terminal, the next key's screen
+        # is all there, cell for cell.
+        session.model = WineTerminal()
+        session.output_read = None
+        session.send_key("Down")
+        screen, cursor = replay(ctx, document, ["PgDn", "Down"])
+        session.expect(screen, cursor, "after the buffer was taken back and Down")
+    finally:
+        session.stop()
 
 
 def type_name(name):
@@ -450,6 +586,109 @@ def case_write_out(ctx):
             if got != want:
                 raise Failure("%s under wine: %d bytes, differing from the Linux viewer's %d"
                               % (name, len(got), len(want)))
+        expect_no_temporary_files(session.dir)
+    finally:
+        session.stop()
+
+
+def expect_no_temporary_files(folder, listing=None):
+    """The write-out's temporary files (~sdXXXX.tmp) are all gone."""
+    names = listing if listing is not None else os.listdir(folder)
+    left = [name for name in names if name.lower().startswith("~sd")]
+    if left:
+        raise Failure("temporary files left behind: %s" % left)
+
+
+def private_mounts_unavailable():
+    """None when a private mount namespace can be had here; else why not."""
+    if os.geteuid() != 0:
+        return "a private mount namespace needs root"
+    probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                            "mount -t tmpfs selfdoc-probe /mnt && echo ok"],
+                           capture_output=True, text=True, timeout=30)
+    if probe.returncode != 0 or probe.stdout != "ok\n":
+        return "cannot mount in a private mount namespace here (unshare --mount): " + probe.stderr
+    return None
+
+
+def case_write_out_disk_full(ctx):
+    """A full disk: a 64 KiB file system of its own in a private mount
+    namespace, filled up before the write-out. The write over the old file
+    and the one to a new file fail with "Disk full", and the disk holds
+    the old file byte for byte and nothing new: no part of the text, no
+    temporary file."""
+    why = private_mounts_unavailable()
+    if why:
+        raise Skipped(why)
+    document = ctx.fixture("long.txt")
+    old = b"old text\n" * 555
+    # The prefix's own server, which the namespace cannot reach, must be
+    # gone: two servers at work on one prefix lose files.
+    subprocess.run(["wineserver", "-w"], env=ctx.environment(), timeout=DEADLINE * 3)
+    session = WineSession(ctx, "disk-full")
+    try:
+        program = ctx.build(document, os.path.join(session.dir, "viewer.exe"))
+        os.mkdir(os.path.join(session.dir, "disk"))
+        with open(os.path.join(session.dir, "old.txt"), "wb") as file:
+            file.write(old)
+        # The wineserver does the file work, so one of the namespace's own
+        # serves it: its socket folder is private too.
+        script = ("mkdir -p /tmp/.wine-$(id -u) && "
+                  "mount -t tmpfs -o mode=700 selfdoc-wine /tmp/.wine-$(id -u) && "
+                  "mount -t tmpfs -o size=64k selfdoc-full disk && cp old.txt disk/ && "
+                  "{ yes filler > disk/filler 2>/dev/null; cd disk; } && wine %s; "
+                  "status=$?; ls -A > ../listing; cp old.txt ../old-after.txt; exit $status"
+                  % shlex.quote(program))
+        session.start_wine("unshare --mount --propagation private sh -c %s" % shlex.quote(script))
+        keys = type_name("old.txt") + type_name("new.txt")
+        # The notice stays on the status line under the next prompt.
+        full = lambda screen: with_notice(screen, "Write failed: Disk full")
+        run_keys(ctx, "disk-full", document, keys, session=session,
+                 screens={step: full for step in range(len(type_name("old.txt")), len(keys) + 1)})
+        session.send_key("Esc")
+        if session.wait_file("status") != "0":
+            raise Failure("exit status %s after Esc" % session.wait_file("status"))
+        listing = open(os.path.join(session.dir, "listing")).read().split()
+        if sorted(listing) != ["filler", "old.txt"]:
+            raise Failure("the full disk holds %s, want filler and old.txt only" % listing)
+        expect_no_temporary_files(None, listing)
+        if open(os.path.join(session.dir, "old-after.txt"), "rb").read() != old:
+            raise Failure("old.txt changed on the full disk")
+    finally:
+        session.stop()
+
+
+def case_write_out_own_program(ctx):
+    """The program never writes over its own file, under any name (another
+    case, a second link to it); a device such as NUL is written in place,
+    with no temporary file beside it."""
+    document = ctx.fixture("long.txt")
+    session = WineSession(ctx, "own-program")
+    try:
+        program = ctx.build(document, os.path.join(session.dir, "viewer.exe"))
+        os.link(program, os.path.join(session.dir, "linked.exe"))
+        before = open(program, "rb").read()
+        session.start_wine("wine %s" % shlex.quote(program))
+        notice = lambda screen: with_notice(screen, "Write failed: that is this program's own file")
+        keys = []
+        # Names of one length: the prompt offers the last name to type over.
+        for name in ("viewer.exe", "VIEWER.EXE", "linked.exe"):
+            keys += type_name(name)
+        # The notice stays on the status line under the next prompt.
+        screens = {step: notice for step in range(len(type_name("viewer.exe")), len(keys) + 1)}
+        keys += ["Down", "T"] + ["Del"] * 10 + list("NUL")
+        run_keys(ctx, "own-program", document, keys, session=session, screens=screens)
+        # A write to a device (which may draw on the console) repaints it all.
+        session.model.written = None
+        session.send_key("Enter")
+        screen, cursor = replay(ctx, document, keys + ["Enter"])
+        session.expect(screen, cursor, "after the write-out to NUL")
+        if open(program, "rb").read() != before:
+            raise Failure("the program's own file changed")
+        expect_no_temporary_files(session.dir)
+        if any(name.lower().startswith("nul") for name in os.listdir(session.dir)):
+            raise Failure("NUL was written as a file, not to the device: %s"
+                          % os.listdir(session.dir))
     finally:
         session.stop()
 
@@ -577,7 +816,12 @@ CASES = {name: make_key_case(scripts) for name, scripts in KEY_SCRIPTS.items()}
 CASES.update({
     "quit": case_quit,
     "console_restored": case_console_restored,
+    "key_repeat": case_key_repeat,
+    "buffer_taken_back": case_buffer_taken_back,
+    "wheel": case_wheel,
     "write_out": case_write_out,
+    "write_out_disk_full": case_write_out_disk_full,
+    "write_out_own_program": case_write_out_own_program,
     "write_to_printer": case_write_to_printer,
     "write_failures": case_write_failures,
     "plain_text": case_plain_text,
@@ -637,6 +881,9 @@ def main():
     except Failure as failure:
         print("FAIL %s: %s" % (arguments.case, failure), file=sys.stderr)
         return 1
+    except Skipped as why:
+        print("skipped %s: %s" % (arguments.case, why))
+        return SKIPPED
     print("ok %s" % (arguments.case or "prefix"))
     return 0
 

@@ -1,7 +1,9 @@
-// A document as plain text, for standard output that is not a terminal:
-// each line as the viewer draws it from column 0 (markup hidden, "~~" as
-// one tilde) but without the 80-column cut, glyphs in UTF-8, LF line ends,
-// the end line left out.
+// A document as plain text, for standard output that is not a terminal or
+// a console (the terminal program and the Windows one write the same
+// bytes): each line as the viewer draws it from column 0 (markup hidden,
+// "~~" as one tilde) but without the 80-column cut, glyphs in UTF-8, LF
+// line ends, the end line left out. Needs no library: the viewer stubs
+// build it without the C++ one.
 #pragma once
 
 #include "document/document_image.h"

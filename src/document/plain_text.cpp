@@ -1,4 +1,4 @@
-#include "terminal/plain_text.h"
+#include "document/plain_text.h"
 
 #include "text/utf8_glyphs.h"
 

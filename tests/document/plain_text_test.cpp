@@ -1,5 +1,5 @@
 // The plain text written when standard output is not a terminal.
-#include "terminal/plain_text.h"
+#include "document/plain_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The plain text of a document and its lines as strings, for hosted code
-// (the web page writer, the tests); terminal/plain_text.h writes them to a byte
-// sink without the C++ library.
+// (the web page writer, the tests); text/plain_text.h writes them to a
+// byte sink without the C++ library.
 #pragma once
 
 #include <string>
 
-#include "terminal/plain_text.h"
+#include "document/plain_text.h"
 #include "text/string_sink.h"
 
 namespace selfdoc {
