@@ -358,6 +358,7 @@ CheckReport checkDocument(std::string_view input, Encoding encoding) {
     } else {
         const ImageError& e = *image.error;
         report.findings.push_back(Finding{Severity::error, e.line, e.column, e.message});
+        report.tooLarge = true;
     }
     return report;
 }

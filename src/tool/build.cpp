@@ -14,13 +14,15 @@
 #include "tool/build_web.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
+#include "tool/document_source.h"
 #include "tool/targets.h"
 
 namespace selfdoc::tool {
 
 const char BUILD_HELP[] =
     "usage: selfdoc build DOCUMENT -o OUTPUT [--target NAME | --dos] [--quiet]\n"
-    "                     [--strict] [--banner TEXT] [--encoding utf-8|cp437]\n"
+    "                     [--strict] [--banner TEXT] [--from markdown|text]\n"
+    "                     [--width N] [--encoding utf-8|cp437]\n"
     "       selfdoc build --list-targets\n"
     "\n"
     "Writes OUTPUT, a standalone program that shows DOCUMENT (- for standard input)\n"
@@ -43,11 +45,18 @@ const char BUILD_HELP[] =
     "  --strict             fail on any warning: exit 1 and write nothing\n"
     "  --banner TEXT        the header's banner line (default: the document's file\n"
     "                       name); always UTF-8\n"
+    "  --from FORMAT        markdown or text (selfdoc's markup); by default a\n"
+    "                       DOCUMENT named NAME.md or NAME.markdown is Markdown\n"
+    "  --width N            the cells Markdown is wrapped to, 20 to 80 (default 78)\n"
     "  --encoding ENC       utf-8 (default) or cp437: how DOCUMENT is written\n"
     "\n"
-    "The warnings of selfdoc check go to standard error as a compiler prints them,\n"
+    "Every error and warning of selfdoc check goes to standard error in one pass,\n"
+    "as a compiler prints them,\n"
+    "  FILE:LINE:COL: error: message\n"
     "  FILE:LINE:COL: warning: message\n"
-    "and so does a warning for a DOS program not named NAME.EXE in 8.3 form. On\n"
+    "and so does a warning for an OUTPUT the target's system does not start by its\n"
+    "name (dos: an 8.3 NAME.EXE; web: NAME.html or NAME.htm; windows-x86_64:\n"
+    "NAME.exe). With an error a summary follows and nothing is written. On\n"
     "success one line goes to standard output, the size being OUTPUT's:\n"
     "  wrote OUTPUT (N lines, M bytes, target T)\n"
     "\n"
@@ -149,23 +158,48 @@ std::string dosProgramNameFor(const std::string& fileName) {
     return (name.empty() ? "DOCUMENT" : name) + ".EXE";
 }
 
-// The warnings of a build, as `selfdoc check` and a compiler print them.
-std::vector<std::string> buildWarnings(const std::string& document, const std::string& output,
-                                       const Target& target, const ReadDocument& read,
-                                       const DocumentOptions& options) {
-    std::vector<std::string> warnings;
-    const CheckReport report = checkDocument(read.source, options.encoding);
-    for (const Finding& finding : report.findings)
-        if (finding.severity == Severity::warning)
-            warnings.push_back(placeInDocument(document, finding.line, finding.column) +
-                               ": warning: " + finding.message);
+bool endsWithCaseBlind(const std::string& name, const std::string& ending) {
+    if (name.size() < ending.size()) return false;
+    return std::equal(ending.begin(), ending.end(), name.end() - static_cast<long>(ending.size()),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
+}
+
+// What is wrong with OUTPUT's name for the target: a DOS program must have
+// an 8.3 name ending in .EXE, a web page a name a browser opens as a page,
+// a Windows program one that Windows starts. Empty when nothing is.
+std::string outputNameWarning(const std::string& output, const Target& target) {
     const std::string fileName = baseName(output);
-    if (target.kind == TargetKind::dosBuiltIn && !isDosProgramName(fileName))
-        warnings.push_back(output +
-                           ": warning: not an 8.3 name ending in .EXE, so DOS cannot "
-                           "start it; name it such as " +
-                           dosProgramNameFor(fileName));
-    return warnings;
+    switch (target.kind) {
+        case TargetKind::dosBuiltIn:
+            if (isDosProgramName(fileName)) return "";
+            return output +
+                   ": warning: not an 8.3 name ending in .EXE, so DOS cannot start it; name it "
+                   "such as " +
+                   dosProgramNameFor(fileName);
+        case TargetKind::webPage:
+            if (endsWithCaseBlind(fileName, ".html") || endsWithCaseBlind(fileName, ".htm"))
+                return "";
+            return output +
+                   ": warning: not a name ending in .html or .htm, so a browser opening the file "
+                   "may show its source instead of the page; name it such as " +
+                   fileName.substr(0, fileName.find('.')) + ".html";
+        case TargetKind::peStub:
+            if (endsWithCaseBlind(fileName, ".exe")) return "";
+            return output +
+                   ": warning: not a name ending in .exe, so Windows does not start it as a "
+                   "program; name it such as " +
+                   fileName.substr(0, fileName.find('.')) + ".exe";
+        case TargetKind::elfStub:
+            return "";
+    }
+    return "";
+}
+
+const char* severityWord(Severity severity) {
+    return severity == Severity::error ? "error" : "warning";
 }
 
 // Writes the program for `read`, the document at `document`, to `output`;
@@ -244,17 +278,51 @@ int runBuild(Arguments& arguments) {
     }
 
     // Read once: DOCUMENT may be a pipe, which a second read finds empty.
-    std::optional<ReadDocument> converted = readDocument(*document, options);
-    if (!converted) return EXIT_DOCUMENT;
-    const std::vector<std::string> warnings =
-        buildWarnings(*document, *output, target, *converted, options);
-    for (const std::string& warning : warnings) std::cerr << warning << "\n";
-    if (strict && !warnings.empty()) {
-        reportError("build: " + std::to_string(warnings.size()) +
-                    (warnings.size() == 1 ? " warning" : " warnings") + " with --strict; " +
+    std::string contents;
+    std::string error;
+    if (!readFile(*document, contents, error)) {
+        reportError(error);
+        return EXIT_DOCUMENT;
+    }
+    options.strict = strict;
+    const PreparedDocument prepared = prepareDocument(contents, *document, options);
+    // Every error and warning of the document in one pass, as check finds
+    // them, and then the name's.
+    CheckReport report = checkPrepared(prepared, options);
+    // The DOS program's segment holds less than an image's limit: its
+    // writer refuses a document too large with both figures.
+    if (report.tooLarge && target.kind == TargetKind::dosBuiltIn)
+        report.findings.erase(std::find_if(
+            report.findings.begin(), report.findings.end(),
+            [](const Finding& f) { return f.severity == Severity::error && f.line == 0; }));
+    size_t errors = 0;
+    size_t warnings = 0;
+    for (const Finding& finding : report.findings) {
+        if (finding.severity == Severity::note) continue;
+        ++(finding.severity == Severity::error ? errors : warnings);
+        std::cerr << placeInDocument(*document, finding.line, finding.column) << ": "
+                  << severityWord(finding.severity) << ": " << finding.message << "\n";
+    }
+    if (const std::string warning = outputNameWarning(*output, target); !warning.empty()) {
+        std::cerr << warning << "\n";
+        ++warnings;
+    }
+    if (errors > 0 || (strict && warnings > 0)) {
+        const auto counted = [](size_t n, const char* what) {
+            return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+        };
+        reportError("build: " + documentName(*document) + ": " + counted(errors, "error") + ", " +
+                    counted(warnings, "warning") + (errors == 0 ? " with --strict" : "") + "; " +
                     *output + " not written");
         return EXIT_DOCUMENT;
     }
+    ConvertedText lines = convertText(prepared.markup, options.encoding);
+    if (!lines.ok()) {  // check has reported every error; this is a last guard
+        reportDocumentError(*document, *lines.error);
+        return EXIT_DOCUMENT;
+    }
+    const std::optional<ReadDocument> converted =
+        ReadDocument{prepared.markup, std::move(lines.lines), documentHeader(*document, options)};
     const int status = writeProgram(*document, *output, target, *converted);
     if (status == EXIT_OK && !quiet) {
         struct stat written {};

@@ -134,20 +134,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"2:10: note:", "F2 shifts the view 9 columns sideways"}},
                     0},
         // Every line with an encoding error is reported, not only the first.
-        FixtureCase{"EncodingErrors",
-                    "bad_utf8.txt",
-                    {},
-                    {{"2:1: error:", "invalid UTF-8 byte 0xFF"},
-                     {"4:5: error:", "invalid UTF-8 byte 0xC3"},
-                     {"5:1: error:", "U+20AC"}},
-                    1},
+        FixtureCase{
+            "EncodingErrors",
+            "bad_utf8.txt",
+            {},
+            {{"2:1: error:", "invalid UTF-8 byte 0xFF"},
+             {"4:5: error:", "invalid UTF-8 byte 0xC3"},
+             {"5:1: warning:", "U+20AC (€) has no code page 437 form and is shown as \"EUR\""}},
+            1},
         // And every error of a line, each at its column.
         FixtureCase{"EncodingErrorsOfOneLine",
                     "line_errors.txt",
                     {},
                     {{"2:7: error:", "U+1F426 (🐦) has no code page 437 form"},
-                     {"2:13: error:", "U+20AC (€) has no code page 437 form"},
-                     {"2:19: error:", "U+2713 (✓) has no code page 437 form"}},
+                     {"2:13: warning:", "U+20AC (€) has no code page 437 form", "as \"EUR\""},
+                     {"2:19: warning:", "U+2713 (✓) has no code page 437 form", "as \"√\""}},
                     1},
         // The symbols of CR and LF: the error says which neighbour to write.
         FixtureCase{"LineEndGlyphs",
@@ -211,7 +212,7 @@ TEST(CheckSummaryTest, NoImageSizeWhenTheTextCannotBeConverted) {
     const ProgramResult result = check({path});
     EXPECT_NE(result.out.find(path + ": 5 lines; no image could be made"), std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find(path + ": 3 errors, 0 warnings, 0 notes"), std::string::npos);
+    EXPECT_NE(result.out.find(path + ": 2 errors, 1 warning, 0 notes"), std::string::npos);
 }
 
 // Several documents: a report and a summary each, in the order given; the
@@ -231,7 +232,7 @@ TEST(CheckSummaryTest, SeveralDocumentsGetASummaryEach) {
 
     result = check({clean, bad, tab});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.out.find(bad + ": 3 errors"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(bad + ": 2 errors"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(tab + ": 0 errors, 1 warning"), std::string::npos) << result.out;
 
     // One that cannot be read fails the check; the others are still checked.
@@ -325,8 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CheckUsageTest, HelpExplainsTheFindingsAndStatuses) {
     const ProgramResult result = check({"--help"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(
-        startsWith(result.out, "usage: selfdoc check DOCUMENT... [--encoding utf-8|cp437]"));
+    EXPECT_TRUE(startsWith(result.out,
+                           "usage: selfdoc check DOCUMENT... [--strict] [--from markdown|text]"));
     for (const char* part : {"FILE:LINE:COL: error|warning|note: message", "standard output",
                              "Exit status: 0 with no errors"})
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
