@@ -22,7 +22,8 @@ SourcePlace SourceMap::find(int line, int column) const {
     const std::vector<Segment>& segments = lines_[index];
     if (segments.empty()) return SourcePlace{line, column};
     if (column <= 0 || index + 1 != static_cast<size_t>(line))
-        return SourcePlace{segments.front().place.line, column <= 0 ? 0 : segments.front().place.column};
+        return SourcePlace{segments.front().place.line,
+                           column <= 0 ? 0 : segments.front().place.column};
     const Segment* found = &segments.front();
     for (const Segment& segment : segments)
         if (segment.column <= column) found = &segment;

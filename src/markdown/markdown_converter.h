@@ -21,8 +21,8 @@ constexpr int DEFAULT_WIDTH = 78;
 struct Conversion {
     std::string markup;  // UTF-8 selfdoc markup
     SourceMap map;       // where each character of `markup` is in the Markdown source
-    std::vector<Replacement> replacements;   // typography converted, one a character
-    std::vector<ConversionWarning> warnings; // HTML left out, sections without a key
+    std::vector<Replacement> replacements;    // typography converted, one a character
+    std::vector<ConversionWarning> warnings;  // HTML left out, sections without a key
 };
 
 Conversion convertMarkdown(std::string_view source, int width = DEFAULT_WIDTH);

@@ -101,8 +101,7 @@ private:
             if (counts[l] > 1) level = l;
         if (level == 0) return;
         for (const auto& child : document_.children) {
-            if (child->kind != BlockKind::heading || child->level != level ||
-                child.get() == title_)
+            if (child->kind != BlockKind::heading || child->level != level || child.get() == title_)
                 continue;
             const int index = static_cast<int>(sections_.size());
             std::optional<char> label;
@@ -113,8 +112,10 @@ private:
             const size_t past = sections_.size() - KEYED_SECTIONS;
             layout_.warnings.push_back(
                 {sections_[KEYED_SECTIONS].heading->place,
-                 std::to_string(sections_.size()) + " sections, but function keys reach ten (F1 "
-                 "to F10): this one and the " + std::to_string(past - 1) +
+                 std::to_string(sections_.size()) +
+                     " sections, but function keys reach ten (F1 "
+                     "to F10): this one and the " +
+                     std::to_string(past - 1) +
                      " after it have no key; they stay in the contents page without one (make "
                      "some of them subsections to give every section a key)"});
         }
@@ -158,8 +159,7 @@ private:
         return true;
     }
 
-    void blocks(const std::vector<std::unique_ptr<Block>>& children, Prefix& prefix,
-                bool tight) {
+    void blocks(const std::vector<std::unique_ptr<Block>>& children, Prefix& prefix, bool tight) {
         bool first = true;
         for (const auto& child : children) {
             if (!shown(*child)) continue;
@@ -191,7 +191,8 @@ private:
                 line(prefix, repeated("─", available(prefix), colour::MARGIN), b.place);
                 return;
             case BlockKind::quote: {
-                Prefix inner = prefix.nested(text("│ ", colour::MARGIN), text("│ ", colour::MARGIN));
+                Prefix inner =
+                    prefix.nested(text("│ ", colour::MARGIN), text("│ ", colour::MARGIN));
                 blocks(b.children, inner, false);
                 if (!inner.used) line(inner, {}, b.place);
                 return;
@@ -222,13 +223,15 @@ private:
         if (links_.empty()) return;
         if (!lastLineBlank()) blankLine(prefix, links_.front().place);
         for (const Link& link : links_) {
-            const Cells number = text("[" + std::to_string(link.number) + "] ", colour::LINK_NUMBER);
+            const Cells number =
+                text("[" + std::to_string(link.number) + "] ", colour::LINK_NUMBER);
             Cells address = text(link.address, colour::TEXT, link.place);
             const int room = std::max(width_ - width(number), 1);
             bool firstRow = true;
             for (size_t at = 0; at < address.size() || firstRow; at += static_cast<size_t>(room)) {
                 const size_t end = std::min(address.size(), at + static_cast<size_t>(room));
-                Cells row(address.begin() + static_cast<long>(at), address.begin() + static_cast<long>(end));
+                Cells row(address.begin() + static_cast<long>(at),
+                          address.begin() + static_cast<long>(end));
                 const Cells lead = firstRow ? number : repeated(" ", width(number), colour::TEXT);
                 Prefix none;
                 line(none, joined(lead, row), link.place);
@@ -253,8 +256,10 @@ private:
     void titleBlock(const Block& b) {
         const int inner = std::max(width_ - 2, 4);
         Prefix none;
-        line(none, joined(joined(text("╔", colour::TITLE_FRAME), repeated("═", inner, colour::TITLE_FRAME)),
-                          text("╗", colour::TITLE_FRAME)),
+        line(none,
+             joined(
+                 joined(text("╔", colour::TITLE_FRAME), repeated("═", inner, colour::TITLE_FRAME)),
+                 text("╗", colour::TITLE_FRAME)),
              b.place);
         for (const Cells& row : wrapCells(recoloured(b.text, colour::TITLE), inner - 2)) {
             const int space = inner - width(row);
@@ -265,8 +270,10 @@ private:
             cells = joined(cells, text("║", colour::TITLE_FRAME));
             line(none, cells, b.place);
         }
-        line(none, joined(joined(text("╚", colour::TITLE_FRAME), repeated("═", inner, colour::TITLE_FRAME)),
-                          text("╝", colour::TITLE_FRAME)),
+        line(none,
+             joined(
+                 joined(text("╚", colour::TITLE_FRAME), repeated("═", inner, colour::TITLE_FRAME)),
+                 text("╝", colour::TITLE_FRAME)),
              b.place);
         contentsPage();
     }
@@ -286,8 +293,8 @@ private:
         line(none, {}, place);
         for (const Section& section : sections_) {
             Cells entry = text(" ", colour::TEXT);
-            entry = joined(entry, section.label ? keyCells(section.label)
-                                                : repeated(" ", 4, colour::TEXT));
+            entry = joined(
+                entry, section.label ? keyCells(section.label) : repeated(" ", 4, colour::TEXT));
             entry = joined(entry, text(" ", colour::TEXT));
             const int room = std::max(width_ - width(entry), 1);
             Cells title = section.heading->text;
@@ -311,8 +318,8 @@ private:
             cells = joined(cells, rows[i]);
             if (i + 1 == rows.size()) {
                 cells = joined(cells, text(" ╞", colour::SECTION_BAR));
-                cells = joined(cells, repeated("═", std::max(width_ - width(cells), 0),
-                                               colour::SECTION_BAR));
+                cells = joined(
+                    cells, repeated("═", std::max(width_ - width(cells), 0), colour::SECTION_BAR));
             }
             line(none, cells, b.place, i == 0 ? section.label : std::nullopt);
         }

@@ -14,8 +14,8 @@ namespace selfdoc::markdown {
 
 struct OutLine {
     Cells cells;
-    SourcePlace place;           // where the line comes from, when no cell says
-    std::optional<char> label;   // the label mark it starts with
+    SourcePlace place;          // where the line comes from, when no cell says
+    std::optional<char> label;  // the label mark it starts with
 };
 
 struct Layout {

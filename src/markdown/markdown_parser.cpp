@@ -326,8 +326,7 @@ private:
         for (size_t i = link.firstCell; i < block.text.size(); ++i)
             shown += block.text[i].character;
         // An address shown as its own text (an autolink) needs no number.
-        if (link.address.empty() || shown == link.address ||
-            "mailto:" + shown == link.address)
+        if (link.address.empty() || shown == link.address || "mailto:" + shown == link.address)
             return;
         const int number = ++result_.linkCount;
         const SourcePlace place =
@@ -341,9 +340,9 @@ private:
     std::string attributeText(const MD_ATTRIBUTE& attribute) {
         std::string text;
         for (unsigned i = 0; attribute.substr_offsets[i] < attribute.size; ++i) {
-            const std::string_view piece(attribute.text + attribute.substr_offsets[i],
-                                         attribute.substr_offsets[i + 1] -
-                                             attribute.substr_offsets[i]);
+            const std::string_view piece(
+                attribute.text + attribute.substr_offsets[i],
+                attribute.substr_offsets[i + 1] - attribute.substr_offsets[i]);
             if (attribute.substr_types[i] == MD_TEXT_ENTITY) {
                 const std::optional<std::string> decoded = decodeEntity(piece);
                 text += decoded ? *decoded : std::string(piece);

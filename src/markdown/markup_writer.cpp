@@ -52,7 +52,8 @@ public:
                 expected_ = NOWHERE;
             } else {
                 emit(cell.character, 1);
-                expected_ = cell.place.line > 0 ? SourcePlace{place.line, place.column + 1} : NOWHERE;
+                expected_ =
+                    cell.place.line > 0 ? SourcePlace{place.line, place.column + 1} : NOWHERE;
             }
             ++cells;
         }

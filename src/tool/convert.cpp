@@ -45,8 +45,10 @@ int runConvert(Arguments& arguments) {
             return true;
         });
     if (!document) return EXIT_OK;
-    if (!output) throw UsageError{"convert: no OUTPUT given (use -o OUTPUT, or -o - for standard "
-                                  "output)"};
+    if (!output)
+        throw UsageError{
+            "convert: no OUTPUT given (use -o OUTPUT, or -o - for standard "
+            "output)"};
     if (output->empty()) throw UsageError{"convert: OUTPUT is an empty name"};
     if (*output == *document && *output != STANDARD_INPUT)
         throw UsageError{"convert: OUTPUT is the DOCUMENT itself; choose another name"};

@@ -11,7 +11,8 @@ namespace {
 bool endsWith(const std::string& text, const std::string& ending) {
     if (text.size() < ending.size()) return false;
     return std::equal(ending.rbegin(), ending.rend(), text.rbegin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
     });
 }
 
@@ -19,10 +20,10 @@ std::vector<Finding> replacementFindings(const std::vector<Replacement>& replace
                                          bool strict) {
     std::vector<Finding> findings;
     for (const Replacement& r : replacements)
-        findings.push_back(Finding{strict ? Severity::error : Severity::warning, r.line, r.column,
-                                   replacementMessage(r) +
-                                       (strict ? " (an error with --strict)"
-                                               : "; --strict makes this an error")});
+        findings.push_back(
+            Finding{strict ? Severity::error : Severity::warning, r.line, r.column,
+                    replacementMessage(r) +
+                        (strict ? " (an error with --strict)" : "; --strict makes this an error")});
     return findings;
 }
 
@@ -35,7 +36,7 @@ bool inFileOrder(const Finding& a, const Finding& b) {
 SourceFormat sourceFormat(const std::string& path, const DocumentOptions& options) {
     if (options.format) return *options.format;
     return endsWith(path, ".md") || endsWith(path, ".markdown") ? SourceFormat::markdown
-                                                               : SourceFormat::text;
+                                                                : SourceFormat::text;
 }
 
 PreparedDocument prepareDocument(const std::string& contents, const std::string& path,

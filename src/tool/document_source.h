@@ -17,8 +17,8 @@ namespace selfdoc::tool {
 SourceFormat sourceFormat(const std::string& path, const DocumentOptions& options);
 
 struct PreparedDocument {
-    std::string markup;  // the document in selfdoc's markup
-    SourceMap map;       // where its characters are in the file (empty: where they are)
+    std::string markup;             // the document in selfdoc's markup
+    SourceMap map;                  // where its characters are in the file (empty: where they are)
     std::vector<Finding> findings;  // of the conversion, at places in the file
 };
 
