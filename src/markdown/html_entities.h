@@ -8,8 +8,8 @@
 
 namespace selfdoc::markdown {
 
-// The UTF-8 text `entity` stands for, or nothing for a name this table
-// does not hold (the reference then stays as written).
+// The UTF-8 text `entity` stands for, or nothing for a name HTML does not
+// know (the reference then stays as written, as CommonMark says).
 std::optional<std::string> decodeEntity(std::string_view entity);
 
 }  // namespace selfdoc::markdown

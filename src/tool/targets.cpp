@@ -140,8 +140,13 @@ std::string targetListing() {
     for (const InstalledTarget& installed : installedTargets()) {
         const Target& target = *installed.target;
         char line[160];
-        snprintf(line, sizeof line, "%-15s %9s bytes  %s%s\n", target.name,
+        // Built from a stub, every program has the stub's size; the DOS
+        // program and the web page grow with their document.
+        const bool grows =
+            target.kind == TargetKind::dosBuiltIn || target.kind == TargetKind::webPage;
+        snprintf(line, sizeof line, "%-15s %9s bytes  %s%s%s\n", target.name,
                  withSeparators(installed.size).c_str(), target.summary,
+                 grows ? ", empty; a document adds to it" : "",
                  &target == &nativeTarget() ? " (the default)" : "");
         out += line;
     }

@@ -151,6 +151,22 @@ INSTANTIATE_TEST_SUITE_P(
                      {"3:3: error:", "U+00AD"},
                      {"3:6: error:", "U+20AC (€)"}},
                     1},
+        // Markdown: every finding at its place in the Markdown source.
+        FixtureCase{"MarkdownPlaces",
+                    "places.md",
+                    {},
+                    {{"3:23: error:", "U+1F426 (🐦) has no code page 437 form"},
+                     {"5:27: warning:", "U+2014 (—)", "as \"--\""},
+                     {"8:79: warning:", "line is 100 cells wide"}},
+                    1},
+        FixtureCase{
+            "MarkdownHtmlAndSections",
+            "html_sections.md",
+            {"--width", "40"},
+            {{"4:1: warning:", "HTML block left out"},
+             {"8:6: warning:", "inline HTML left out of this line"},
+             {"46:4: warning:", "11 sections, but function keys reach ten", "this one has no key"}},
+            0},
         // A character with no near form stays an error, naming the nearest
         // code page 437 characters where there are some.
         FixtureCase{"NearestCharacters",
