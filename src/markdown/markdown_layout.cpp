@@ -113,11 +113,12 @@ private:
             layout_.warnings.push_back(
                 {sections_[KEYED_SECTIONS].heading->place,
                  std::to_string(sections_.size()) +
-                     " sections, but function keys reach ten (F1 "
-                     "to F10): this one and the " +
-                     std::to_string(past - 1) +
-                     " after it have no key; they stay in the contents page without one (make "
-                     "some of them subsections to give every section a key)"});
+                     " sections, but function keys reach ten (F1 to F10): " +
+                     (past == 1 ? std::string("this one has no key; it stays")
+                                : "this one and the " + std::to_string(past - 1) +
+                                      " after it have no key; they stay") +
+                     " in the contents page without one (make some sections subsections to "
+                     "give every section a key)"});
         }
     }
 

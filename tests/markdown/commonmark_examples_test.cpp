@@ -11,8 +11,8 @@
 
 #include "authoring/document_check.h"
 #include "authoring/typography_pass.h"
-#include "markdown/markdown_converter.h"
 #include "markdown/html_entities.h"
+#include "markdown/markdown_converter.h"
 #include "support/file_contents.h"
 
 namespace selfdoc {
@@ -44,7 +44,8 @@ std::vector<Example> readExamples(const std::string& text) {
         if (line == "<!-- END TESTS -->") break;
         if (!current) {
             if (line == open) {
-                examples.push_back(Example{static_cast<int>(examples.size()) + 1, lineNumber, "", ""});
+                examples.push_back(
+                    Example{static_cast<int>(examples.size()) + 1, lineNumber, "", ""});
                 current = &examples.back();
                 inHtml = false;
             }
@@ -169,8 +170,8 @@ TEST_F(CommonMarkTest, EveryExampleConvertsAndChecksWithoutErrors) {
         for (const Finding& finding : report.findings) {
             if (finding.severity != Severity::error) continue;
             const bool allowed =
-                report.tooLarge || finding.message.find("has no code page 437 form") !=
-                                       std::string::npos;
+                report.tooLarge ||
+                finding.message.find("has no code page 437 form") != std::string::npos;
             EXPECT_TRUE(allowed) << "example " << example.number << " (spec.txt line "
                                  << example.line << "): " << finding.message << "\n"
                                  << conversion.markup;
@@ -191,8 +192,8 @@ TEST_F(CommonMarkTest, EveryWordOfTheExpectedTextIsShown) {
             // The word as typography converts it, as the document shows it.
             const std::string expected = squeezed(convertTypography(word).text);
             EXPECT_NE(shown.find(expected), std::string::npos)
-                << "example " << example.number << " (spec.txt line " << example.line
-                << "): \"" << expected << "\" is not shown\n"
+                << "example " << example.number << " (spec.txt line " << example.line << "): \""
+                << expected << "\" is not shown\n"
                 << example.markdown << "---\n"
                 << conversion.markup;
         }

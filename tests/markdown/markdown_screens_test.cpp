@@ -69,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "a contents page of twelve sections, the last two without a key"},
         ScreenCase{"many_sections_f10", "many_sections.md", "F10",
                    "F10 jumps to the tenth section"}),
-    [](const ::testing::TestParamInfo<ScreenCase>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<ScreenCase>& param) {
+        return std::string(param.param.name);
+    });
 
 }  // namespace
 }  // namespace selfdoc
