@@ -223,7 +223,7 @@ HeaderText documentHeader(const std::string& path, const DocumentOptions& option
         std::string left;
         for (size_t i = BANNER_LENGTH; i < bytes.size(); ++i) left += cp437GlyphUtf8(bytes[i]);
         std::cerr << "selfdoc: warning: --banner is " << bytes.size()
-                  << " characters, but the header shows " << BANNER_LENGTH
+                  << " characters, but the header shows " << static_cast<int>(BANNER_LENGTH)
                   << "; it is cut, leaving out \"" << left << "\"\n";
     }
     const size_t length = std::min<size_t>(bytes.size(), BANNER_LENGTH);
