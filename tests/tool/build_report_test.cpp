@@ -39,7 +39,8 @@ TEST_F(BuildReportTest, EveryErrorAndWarningInOnePassAndNothingWritten) {
     const fs::path doc = path("doc.txt");
     // An encoding error, a line the viewer cuts and a near form, on three
     // lines: before, build stopped at the first error and said nothing else.
-    testing::writeAll(doc, "~17\nbad \xC3\n" + std::string(81, 'x') + "\nan em dash \xE2\x80\x94\n");
+    testing::writeAll(doc,
+                      "~17\nbad \xC3\n" + std::string(81, 'x') + "\nan em dash \xE2\x80\x94\n");
     const fs::path out = path("doc");
     const ProgramResult result = selfdoc({"build", doc.string(), "-o", out.string()});
     EXPECT_EQ(result.status, 1);
@@ -48,8 +49,7 @@ TEST_F(BuildReportTest, EveryErrorAndWarningInOnePassAndNothingWritten) {
     EXPECT_EQ(lines[0].rfind(doc.string() + ":2:5: error: invalid UTF-8", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind(doc.string() + ":3:81: warning: line is 81 cells wide", 0), 0u)
         << lines[1];
-    EXPECT_EQ(lines[2].rfind(doc.string() + ":4:12: warning: character U+2014", 0), 0u)
-        << lines[2];
+    EXPECT_EQ(lines[2].rfind(doc.string() + ":4:12: warning: character U+2014", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3], "selfdoc: build: " + doc.string() + ": 1 error, 2 warnings; " +
                             out.string() + " not written");
     EXPECT_FALSE(fs::exists(out));
@@ -101,10 +101,10 @@ TEST_F(BuildReportTest, ListedSizeIsTheSizeOfAnEmptyDocumentsProgram) {
     for (const char* target : {"web", "dos"}) {
         if (!targetInstalled(target)) continue;
         const fs::path out = path(std::string(target) == "web" ? "empty.html" : "EMPTY.EXE");
-        ASSERT_EQ(selfdoc({"build", doc.string(), "-o", out.string(), "--target", target,
-                           "--banner", ""})
-                      .status,
-                  0);
+        ASSERT_EQ(
+            selfdoc({"build", doc.string(), "-o", out.string(), "--target", target, "--banner", ""})
+                .status,
+            0);
         std::string size = std::to_string(fs::file_size(out));
         for (size_t at = size.size(); at > 3; at -= 3) size.insert(at - 3, ",");
         const std::string listing = selfdoc({"build", "--list-targets"}).out;
@@ -119,8 +119,7 @@ TEST_F(BuildReportTest, ABannerLongerThanTheHeaderIsCutWithAWarning) {
     const fs::path doc = path("doc.txt");
     testing::writeAll(doc, "~17\nclean\n");
     const std::string banner = std::string(78, 'b') + "LEFT OUT";
-    const ProgramResult result =
-        selfdoc({"replay", doc.string(), "--banner", banner});
+    const ProgramResult result = selfdoc({"replay", doc.string(), "--banner", banner});
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.err.find("warning: --banner is 86 characters, but the header shows 78"),
               std::string::npos)

@@ -478,10 +478,16 @@ TEST(VisibleCellsTest, AgreesWithTheViewersDrawing) {
 // --- The shipped manual ---------------------------------------------------
 
 TEST(ManualTest, PassesCheckWithNoWarnings) {
-    const ProgramResult result = check({MANUAL});
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(findings(MANUAL, result.out), std::vector<std::string>{}) << result.out;
-    EXPECT_NE(result.out.find(": 0 errors, 0 warnings,"), std::string::npos) << result.out;
+    // The manual, and the Markdown example shipped beside it, with its two
+    // sections.
+    const std::string example = std::string(SELFDOC_SOURCE_DIR) + "/docs/example.md";
+    for (const std::string& document : {MANUAL, example}) {
+        const ProgramResult result = check({document});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(findings(document, result.out), std::vector<std::string>{}) << result.out;
+        EXPECT_NE(result.out.find(": 0 errors, 0 warnings,"), std::string::npos) << result.out;
+    }
+    EXPECT_NE(check({example}).out.find("label \"2\" (F2)"), std::string::npos);
 }
 
 TEST(ManualTest, EveryLineFitsInSeventyNineBytesAndSectionsStartTheirLines) {
@@ -499,7 +505,7 @@ TEST(ManualTest, EveryLineFitsInSeventyNineBytesAndSectionsStartTheirLines) {
         keys.push_back(mark.key);
         EXPECT_EQ(mark.column, 1) << "label on line " << mark.line;
     }
-    EXPECT_EQ(keys, (std::vector<int>{1, 2, 3, 4, 5, 10}));
+    EXPECT_EQ(keys, (std::vector<int>{1, 2, 3, 4, 5, 6, 10}));
 }
 
 }  // namespace

@@ -69,8 +69,7 @@ TEST(KeysFileTest, ProblemsAreReportedWithTheFilesName) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "");
     }
-    const ProgramResult twice =
-        runProgram({SELFDOC_BINARY, "replay", "-", "--keys-file", "-"});
+    const ProgramResult twice = runProgram({SELFDOC_BINARY, "replay", "-", "--keys-file", "-"});
     EXPECT_EQ(twice.status, 2);
     EXPECT_NE(twice.err.find("standard input (-) given as both DOCUMENT and --keys-file"),
               std::string::npos)
