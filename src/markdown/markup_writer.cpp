@@ -57,9 +57,13 @@ public:
             }
             ++cells;
         }
+        // A line the viewer cuts would lose its closing code past the cut:
+        // the next line starts in the text colour instead.
         if (current != colour::TEXT) {
-            if (cells >= VISIBLE_CELLS) codePastCut = true;
-            emit(colourCode(colour::TEXT), 3);
+            if (cells >= VISIBLE_CELLS)
+                codePastCut = true;
+            else
+                emit(colourCode(colour::TEXT), 3);
         }
         resetNext_ = codePastCut;
         out_.text += '\n';
