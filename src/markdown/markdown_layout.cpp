@@ -82,7 +82,12 @@ public:
 
     Layout run() {
         findSections();
+        // Without a title block the contents page opens the document.
         Prefix top;
+        if (!title_ && !sections_.empty()) {
+            contentsPage();
+            blankLine(top, sections_.front().heading->place);
+        }
         blocks(document_.children, top, false);
         flushLinks(top);
         return std::move(layout_);
@@ -289,7 +294,7 @@ private:
         if (sections_.empty()) return;
         Prefix none;
         const SourcePlace place = sections_.front().heading->place;
-        line(none, {}, place);
+        if (!layout_.lines.empty()) line(none, {}, place);
         line(none, text("Contents", colour::HEADING, place), place);
         line(none, {}, place);
         for (const Section& section : sections_) {

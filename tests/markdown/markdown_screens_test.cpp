@@ -68,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"many_sections", "many_sections.md", "",
                    "a contents page of twelve sections, the last two without a key"},
         ScreenCase{"many_sections_f10", "many_sections.md", "F10",
-                   "F10 jumps to the tenth section"}),
+                   "F10 jumps to the tenth section"},
+        ScreenCase{"untitled", "untitled.md", "",
+                   "without a top-level heading the contents page opens the document"}),
     [](const ::testing::TestParamInfo<ScreenCase>& param) {
         return std::string(param.param.name);
     });
