@@ -56,6 +56,25 @@ TEST_F(BuildReportTest, EveryErrorAndWarningInOnePassAndNothingWritten) {
     EXPECT_EQ(result.out, "");
 }
 
+TEST_F(BuildReportTest, AMarkdownDocumentTooLargeOnceConvertedIsRefusedWithItsFigures) {
+    // 3,000 list items of 20 characters: about 41,000 bytes of Markdown, but
+    // the converted text gives every line its colour codes and line end.
+    std::string markdown = "# Big\n\n";
+    for (int i = 0; i < 3000; ++i) markdown += "- item **" + std::to_string(100000 + i) + "** x\n";
+    const fs::path doc = path("big.md");
+    testing::writeAll(doc, markdown);
+    const fs::path out = path("big");
+    const ProgramResult result = selfdoc({"build", doc.string(), "-o", out.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(doc.string() + ": error: the document is too large: it needs "),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("holds at most 65,535; split it into two documents"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
 TEST_F(BuildReportTest, OutputNamesTheTargetsSystemDoesNotStart) {
     const fs::path doc = path("doc.txt");
     testing::writeAll(doc, "~17\nclean\n");
