@@ -42,20 +42,52 @@ Cells aligned(const Cells& text, int width, Alignment alignment) {
 
 }  // namespace
 
-std::vector<int> fitColumns(const std::vector<int>& natural, int room) {
-    std::vector<int> widths(natural.size(), 1);
-    if (natural.empty()) return widths;
-    std::vector<size_t> order(natural.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return natural[a] < natural[b]; });
-    int left = std::max(room, static_cast<int>(natural.size()));
-    for (size_t k = 0; k < order.size(); ++k) {
-        const int share = left / static_cast<int>(order.size() - k);
-        const int width = std::max(std::min(std::max(natural[order[k]], 1), share), 1);
-        widths[order[k]] = width;
-        left -= width;
+std::vector<int> fitColumns(const std::vector<int>& natural, const std::vector<int>& longestWords,
+                            int room) {
+    const size_t n = natural.size();
+    std::vector<int> widths(n, 1);
+    if (n == 0) return widths;
+    int wanted = 0;
+    int least = 0;
+    std::vector<int> minimum(n);
+    for (size_t c = 0; c < n; ++c) {
+        minimum[c] = std::max(std::min(longestWords[c], natural[c]), 1);
+        wanted += std::max(natural[c], 1);
+        least += minimum[c];
     }
+    if (wanted <= room) {
+        for (size_t c = 0; c < n; ++c) widths[c] = std::max(natural[c], 1);
+        return widths;
+    }
+    if (least > room) {
+        // Not even the longest words fit: the narrow columns keep their
+        // width and the wide ones share what is left, words broken.
+        std::vector<size_t> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return minimum[a] < minimum[b]; });
+        int left = std::max(room, static_cast<int>(n));
+        for (size_t k = 0; k < n; ++k) {
+            const int share = left / static_cast<int>(n - k);
+            widths[order[k]] = std::max(std::min(minimum[order[k]], share), 1);
+            left -= widths[order[k]];
+        }
+        return widths;
+    }
+    // Every column gets its longest word, and the room left goes to the
+    // columns in proportion to how much more they want.
+    const int extra = room - least;
+    const int more = wanted - least;
+    int given = 0;
+    for (size_t c = 0; c < n; ++c) {
+        const int want = std::max(natural[c], 1) - minimum[c];
+        const int share = static_cast<int>(static_cast<long>(extra) * want / more);
+        widths[c] = minimum[c] + share;
+        given += share;
+    }
+    // What rounding left over goes to the columns that still want more.
+    for (size_t c = 0; c < n && given < extra; ++c)
+        if (widths[c] < natural[c]) ++widths[c], ++given;
     return widths;
 }
 
@@ -64,15 +96,17 @@ std::vector<Cells> drawTable(const Block& table, int width) {
     for (const auto& row : table.children) columns = std::max(columns, row->children.size());
     if (columns == 0) return {};
     std::vector<int> natural(columns, 1);
+    std::vector<int> longestWords(columns, 1);
     std::vector<Alignment> alignments(columns, Alignment::left);
     for (const auto& row : table.children)
         for (size_t c = 0; c < row->children.size(); ++c) {
             natural[c] = std::max(natural[c], lineWidth(row->children[c]->text));
+            longestWords[c] = std::max(longestWords[c], longestWord(row->children[c]->text));
             if (row->headerRow) alignments[c] = row->children[c]->alignment;
         }
     // Each column takes its width, a space either side and a border.
     const int room = width - static_cast<int>(3 * columns + 1);
-    const std::vector<int> widths = fitColumns(natural, room);
+    const std::vector<int> widths = fitColumns(natural, longestWords, room);
 
     std::vector<Cells> rows{border(widths, "┌", "┬", "┐")};
     for (size_t r = 0; r < table.children.size(); ++r) {

@@ -160,7 +160,9 @@ std::vector<Example> CommonMarkTest::examples_;
 
 TEST_F(CommonMarkTest, TheSpecificationHoldsItsExamples) {
     // The pinned version's examples; fewer means spec.txt was misread.
-    EXPECT_GE(examples_.size(), 600u) << SPEC;
+    EXPECT_GE(examples_.size(), 600u)
+        << SPEC << ": missing or misread; scripts/install-deps installs it (npm ci in "
+        << "tests/markdown)";
 }
 
 TEST_F(CommonMarkTest, EveryExampleConvertsAndChecksWithoutErrors) {

@@ -11,6 +11,7 @@ namespace {
 struct FitCase {
     const char* name;
     std::vector<int> natural;
+    std::vector<int> longestWords;
     int room;
     std::vector<int> widths;
 };
@@ -20,19 +21,24 @@ void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 class FitColumnsTest : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitColumnsTest, SharesTheRoom) {
-    EXPECT_EQ(fitColumns(GetParam().natural, GetParam().room), GetParam().widths);
+    EXPECT_EQ(fitColumns(GetParam().natural, GetParam().longestWords, GetParam().room),
+              GetParam().widths);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FitColumnsTest,
-    ::testing::Values(FitCase{"AllFit", {3, 5, 2}, 20, {3, 5, 2}},
+    ::testing::Values(FitCase{"AllFit", {3, 5, 2}, {3, 5, 2}, 20, {3, 5, 2}},
                       // The narrow columns keep their width; the wide one takes the rest.
-                      FitCase{"OneWide", {3, 100, 2}, 30, {3, 25, 2}},
-                      // Two wide columns share what the narrow one leaves.
-                      FitCase{"TwoWide", {50, 4, 60}, 40, {18, 4, 18}},
-                      FitCase{"EmptyCell", {0, 10}, 20, {1, 10}},
+                      FitCase{"OneWide", {3, 100, 2}, {3, 10, 2}, 30, {3, 25, 2}},
+                      // Past their longest words (10 and 5) columns share the 35
+                      // cells left as 20 : 100, what they want more: 5 and 29, and
+                      // the cell rounding leaves goes to the first.
+                      FitCase{"Proportional", {30, 105}, {10, 5}, 50, {16, 34}},
+                      FitCase{"EmptyCell", {0, 10}, {0, 10}, 20, {1, 10}},
+                      // Words wider than the room: the narrow keep theirs, words broken.
+                      FitCase{"WordsTooWide", {50, 4, 60}, {30, 4, 40}, 30, {13, 4, 13}},
                       // Less room than columns: one cell each, past the width.
-                      FitCase{"NoRoom", {5, 5, 5}, 2, {1, 1, 1}}),
+                      FitCase{"NoRoom", {5, 5, 5}, {5, 5, 5}, 2, {1, 1, 1}}),
     [](const ::testing::TestParamInfo<FitCase>& param) { return std::string(param.param.name); });
 
 Cells cellsOf(const std::string& text) {
