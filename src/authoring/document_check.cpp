@@ -14,6 +14,10 @@ constexpr uint8_t HASH = '#';
 // The status line shows the top row in four digits, and Go to line takes at
 // most four: rows up to this one are shown and reached as they are.
 constexpr size_t LARGEST_SHOWN_ROW = 9999;
+// The viewer shifts a line sideways by at most this many columns, and so
+// shows no cell past the last one here.
+constexpr int LARGEST_SHIFT = 1020;
+constexpr int LAST_REACHABLE_CELL = LARGEST_SHIFT + VISIBLE_CELLS;
 
 // How a byte of a line is named in a message: printable ASCII as itself in
 // quotes, anything else by its glyph and its value.
@@ -25,6 +29,19 @@ std::string describeByte(uint8_t byte) {
 
 std::string keyName(int key) { return "F" + std::to_string(key); }
 
+constexpr const char* COLOUR_NAMES[16] = {"black",     "blue",       "green",       "cyan",
+                                          "red",       "magenta",    "brown",       "light grey",
+                                          "dark grey", "light blue", "light green", "light cyan",
+                                          "light red", "pink",       "yellow",      "white"};
+
+bool isDecimal(uint8_t c) { return c >= '0' && c <= '9'; }
+bool isHexLetter(uint8_t c) { return (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool isLowercase(uint8_t c) { return c >= 'a' && c <= 'z'; }
+
+// The colours colour codes have set so far in a document, its opening
+// colour's among them: a code that sets one again is no typo.
+using UsedColours = std::vector<bool>;
+
 // Reads one line the way the viewer's drawLine does, from column 0 with no
 // sideways shift, and notes what the author should hear about.
 class LineLint {
@@ -32,8 +49,12 @@ public:
     // `sourceTabs` holds the indexes of the bytes that were a TAB in the
     // source; another character (○, U+25CB) is stored as the same byte.
     LineLint(const std::vector<uint8_t>& bytes, const std::vector<size_t>& sourceTabs,
-             int lineNumber, CheckReport& report)
-        : bytes_(bytes), sourceTabs_(sourceTabs), line_(lineNumber), report_(report) {}
+             int lineNumber, CheckReport& report, UsedColours& usedColours)
+        : bytes_(bytes),
+          sourceTabs_(sourceTabs),
+          line_(lineNumber),
+          report_(report),
+          usedColours_(usedColours) {}
 
     void run() {
         const size_t n = bytes_.size();
@@ -75,6 +96,7 @@ public:
             if (isHexDigit(next)) {
                 if (i + 2 < n && isHexDigit(bytes_[i + 2])) {
                     if (cells_ >= VISIBLE_CELLS && !lostCode_) lostCode_ = i;
+                    colourCode(i);
                     i += 3;
                     continue;
                 }
@@ -194,6 +216,57 @@ private:
         return targets;
     }
 
+    // A colour code that hides text: its foreground is its background, or
+    // it stands in prose where a tilde and a number or word were meant.
+    void colourCode(size_t index) {
+        const uint8_t high = bytes_[index + 1];
+        const uint8_t low = bytes_[index + 2];
+        const int background = hexDigitValue(high);
+        const int foreground = hexDigitValue(low);
+        const int value = background * 16 + foreground;
+        const std::string code =
+            "~" + std::string(1, static_cast<char>(high)) + std::string(1, static_cast<char>(low));
+        // Where bit 7 blinks, the background is its low three bits.
+        const int shownBackground = foreground == background ? background : background & 7;
+        const std::string colours =
+            std::string(COLOUR_NAMES[foreground]) + " on " + COLOUR_NAMES[shownBackground];
+        if (foreground == background || foreground == (background & 7)) {
+            add(Severity::warning, index,
+                "colour code \"" + code + "\" draws " + colours +
+                    (foreground == background
+                         ? ""
+                         : " (where bit 7 blinks: the terminal, DOS, the web)") +
+                    ": the text after it is invisible until the next colour code; write \"~" +
+                    code + "\" to show the tilde and the digits");
+        } else if (!usedColours_[static_cast<size_t>(value)] && readsAsProse(index)) {
+            const size_t after = index + 3;
+            std::string next;
+            for (size_t k = after;
+                 k < bytes_.size() && k < after + 12 && (k == after || bytes_[k] != ' '); ++k)
+                next += static_cast<char>(bytes_[k]);
+            add(Severity::warning, index,
+                "\"" + code + "\" before \"" + next + "\" reads as " +
+                    (isDecimal(high) ? "a tilde and a number" : "a tilde and a word") +
+                    ", but it is a colour code (" + colours + "): the reader sees \"" + next +
+                    "\" in those colours, without \"" + code + "\"; write \"~" + code +
+                    "\" to show the tilde");
+        }
+        usedColours_[static_cast<size_t>(value)] = true;
+    }
+
+    // Inside prose: the code starts a word and a lowercase word or a "%"
+    // follows, and its two digits are both decimal or both letters.
+    bool readsAsProse(size_t index) const {
+        const uint8_t high = bytes_[index + 1];
+        const uint8_t low = bytes_[index + 2];
+        if (!((isDecimal(high) && isDecimal(low)) || (isHexLetter(high) && isHexLetter(low))))
+            return false;
+        if (index > 0 && bytes_[index - 1] != ' ' && bytes_[index - 1] != '(') return false;
+        const size_t after = index + 3;
+        if (after < bytes_.size() && bytes_[after] == '%') return true;
+        return after + 1 < bytes_.size() && bytes_[after] == ' ' && isLowercase(bytes_[after + 1]);
+    }
+
     void loneHexDigit(size_t index) {
         const uint8_t digit = bytes_[index + 1];
         const bool atEnd = index + 2 >= bytes_.size();
@@ -212,18 +285,25 @@ private:
 
     void finishWidth() {
         if (cells_ > VISIBLE_CELLS) {
-            std::string message = "line is " + std::to_string(cells_) +
+            std::string message = "line is " + withSeparators(static_cast<uint64_t>(cells_)) +
                                   " cells wide; the viewer shows the first " +
                                   std::to_string(VISIBLE_CELLS) +
                                   " and cuts it here (the rest shows only after a sideways shift)";
+            if (cells_ > LAST_REACHABLE_CELL)
+                message += ", and text past cell " + withSeparators(LAST_REACHABLE_CELL) +
+                           " cannot be reached at all: the sideways shift stops at " +
+                           withSeparators(LARGEST_SHIFT);
             if (lostCode_)
-                message += ", and its colour code at column " + std::to_string(*lostCode_ + 1) +
-                           " then has no effect";
+                message += "; its colour code at column " + std::to_string(*lostCode_ + 1) +
+                           " is not drawn unshifted, so the rows after this one keep the colour "
+                           "before it; shifted, the text after the code shows in its colour";
             add(Severity::warning, *cut_, std::move(message));
         } else if (lostCode_) {
             add(Severity::warning, *lostCode_,
                 "colour code after the " + std::to_string(VISIBLE_CELLS) +
-                    "th cell has no effect: the viewer stops drawing the line there");
+                    "th cell is not drawn unshifted: the viewer stops drawing the line at its "
+                    "last cell, so the rows after it keep the colour before the code; only a "
+                    "view shifted sideways draws it");
         }
     }
 
@@ -231,6 +311,7 @@ private:
     const std::vector<size_t>& sourceTabs_;
     const int line_;
     CheckReport& report_;
+    UsedColours& usedColours_;
     std::vector<Finding> found_;
     std::vector<std::pair<size_t, uint8_t>> drawnMarks_;  // marks for "0" to "9" as drawn
     std::vector<LabelMark> labels_;
@@ -289,7 +370,8 @@ size_t CheckReport::count(Severity severity) const {
 int visibleCells(const std::vector<uint8_t>& line) {
     CheckReport scratch;
     const std::vector<size_t> noTabs;
-    LineLint lint(line, noTabs, 1, scratch);
+    UsedColours used(256, false);
+    LineLint lint(line, noTabs, 1, scratch, used);
     lint.run();
     return lint.cells();
 }
@@ -327,6 +409,7 @@ CheckReport checkDocument(std::string_view input, Encoding encoding) {
             "keeps whatever colour the last code drawn left; start the first line with one, such "
             "as \"~1F\" for bright white on blue"});
 
+    UsedColours used(256, false);
     bool converted = true;
     for (size_t i = 0; i < lines.size(); ++i) {
         const int lineNumber = static_cast<int>(i + 1);
@@ -345,7 +428,7 @@ CheckReport checkDocument(std::string_view input, Encoding encoding) {
             converted = false;
             continue;
         }
-        LineLint(lines[i].bytes, sourceTabs(sources[i], encoding), lineNumber, report).run();
+        LineLint(lines[i].bytes, sourceTabs(sources[i], encoding), lineNumber, report, used).run();
     }
     if (!converted) return report;
 
@@ -358,6 +441,7 @@ CheckReport checkDocument(std::string_view input, Encoding encoding) {
     } else {
         const ImageError& e = *image.error;
         report.findings.push_back(Finding{Severity::error, e.line, e.column, e.message});
+        report.tooLarge = true;
     }
     return report;
 }

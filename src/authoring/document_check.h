@@ -47,6 +47,9 @@ struct CheckReport {
     // The image's textLength (line ends and end line included), when an
     // image could be made.
     std::optional<uint32_t> textLength;
+    // The text converts, but is too large for an image: the last finding
+    // says so, with its figures.
+    bool tooLarge = false;
 
     size_t count(Severity severity) const;
 };

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "authoring/typography.h"
 #include "document/little_endian.h"
 #include "text/cp437.h"
 #include "text/number_text.h"
@@ -28,6 +29,20 @@ std::string describeCharacter(char32_t cp) {
         text += ")";
     }
     return text;
+}
+
+// Why `cp` cannot be stored, and what to write instead: the nearest code
+// page 437 characters, when there are some.
+std::string noFormMessage(char32_t cp) {
+    std::string message = "character " + describeCharacter(cp) + " has no code page 437 form";
+    const std::vector<char32_t> nearest = nearestCharacters(cp);
+    if (nearest.empty()) return message + " nor a near one; write it in words or leave it out";
+    message += "; the nearest code page 437 characters are ";
+    for (size_t i = 0; i < nearest.size(); ++i) {
+        if (i > 0) message += i + 1 == nearest.size() ? " or " : ", ";
+        appendUtf8(message, nearest[i]);
+    }
+    return message + ": write one of them";
 }
 
 // What a document too large for an image can do.
@@ -137,11 +152,7 @@ void convertCharacters(std::string_view source, Encoding encoding, std::vector<u
         }
         const std::optional<uint8_t> stored = unicodeToCp437(decoded.cp);
         if (!stored) {
-            if (!problem(
-                    Problem::character,
-                    "character " + describeCharacter(decoded.cp) + " has no code page 437 form",
-                    column))
-                return;
+            if (!problem(Problem::character, noFormMessage(decoded.cp), column)) return;
             continue;
         }
         // The glyphs of CR and LF would come out as the bytes themselves,

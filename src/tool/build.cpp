@@ -4,19 +4,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "authoring/document_check.h"
 #include "authoring/output_file.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
+#include "tool/document_source.h"
 #include "tool/targets.h"
 
 namespace selfdoc::tool {
 
 const char BUILD_HELP[] =
     "usage: selfdoc build DOCUMENT -o OUTPUT [--target NAME | --dos] [--quiet]\n"
-    "                     [--strict] [--banner TEXT] [--encoding utf-8|cp437]\n"
+    "                     [--strict] [--banner TEXT] [--from markdown|text]\n"
+    "                     [--width N] [--encoding utf-8|cp437]\n"
     "       selfdoc build --list-targets\n"
     "\n"
     "Writes OUTPUT, a standalone program that shows DOCUMENT (- for standard input)\n"
@@ -34,16 +37,25 @@ const char BUILD_HELP[] =
     "                       for any browser, from a file or a web server, offline\n"
     "  --dos                the same as --target dos\n"
     "  --list-targets       print the installed targets, one a line, with the size\n"
-    "                       of each one's viewer\n"
+    "                       of the program each makes for an empty document (as\n"
+    "                       the line on success gives it); a document adds its\n"
+    "                       bytes\n"
     "  --quiet              print nothing on success\n"
     "  --strict             fail on any warning: exit 1 and write nothing\n"
     "  --banner TEXT        the header's banner line (default: the document's file\n"
     "                       name); always UTF-8\n"
+    "  --from FORMAT        markdown or text (selfdoc's markup); by default a\n"
+    "                       DOCUMENT named NAME.md or NAME.markdown is Markdown\n"
+    "  --width N            the cells Markdown is wrapped to, 20 to 80 (default 78)\n"
     "  --encoding ENC       utf-8 (default) or cp437: how DOCUMENT is written\n"
     "\n"
-    "The warnings of selfdoc check go to standard error as a compiler prints them,\n"
+    "Every error and warning of selfdoc check goes to standard error in one pass,\n"
+    "as a compiler prints them,\n"
+    "  FILE:LINE:COL: error: message\n"
     "  FILE:LINE:COL: warning: message\n"
-    "and so does a warning for a DOS program not named NAME.EXE in 8.3 form. On\n"
+    "and so does a warning for an OUTPUT the target's system does not start by its\n"
+    "name (dos: an 8.3 NAME.EXE; web: NAME.html or NAME.htm; windows-x86_64:\n"
+    "NAME.exe). With an error a summary follows and nothing is written. On\n"
     "success one line goes to standard output, the size being OUTPUT's:\n"
     "  wrote OUTPUT (N lines, M bytes, target T)\n"
     "\n"
@@ -73,20 +85,8 @@ const Target& chosenTarget(const std::string& name) {
     return *target;
 }
 
-// The warnings of a build, as `selfdoc check` and a compiler print them.
-std::vector<std::string> buildWarnings(const std::string& document, const std::string& output,
-                                       const Target& target, const ReadDocument& read,
-                                       const DocumentOptions& options) {
-    std::vector<std::string> warnings;
-    const CheckReport report = checkDocument(read.source, options.encoding);
-    for (const Finding& finding : report.findings)
-        if (finding.severity == Severity::warning)
-            warnings.push_back(placeInDocument(document, finding.line, finding.column) +
-                               ": warning: " + finding.message);
-    if (target.outputName != nullptr)
-        if (const std::optional<std::string> problem = target.outputName(baseName(output)))
-            warnings.push_back(output + ": warning: " + *problem);
-    return warnings;
+const char* severityWord(Severity severity) {
+    return severity == Severity::error ? "error" : "warning";
 }
 
 }  // namespace
@@ -154,17 +154,53 @@ int runBuild(Arguments& arguments) {
     }
 
     // Read once: DOCUMENT may be a pipe, which a second read finds empty.
-    std::optional<ReadDocument> converted = readDocument(*document, options);
-    if (!converted) return EXIT_DOCUMENT;
-    const std::vector<std::string> warnings =
-        buildWarnings(*document, *output, target, *converted, options);
-    for (const std::string& warning : warnings) std::cerr << warning << "\n";
-    if (strict && !warnings.empty()) {
-        reportError("build: " + std::to_string(warnings.size()) +
-                    (warnings.size() == 1 ? " warning" : " warnings") + " with --strict; " +
+    std::string contents;
+    std::string error;
+    if (!readFile(*document, contents, error)) {
+        reportError(error);
+        return EXIT_DOCUMENT;
+    }
+    options.strict = strict;
+    const PreparedDocument prepared = prepareDocument(contents, *document, options);
+    // Every error and warning of the document in one pass, as check finds
+    // them, and then the name's.
+    CheckReport report = checkPrepared(prepared, options);
+    // The DOS program's segment holds less than an image's limit: its
+    // writer refuses a document too large with both figures.
+    if (report.tooLarge && target.ownSizeLimit)
+        report.findings.erase(std::find_if(
+            report.findings.begin(), report.findings.end(),
+            [](const Finding& f) { return f.severity == Severity::error && f.line == 0; }));
+    size_t errors = 0;
+    size_t warnings = 0;
+    for (const Finding& finding : report.findings) {
+        if (finding.severity == Severity::note) continue;
+        ++(finding.severity == Severity::error ? errors : warnings);
+        std::cerr << placeInDocument(*document, finding.line, finding.column) << ": "
+                  << severityWord(finding.severity) << ": " << finding.message << "\n";
+    }
+    if (target.outputName != nullptr) {
+        if (const std::optional<std::string> problem = target.outputName(baseName(*output))) {
+            std::cerr << *output << ": warning: " << *problem << "\n";
+            ++warnings;
+        }
+    }
+    if (errors > 0 || (strict && warnings > 0)) {
+        const auto counted = [](size_t n, const char* what) {
+            return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+        };
+        reportError("build: " + documentName(*document) + ": " + counted(errors, "error") + ", " +
+                    counted(warnings, "warning") + (errors == 0 ? " with --strict" : "") + "; " +
                     *output + " not written");
         return EXIT_DOCUMENT;
     }
+    ConvertedText lines = convertText(prepared.markup, options.encoding);
+    if (!lines.ok()) {  // check has reported every error; this is a last guard
+        reportDocumentError(*document, *lines.error);
+        return EXIT_DOCUMENT;
+    }
+    const std::optional<ReadDocument> converted =
+        ReadDocument{prepared.markup, std::move(lines.lines), documentHeader(*document, options)};
     const int status = target.build(BuildJob{target, *document, *output, *converted});
     if (status == EXIT_OK && !quiet) {
         struct stat written {};

@@ -28,6 +28,10 @@ bool dosTargetAvailable() { return true; }
 
 const char* dosUnavailableReason() { return ""; }
 
-uint32_t dosViewerSize() { return DOS_FLAT_IMAGE_SIZE; }
+uint32_t dosViewerSize() {
+    // The .EXE of an empty document, as build writes it.
+    const DosExecutable empty = layoutDosExecutable(dosFlatImage(), {}, makeHeaderText(nullptr, 0));
+    return empty.ok() ? static_cast<uint32_t>(empty.bytes.size()) : 0;
+}
 
 }  // namespace selfdoc::tool

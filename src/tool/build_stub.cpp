@@ -1,5 +1,6 @@
 #include "tool/build_stub.h"
 
+#include "authoring/image_writer.h"
 #include "authoring/output_file.h"
 #include "authoring/stub_writer.h"
 
@@ -47,6 +48,18 @@ int buildFromStub(const BuildJob& job) {
         return EXIT_DOCUMENT;
     }
     return EXIT_OK;
+}
+
+std::optional<uint64_t> emptyProgramSize(const std::string& stubPath) {
+    std::string stub;
+    std::string error;
+    if (!readFile(stubPath, stub, error, STUB_SIZE_LIMIT, "a viewer stub")) return std::nullopt;
+    const ImageResult empty = layoutImage({});
+    if (!empty.ok()) return std::nullopt;
+    const StubResult program = fillStub(std::vector<uint8_t>(stub.begin(), stub.end()), empty.image,
+                                        makeHeaderText(nullptr, 0));
+    if (!program.ok()) return std::nullopt;
+    return program.program.size();
 }
 
 }  // namespace selfdoc::tool

@@ -30,7 +30,11 @@ bool webTargetAvailable() { return true; }
 const char* webUnavailableReason() { return ""; }
 
 uint32_t webViewerSize() {
-    return WEB_MODULE.size + WEB_PAGE.size + WEB_SCRIPT.size + WEB_STYLE.size;
+    // The page of an empty document, as build writes it: the assets are
+    // stored compressed, so their sum says nothing of a page's size.
+    const ImageResult empty = layoutImage({});
+    const WebPageResult page = writeWebPage(empty.image, makeHeaderText(nullptr, 0));
+    return page.ok() ? static_cast<uint32_t>(page.page.size()) : 0;
 }
 
 }  // namespace selfdoc::tool

@@ -7,11 +7,13 @@
 #include "text/number_text.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
+#include "tool/document_source.h"
 
 namespace selfdoc::tool {
 
 const char CHECK_HELP[] =
-    "usage: selfdoc check DOCUMENT... [--encoding utf-8|cp437]\n"
+    "usage: selfdoc check DOCUMENT... [--strict] [--from markdown|text] [--width N]\n"
+    "                     [--encoding utf-8|cp437]\n"
     "\n"
     "Reads each DOCUMENT (- for standard input) as the viewer will draw it and\n"
     "reports, one finding a line,\n"
@@ -20,8 +22,12 @@ const char CHECK_HELP[] =
     "text the image stores (line ends and end line included) and every label mark\n"
     "with the function key that jumps to it.\n"
     "\n"
-    "Errors stop `selfdoc build`: characters with no code page 437 form, invalid\n"
-    "UTF-8, a CR that does not end a line, a document too large for an image.\n"
+    "A DOCUMENT named NAME.md or NAME.markdown (or read with --from markdown) is\n"
+    "Markdown, checked as it converts (selfdoc convert), at its own lines.\n"
+    "\n"
+    "Errors stop `selfdoc build`: characters with no code page 437 form (the\n"
+    "message names the nearest ones), invalid UTF-8, a CR that does not end a line,\n"
+    "a document too large for an image.\n"
     "Warnings are things the viewer shows otherwise than the text suggests:\n"
     "  - a line wider than 80 cells (colour codes and label marks take none,\n"
     "    \"~~\" takes one); the viewer cuts it\n"
@@ -29,11 +35,22 @@ const char CHECK_HELP[] =
     "  - \"~#\" at a line's end, with no label character\n"
     "  - a label mark no function key reaches (F1-F9 reach 1-9, F10 reaches 0)\n"
     "  - a TAB, which shows as a glyph and is not expanded\n"
+    "  - a character code page 437 lacks that is shown in a near form (-- for an\n"
+    "    em dash, \" for curly quotes, ... for an ellipsis): one warning a\n"
+    "    character, at its first place, with how often it occurs\n"
+    "  - a colour code whose foreground is its background: the text after it is\n"
+    "    invisible until the next code\n"
+    "  - a tilde and two hex digits in prose that read as a number or a word\n"
+    "    (\"~10 minutes\"): they are a colour code, which the reader does not see\n"
+    "  - Markdown: HTML left out, sections past the tenth (no function key)\n"
     "  - more than 9,999 lines: the status line's Row and Go to line have four\n"
     "    digits\n"
     "Notes: a document without an opening colour code, a label mark that is not\n"
     "at the start of its line.\n"
     "\n"
+    "  --strict          the near forms of typography are errors\n"
+    "  --from FORMAT     markdown or text (selfdoc's markup), whatever the name says\n"
+    "  --width N         the cells Markdown is wrapped to, 20 to 80 (default 78)\n"
     "  --encoding ENC    utf-8 (default) or cp437: how DOCUMENT is written\n"
     "\n"
     "Problems with the command itself go to standard error, starting \"selfdoc:\".\n"
@@ -88,7 +105,11 @@ int runCheck(Arguments& arguments) {
     DocumentOptions options;
     const std::optional<std::vector<std::string>> documents =
         readCommandOperands(arguments, CHECK_HELP, [&](const std::string& option) {
-            return option == "--encoding" && takeDocumentOption(option, arguments, options);
+            if (option == "--strict") {
+                options.strict = true;
+                return true;
+            }
+            return option != "--banner" && takeDocumentOption(option, arguments, options);
         });
     if (!documents) return EXIT_OK;
 
@@ -101,7 +122,8 @@ int runCheck(Arguments& arguments) {
             status = EXIT_DOCUMENT;
             continue;
         }
-        const CheckReport report = checkDocument(contents, options.encoding);
+        const CheckReport report =
+            checkPrepared(prepareDocument(contents, document, options), options);
         printReport(document, report);
         if (report.count(Severity::error) != 0) status = EXIT_DOCUMENT;
     }

@@ -8,7 +8,9 @@
 #include <iostream>
 
 #include "posix/read_file.h"
+#include "text/cp437.h"
 #include "text/number_text.h"
+#include "tool/document_source.h"
 
 namespace selfdoc::tool {
 
@@ -121,6 +123,28 @@ bool takeDocumentOption(const std::string& option, Arguments& arguments, Documen
         options.banner = std::move(bytes);
         return true;
     }
+    if (option == "--from") {
+        const std::string name = arguments.value(option);
+        if (name == "markdown" || name == "md")
+            options.format = SourceFormat::markdown;
+        else if (name == "text")
+            options.format = SourceFormat::text;
+        else
+            throw UsageError{"unknown --from '" + name + "' (use markdown or text)"};
+        return true;
+    }
+    if (option == "--width") {
+        const std::string value = arguments.value(option);
+        int width = 0;
+        const bool number =
+            !value.empty() && value.size() <= 3 &&
+            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (number) width = std::stoi(value);
+        if (!number || width < 20 || width > 80)
+            throw UsageError{"--width '" + value + "': give a number of cells from 20 to 80"};
+        options.width = width;
+        return true;
+    }
     if (option == "--encoding") {
         const std::string name = arguments.value(option);
         if (name == "utf-8" || name == "utf8" || name == "UTF-8")
@@ -193,6 +217,19 @@ std::vector<uint8_t> defaultBanner(const std::string& path) {
 
 }  // namespace
 
+HeaderText documentHeader(const std::string& path, const DocumentOptions& options) {
+    const std::vector<uint8_t> bytes = options.banner ? *options.banner : defaultBanner(path);
+    if (options.banner && bytes.size() > BANNER_LENGTH) {
+        std::string left;
+        for (size_t i = BANNER_LENGTH; i < bytes.size(); ++i) left += cp437GlyphUtf8(bytes[i]);
+        std::cerr << "selfdoc: warning: --banner is " << bytes.size()
+                  << " characters, but the header shows " << static_cast<int>(BANNER_LENGTH)
+                  << "; it is cut, leaving out \"" << left << "\"\n";
+    }
+    const size_t length = std::min<size_t>(bytes.size(), BANNER_LENGTH);
+    return makeHeaderText(bytes.data(), static_cast<uint16_t>(length));
+}
+
 std::optional<ReadDocument> readDocument(const std::string& path, const DocumentOptions& options) {
     std::string contents;
     std::string error;
@@ -200,15 +237,17 @@ std::optional<ReadDocument> readDocument(const std::string& path, const Document
         reportError(error);
         return std::nullopt;
     }
-    ConvertedText converted = convertText(contents, options.encoding);
+    const PreparedDocument prepared = prepareDocument(contents, path, options);
+    ConvertedText converted = convertText(prepared.markup, options.encoding);
     if (!converted.ok()) {
-        reportDocumentError(path, *converted.error);
+        ImageError e = *converted.error;
+        const SourcePlace place = placeInSource(prepared, e.line, e.column);
+        e.line = place.line;
+        e.column = e.column == 0 ? 0 : place.column;
+        reportDocumentError(path, e);
         return std::nullopt;
     }
-    const std::vector<uint8_t> bytes = options.banner ? *options.banner : defaultBanner(path);
-    const size_t length = std::min<size_t>(bytes.size(), BANNER_LENGTH);
-    return ReadDocument{std::move(contents), std::move(converted.lines),
-                        makeHeaderText(bytes.data(), static_cast<uint16_t>(length))};
+    return ReadDocument{prepared.markup, std::move(converted.lines), documentHeader(path, options)};
 }
 
 std::optional<LoadedDocument> layoutDocument(const std::string& path,

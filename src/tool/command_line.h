@@ -75,24 +75,39 @@ std::optional<std::string> readCommandLine(
     Arguments& arguments, const char* help,
     const std::function<bool(const std::string& option)>& option);
 
+// How a document is written: selfdoc's own markup, or Markdown.
+enum class SourceFormat { text, markdown };
+
+// The width Markdown is wrapped to when no --width is given.
+constexpr int DEFAULT_MARKDOWN_WIDTH = 78;
+
 // Options every command that reads a document takes.
 struct DocumentOptions {
     // The banner given with --banner, in code page 437.
     std::optional<std::vector<uint8_t>> banner;
     Encoding encoding = Encoding::utf8;
+    std::optional<SourceFormat> format;  // --from; else by the file name's ending
+    int width = DEFAULT_MARKDOWN_WIDTH;  // --width: the cells Markdown is wrapped to
+    bool strict = false;                 // --strict: typography converted is an error
 };
 
-// Handles --banner and --encoding; answers false for any other option. A
-// banner with a character code page 437 cannot show is a usage error.
+// Handles --banner, --encoding, --from and --width; answers false for any
+// other option. A banner with a character code page 437 cannot show is a
+// usage error.
 bool takeDocumentOption(const std::string& option, Arguments& arguments, DocumentOptions& options);
 
-// A document as read: its source text, its lines in code page 437 and its
-// header line.
+// A document as read: its text in selfdoc's markup (Markdown converted, the
+// typography replaced), its lines in code page 437 and its header line.
 struct ReadDocument {
     std::string source;
     std::vector<std::vector<uint8_t>> lines;
     HeaderText header;
 };
+
+// The banner a document gets: --banner's, or else its file name's, cut to
+// the header's width. A banner longer than that is cut with a warning on
+// standard error, naming what was left out.
+HeaderText documentHeader(const std::string& path, const DocumentOptions& options);
 
 // A document laid out for the hosted viewer: its image and header line.
 struct LoadedDocument {

@@ -13,4 +13,6 @@ int runBuild(Arguments& arguments);
 
 int runCheck(Arguments& arguments);
 
+int runConvert(Arguments& arguments);
+
 }  // namespace selfdoc::tool

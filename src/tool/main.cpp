@@ -25,6 +25,9 @@ const char MAIN_HELP[] =
     "  check DOCUMENT... [--encoding ENC]   lint documents and summarise each\n"
     "  replay DOCUMENT [--keys SCRIPT] ...  run the viewer on a screen in memory and\n"
     "                                       print the screen\n"
+    "  convert DOCUMENT -o OUTPUT ...       write a Markdown document in the markup\n"
+    "\n"
+    "A DOCUMENT named NAME.md or NAME.markdown is Markdown (--from says otherwise).\n"
     "\n"
     "A DOCUMENT of - is standard input; -- ends the options.\n"
     "\n"
@@ -39,10 +42,8 @@ struct Command {
 };
 
 constexpr Command COMMANDS[] = {
-    {"replay", runReplay},
-    {"view", runView},
-    {"build", runBuild},
-    {"check", runCheck},
+    {"replay", runReplay}, {"view", runView},       {"build", runBuild},
+    {"check", runCheck},   {"convert", runConvert},
 };
 
 // The command named `name`, or a usage error.

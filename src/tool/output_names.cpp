@@ -38,12 +38,36 @@ std::string dosProgramNameFor(const std::string& fileName) {
     return (name.empty() ? "DOCUMENT" : name) + ".EXE";
 }
 
+bool endsWithCaseBlind(const std::string& name, const std::string& ending) {
+    if (name.size() < ending.size()) return false;
+    return std::equal(ending.begin(), ending.end(), name.end() - static_cast<long>(ending.size()),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
+}
+
 }  // namespace
 
 std::optional<std::string> dosNameProblem(const std::string& fileName) {
     if (isDosProgramName(fileName)) return std::nullopt;
     return "not an 8.3 name ending in .EXE, so DOS cannot start it; name it such as " +
            dosProgramNameFor(fileName);
+}
+
+std::optional<std::string> webNameProblem(const std::string& fileName) {
+    if (endsWithCaseBlind(fileName, ".html") || endsWithCaseBlind(fileName, ".htm"))
+        return std::nullopt;
+    return "not a name ending in .html or .htm, so a browser opening the file may show its "
+           "source instead of the page; name it such as " +
+           fileName.substr(0, fileName.find('.')) + ".html";
+}
+
+std::optional<std::string> windowsNameProblem(const std::string& fileName) {
+    if (endsWithCaseBlind(fileName, ".exe")) return std::nullopt;
+    return "not a name ending in .exe, so Windows does not start it as a program; name it such "
+           "as " +
+           fileName.substr(0, fileName.find('.')) + ".exe";
 }
 
 }  // namespace selfdoc::tool

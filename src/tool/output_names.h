@@ -14,5 +14,9 @@ using OutputNameRule = std::optional<std::string> (*)(const std::string& fileNam
 
 // DOS starts a program only by an 8.3 name ending in .EXE.
 std::optional<std::string> dosNameProblem(const std::string& fileName);
+// A browser opens a file as a page by its ending, .html or .htm.
+std::optional<std::string> webNameProblem(const std::string& fileName);
+// Windows starts a program only by a name ending in .exe.
+std::optional<std::string> windowsNameProblem(const std::string& fileName);
 
 }  // namespace selfdoc::tool

@@ -12,14 +12,25 @@
 
 namespace selfdoc::tool {
 
+namespace {
+// A script of a million keys and more: far past any test, yet bounded.
+constexpr size_t KEY_SCRIPT_SIZE_LIMIT = 64u << 20;
+}  // namespace
+
 const char REPLAY_HELP[] =
-    "usage: selfdoc replay DOCUMENT [--keys SCRIPT] [--screen text|attr|ansi]\n"
-    "                      [--cursor] [--banner TEXT] [--encoding utf-8|cp437]\n"
+    "usage: selfdoc replay DOCUMENT [--keys SCRIPT | --keys-file FILE]\n"
+    "                      [--screen text|attr|ansi] [--cursor] [--banner TEXT]\n"
+    "                      [--from markdown|text] [--width N]\n"
+    "                      [--encoding utf-8|cp437]\n"
     "\n"
     "Runs the viewer on DOCUMENT (- for standard input) with the keys of SCRIPT,\n"
     "on a screen in memory, and prints the screen as it stands when the viewer\n"
     "quits or the keys run out.\n"
     "\n" REPLAY_OPTIONS_HELP
+    "  --keys-file FILE  the key script read from FILE (- for standard input), for\n"
+    "                    scripts longer than a command line holds\n"
+    "  --from FORMAT     markdown or text, whatever DOCUMENT's name says\n"
+    "  --width N         the cells Markdown is wrapped to, 20 to 80 (default 78)\n"
     "  --banner TEXT     the header's banner line (default: the file's name, stdin\n"
     "                    for standard input); always UTF-8\n"
     "  --encoding ENC    utf-8 (default) or cp437: how DOCUMENT is written\n"
@@ -29,13 +40,20 @@ const char REPLAY_HELP[] =
 
 int runReplay(Arguments& arguments) {
     std::string script;
+    std::optional<std::string> keysFile;
+    bool keysGiven = false;
     DumpForm form = DumpForm::text;
     bool showCursor = false;
     DocumentOptions options;
     const std::optional<std::string> document =
         readCommandLine(arguments, REPLAY_HELP, [&](const std::string& option) {
             if (option == "--keys") {
+                if (keysFile) throw UsageError{"replay: --keys and --keys-file both given"};
                 script = arguments.value(option);
+                keysGiven = true;
+            } else if (option == "--keys-file") {
+                if (keysGiven) throw UsageError{"replay: --keys and --keys-file both given"};
+                keysFile = arguments.value(option);
             } else if (option == "--screen") {
                 const std::string name = arguments.value(option);
                 if (name == "text")
@@ -57,7 +75,21 @@ int runReplay(Arguments& arguments) {
     if (!document) return EXIT_OK;
     std::vector<Key> keys;
     std::string error;
-    if (!parseKeyScript(script, keys, error)) throw UsageError{"replay: --keys: " + error};
+    if (keysFile) {
+        if (*keysFile == STANDARD_INPUT && *document == STANDARD_INPUT)
+            throw UsageError{
+                "replay: standard input (-) given as both DOCUMENT and --keys-file; it can be "
+                "read only once"};
+        if (!readFile(*keysFile, script, error, KEY_SCRIPT_SIZE_LIMIT, "a key script")) {
+            reportError("replay: --keys-file: " + error);
+            return EXIT_DOCUMENT;
+        }
+    }
+    if (!parseKeyScript(script, keys, error))
+        throw UsageError{
+            std::string("replay: ") +
+            (keysFile ? "--keys-file " + documentName(*keysFile) : std::string("--keys")) + ": " +
+            error};
 
     std::optional<LoadedDocument> loaded = loadDocument(*document, options);
     if (!loaded) return EXIT_DOCUMENT;

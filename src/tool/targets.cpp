@@ -41,15 +41,18 @@ const std::vector<Target> TARGETS = {
      .summary = "a Windows console program",
      .stubFile = "stub-windows-x86_64.exe",
      .stub = windowsPe(PE_MACHINE_AMD64),
+     .outputName = windowsNameProblem,
      .build = buildFromStub},
     {.name = "dos",
      .summary = "a DOS executable (NAME.EXE) for a 386 or later",
      .carried = &DOS_VIEWER,
      .outputName = dosNameProblem,
+     .ownSizeLimit = true,
      .build = buildDosExecutable},
     {.name = WEB_TARGET,
      .summary = "one web page (NAME.html) for any browser",
      .carried = &WEB_VIEWER,
+     .outputName = webNameProblem,
      .build = buildWebPage},
 };
 
@@ -132,8 +135,13 @@ std::string targetListing() {
     for (const InstalledTarget& installed : installedTargets()) {
         const Target& target = *installed.target;
         char line[160];
-        snprintf(line, sizeof line, "%-15s %9s bytes  %s%s\n", target.name,
-                 withSeparators(installed.size).c_str(), target.summary,
+        // Every figure is the program of an empty document, as build
+        // writes it: a document adds its bytes.
+        uint64_t size = installed.size;
+        if (!installed.stubPath.empty())
+            size = emptyProgramSize(installed.stubPath).value_or(installed.size);
+        snprintf(line, sizeof line, "%-15s %9s bytes  %s%s%s\n", target.name,
+                 withSeparators(size).c_str(), target.summary, ", empty; a document adds to it",
                  &target == &nativeTarget() ? " (the default)" : "");
         out += line;
     }

@@ -50,6 +50,10 @@ struct Target {
     const CarriedViewer* carried = nullptr;
     // What is wrong with a program's file name there; none: any name does.
     OutputNameRule outputName = nullptr;
+    // The builder refuses a document too large for its program with
+    // figures of its own (the DOS segment holds less than an image may),
+    // so the image's own "too large" finding is left to it.
+    bool ownSizeLimit = false;
     Builder build = nullptr;
 };
 

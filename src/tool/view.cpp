@@ -8,7 +8,8 @@
 namespace selfdoc::tool {
 
 const char VIEW_HELP[] =
-    "usage: selfdoc view DOCUMENT [--banner TEXT] [--encoding utf-8|cp437]\n"
+    "usage: selfdoc view DOCUMENT [--banner TEXT] [--from markdown|text] [--width N]\n"
+    "                    [--encoding utf-8|cp437]\n"
     "\n"
     "Shows DOCUMENT in the 80 x 25 viewer in this terminal, as its standalone\n"
     "executable would. A terminal of 24 rows shows all but the header line; a\n"
@@ -19,6 +20,9 @@ const char VIEW_HELP[] =
     "\n"
     "  --banner TEXT     the header's banner line (default: the file's name, stdin\n"
     "                    for standard input); always UTF-8\n"
+    "  --from FORMAT     markdown or text (selfdoc's markup); by default a DOCUMENT\n"
+    "                    named NAME.md or NAME.markdown is Markdown\n"
+    "  --width N         the cells Markdown is wrapped to, 20 to 80 (default 78)\n"
     "  --encoding ENC    utf-8 (default) or cp437: how DOCUMENT is written\n"
     "\n"
     "Files written with T are created relative to the working directory.\n"

@@ -119,7 +119,8 @@ TEST_F(BuildTest, StrictFailsOnAnyWarningAndWritesNothing) {
               (std::vector<std::string>{
                   doc.string() + ":2:5: warning: TAB shows as the glyph '○' in one cell; the "
                                  "viewer does not expand tabs (use spaces)",
-                  "selfdoc: build: 1 warning with --strict; " + out.string() + " not written",
+                  "selfdoc: build: " + doc.string() + ": 0 errors, 1 warning with --strict; " +
+                      out.string() + " not written",
               }));
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(entries(), (std::vector<std::string>{"doc.txt"}));
@@ -182,11 +183,12 @@ TEST_F(BuildTest, FailuresLeaveNothingBehind) {
     for (const auto& c : cases) {
         const ProgramResult result = build(c.arguments);
         EXPECT_EQ(result.status, c.status) << c.message;
-        // The error is the last line; warnings of the document may come first.
+        // The last line says what failed; the document's errors and
+        // warnings come before it.
         const std::vector<std::string> lines = testing::splitLines(result.err);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().rfind("selfdoc: ", 0), 0u) << result.err;
-        EXPECT_NE(lines.back().find(c.message), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "");
     }
     EXPECT_EQ(entries(), (std::vector<std::string>{"bad.txt", "big.txt", "doc.txt"}));

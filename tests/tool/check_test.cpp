@@ -97,9 +97,85 @@ INSTANTIATE_TEST_SUITE_P(
                     "wide.txt",
                     {},
                     {{"2:87: warning:", "line is 81 cells wide",
-                      "its colour code at column 84 then has no effect"},
-                     {"3:81: warning:", "colour code after the 80th cell has no effect"}},
+                      "its colour code at column 84 is not drawn unshifted"},
+                     {"3:81: warning:", "colour code after the 80th cell is not drawn unshifted"}},
                     0},
+        FixtureCase{"UnreachableText",
+                    "unreachable.txt",
+                    {},
+                    {{"2:81: warning:", "line is 1,101 cells wide",
+                      "text past cell 1,100 cannot be reached at all: the sideways shift stops "
+                      "at 1,020"}},
+                    0},
+        // Colour codes that hide text.
+        FixtureCase{
+            "InvisibleColours",
+            "invisible_colour.txt",
+            {},
+            {{"2:7: warning:", "\"~ff\" draws white on white", "write \"~~ff\""},
+             {"3:1: warning:", "\"~11\" draws blue on blue"},
+             {"4:5: warning:", "\"~F7\" draws light grey on light grey", "where bit 7 blinks"}},
+            0},
+        FixtureCase{"TildeNumbersInProse",
+                    "tilde_prose.txt",
+                    {},
+                    {{"2:10: warning:", "\"~10\" before \" minutes\" reads as a tilde and a number",
+                      "write \"~~10\""},
+                     {"2:32: warning:", "\"~20\" before \" euros.\" reads as a tilde and a number"},
+                     {"3:6: warning:", "\"~AB\" before \" or\" reads as a tilde and a word"},
+                     {"4:9: warning:", "\"~50\" before \"%\""}},
+                    0},
+        // Typography with a near form: one warning a character, at its
+        // first place, with its count; --strict makes them errors.
+        FixtureCase{
+            "Typography",
+            "typography.txt",
+            {},
+            {{"2:6: warning:", "U+2014 (—) has no code page 437 form and is shown as \"--\"",
+              "here first; 2 times in the document"},
+             {"2:8: warning:", "U+201C (“)", "as \"\"\""},
+             {"2:15: warning:", "U+201D (”)", "as \"\"\""},
+             {"2:17: warning:", "U+2026 (…)", "as \"...\" (only here)"},
+             {"3:1: warning:", "U+2009", "as a space"},
+             {"3:3: warning:", "U+00AD", "as nothing"},
+             {"3:6: warning:", "U+20AC (€)", "as \"EUR\""}},
+            0},
+        FixtureCase{"TypographyStrict",
+                    "typography.txt",
+                    {"--strict"},
+                    {{"2:6: error:", "U+2014 (—)", "an error with --strict"},
+                     {"2:8: error:", "U+201C (“)"},
+                     {"2:15: error:", "U+201D (”)"},
+                     {"2:17: error:", "U+2026 (…)"},
+                     {"3:1: error:", "U+2009"},
+                     {"3:3: error:", "U+00AD"},
+                     {"3:6: error:", "U+20AC (€)"}},
+                    1},
+        // Markdown: every finding at its place in the Markdown source.
+        FixtureCase{"MarkdownPlaces",
+                    "places.md",
+                    {},
+                    {{"3:23: error:", "U+1F426 (🐦) has no code page 437 form"},
+                     {"5:27: warning:", "U+2014 (—)", "as \"--\""},
+                     {"8:79: warning:", "line is 100 cells wide"}},
+                    1},
+        FixtureCase{
+            "MarkdownHtmlAndSections",
+            "html_sections.md",
+            {"--width", "40"},
+            {{"4:1: warning:", "HTML block left out"},
+             {"8:6: warning:", "inline HTML left out of this line"},
+             {"46:4: warning:", "11 sections, but function keys reach ten", "this one has no key"}},
+            0},
+        // A character with no near form stays an error, naming the nearest
+        // code page 437 characters where there are some.
+        FixtureCase{"NearestCharacters",
+                    "nearest.txt",
+                    {},
+                    {{"2:5: error:", "U+0151 (ő) has no code page 437 form",
+                      "the nearest code page 437 characters are ò, ó, ô, ö or o"},
+                     {"2:7: error:", "U+1F600 (😀) has no code page 437 form", "nor a near one"}},
+                    1},
         FixtureCase{"LoneHexDigit",
                     "lone_hex.txt",
                     {},
@@ -134,20 +210,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"2:10: note:", "F2 shifts the view 9 columns sideways"}},
                     0},
         // Every line with an encoding error is reported, not only the first.
-        FixtureCase{"EncodingErrors",
-                    "bad_utf8.txt",
-                    {},
-                    {{"2:1: error:", "invalid UTF-8 byte 0xFF"},
-                     {"4:5: error:", "invalid UTF-8 byte 0xC3"},
-                     {"5:1: error:", "U+20AC"}},
-                    1},
+        FixtureCase{
+            "EncodingErrors",
+            "bad_utf8.txt",
+            {},
+            {{"2:1: error:", "invalid UTF-8 byte 0xFF"},
+             {"4:5: error:", "invalid UTF-8 byte 0xC3"},
+             {"5:1: warning:", "U+20AC (€) has no code page 437 form and is shown as \"EUR\""}},
+            1},
         // And every error of a line, each at its column.
         FixtureCase{"EncodingErrorsOfOneLine",
                     "line_errors.txt",
                     {},
                     {{"2:7: error:", "U+1F426 (🐦) has no code page 437 form"},
-                     {"2:13: error:", "U+20AC (€) has no code page 437 form"},
-                     {"2:19: error:", "U+2713 (✓) has no code page 437 form"}},
+                     {"2:13: warning:", "U+20AC (€) has no code page 437 form", "as \"EUR\""},
+                     {"2:19: warning:", "U+2713 (✓) has no code page 437 form", "as \"√\""}},
                     1},
         // Control characters are named by number only: C1's first and last
         // (U+00A0 is code page 437's 0xFF).
@@ -219,7 +296,7 @@ TEST(CheckSummaryTest, NoImageSizeWhenTheTextCannotBeConverted) {
     const ProgramResult result = check({path});
     EXPECT_NE(result.out.find(path + ": 5 lines; no image could be made"), std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find(path + ": 3 errors, 0 warnings, 0 notes"), std::string::npos);
+    EXPECT_NE(result.out.find(path + ": 2 errors, 1 warning, 0 notes"), std::string::npos);
 }
 
 // Several documents: a report and a summary each, in the order given; the
@@ -239,7 +316,7 @@ TEST(CheckSummaryTest, SeveralDocumentsGetASummaryEach) {
 
     result = check({clean, bad, tab});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.out.find(bad + ": 3 errors"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(bad + ": 2 errors"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(tab + ": 0 errors, 1 warning"), std::string::npos) << result.out;
 
     // One that cannot be read fails the check; the others are still checked.
@@ -333,8 +410,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CheckUsageTest, HelpExplainsTheFindingsAndStatuses) {
     const ProgramResult result = check({"--help"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(
-        startsWith(result.out, "usage: selfdoc check DOCUMENT... [--encoding utf-8|cp437]"));
+    EXPECT_TRUE(startsWith(result.out,
+                           "usage: selfdoc check DOCUMENT... [--strict] [--from markdown|text]"));
     for (const char* part : {"FILE:LINE:COL: error|warning|note: message", "standard output",
                              "Exit status: 0 with no errors"})
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
@@ -409,10 +486,16 @@ TEST(VisibleCellsTest, AgreesWithTheViewersDrawing) {
 // --- The shipped manual ---------------------------------------------------
 
 TEST(ManualTest, PassesCheckWithNoWarnings) {
-    const ProgramResult result = check({MANUAL});
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(findings(MANUAL, result.out), std::vector<std::string>{}) << result.out;
-    EXPECT_NE(result.out.find(": 0 errors, 0 warnings,"), std::string::npos) << result.out;
+    // The manual, and the Markdown example shipped beside it, with its two
+    // sections.
+    const std::string example = std::string(SELFDOC_SOURCE_DIR) + "/docs/example.md";
+    for (const std::string& document : {MANUAL, example}) {
+        const ProgramResult result = check({document});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(findings(document, result.out), std::vector<std::string>{}) << result.out;
+        EXPECT_NE(result.out.find(": 0 errors, 0 warnings,"), std::string::npos) << result.out;
+    }
+    EXPECT_NE(check({example}).out.find("label \"2\" (F2)"), std::string::npos);
 }
 
 TEST(ManualTest, EveryLineFitsInSeventyNineBytesAndSectionsStartTheirLines) {
@@ -430,7 +513,7 @@ TEST(ManualTest, EveryLineFitsInSeventyNineBytesAndSectionsStartTheirLines) {
         keys.push_back(mark.key);
         EXPECT_EQ(mark.column, 1) << "label on line " << mark.line;
     }
-    EXPECT_EQ(keys, (std::vector<int>{1, 2, 3, 4, 5, 10}));
+    EXPECT_EQ(keys, (std::vector<int>{1, 2, 3, 4, 5, 6, 10}));
 }
 
 }  // namespace

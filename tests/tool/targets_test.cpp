@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "document/document_slot.h"
 #include "document/little_endian.h"
@@ -94,8 +95,20 @@ TEST_F(TargetsTest, ListsEachInstalledTargetWithItsSize) {
         fields >> name >> size >> unit;
         names.push_back(name);
         EXPECT_EQ(unit, "bytes") << line;
+        // The figure is the program build writes for an empty document
+        // (with an empty banner: the web page holds the banner's bytes).
+        const fs::path empty = folder_.path() / "empty.txt";
+        std::ofstream(empty).close();
+        const ProgramResult built =
+            build({empty.string(), "-o", (folder_.path() / ("empty-" + name)).string(), "--target",
+                   name, "--banner", "", "--quiet"});
+        ASSERT_EQ(built.status, 0) << name << ": " << built.err;
+        EXPECT_EQ(size, withSeparators(fs::file_size(folder_.path() / ("empty-" + name)))) << line;
+        EXPECT_NE(line.find("empty; a document adds to it"), std::string::npos) << line;
         if (name == "dos" || name == "web") continue;
-        EXPECT_EQ(size, withSeparators(fs::file_size(stubs_ / stubName(name)))) << line;
+        EXPECT_LT(fs::file_size(folder_.path() / ("empty-" + name)),
+                  fs::file_size(stubs_ / stubName(name)))
+            << line;
         EXPECT_EQ(line.find("(the default)") != std::string::npos, name == NATIVE) << line;
     }
     if (SELFDOC_HAS_DOS) installed.push_back("dos");

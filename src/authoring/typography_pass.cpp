@@ -1,0 +1,81 @@
+#include "authoring/typography_pass.h"
+
+namespace selfdoc {
+
+Utf8Character decodeCharacter(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const auto lead = static_cast<uint8_t>(bytes[0]);
+    if (lead < 0x80) return {lead, 1};
+    size_t length = 0;
+    char32_t cp = 0;
+    if (lead >= 0xC2 && lead < 0xE0) {
+        length = 2, cp = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+        length = 3, cp = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead < 0xF5) {
+        length = 4, cp = lead & 0x07u;
+    } else {
+        return {};
+    }
+    if (bytes.size() < length) return {};
+    for (size_t i = 1; i < length; ++i) {
+        const auto byte = static_cast<uint8_t>(bytes[i]);
+        if ((byte & 0xC0) != 0x80) return {};
+        cp = (cp << 6) | (byte & 0x3Fu);
+    }
+    if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return {};
+    return {cp, length};
+}
+
+TypographyPass convertTypography(std::string_view document) {
+    TypographyPass pass;
+    ReplacementTally tally;
+    int line = 1;
+    int column = 1;     // of the source
+    int outColumn = 1;  // of the converted line
+    bool inStep = true;
+    pass.text.reserve(document.size());
+    pass.map.startLine();
+    pass.map.mark(1, {1, 1});
+    for (size_t i = 0; i < document.size();) {
+        if (document[i] == '\n') {
+            pass.text += '\n';
+            ++i, ++line, column = outColumn = 1;
+            pass.map.startLine();
+            pass.map.mark(1, {line, 1});
+            inStep = true;
+            continue;
+        }
+        const Utf8Character c = decodeCharacter(document.substr(i));
+        // A byte order mark at the very start is no character of the text.
+        const bool byteOrderMark = i == 0 && c.cp == 0xFEFF;
+        const std::optional<std::string_view> form =
+            c.length == 0 || byteOrderMark ? std::nullopt : nearForm(c.cp);
+        const size_t length = c.length == 0 ? 1 : c.length;
+        if (!form) {
+            if (!inStep) pass.map.mark(outColumn, {line, column});
+            inStep = true;
+            pass.text.append(document.substr(i, length));
+            // A continuation byte does not start a column of its own.
+            if (!(c.length == 0 && (static_cast<uint8_t>(document[i]) & 0xC0) == 0x80) &&
+                !byteOrderMark)
+                ++column, ++outColumn;
+            i += length;
+            continue;
+        }
+        tally.add(c.cp, line, column);
+        pass.map.mark(outColumn, {line, column});
+        pass.text.append(*form);
+        for (size_t k = 0; k < form->size(); ++k)
+            if ((static_cast<uint8_t>((*form)[k]) & 0xC0) != 0x80) ++outColumn;
+        ++column;
+        i += length;
+        inStep = false;
+    }
+    pass.replacements = tally.replacements();
+    return pass;
+}
+
+}  // namespace selfdoc

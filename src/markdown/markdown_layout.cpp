@@ -1,0 +1,385 @@
+#include "markdown/markdown_layout.h"
+
+#include <algorithm>
+#include <string>
+
+#include "markdown/table_layout.h"
+#include "markdown/text_wrap.h"
+
+namespace selfdoc::markdown {
+namespace {
+
+// Function keys reach ten sections: F1 to F9 the labels 1 to 9, F10 label 0.
+constexpr int KEYED_SECTIONS = 10;
+constexpr int CODE_INDENT = 2;
+
+Cells text(std::string_view characters, uint8_t colour, SourcePlace place = {}) {
+    Cells cells;
+    for (size_t i = 0; i < characters.size();) {
+        size_t length = 1;
+        while (i + length < characters.size() &&
+               (static_cast<uint8_t>(characters[i + length]) & 0xC0) == 0x80)
+            ++length;
+        Cell cell;
+        cell.character = std::string(characters.substr(i, length));
+        cell.colour = colour;
+        cell.place = place;
+        cells.push_back(std::move(cell));
+        i += length;
+    }
+    return cells;
+}
+
+Cells repeated(std::string_view character, int count, uint8_t colour) {
+    Cells cells;
+    for (int i = 0; i < count; ++i) {
+        Cells one = text(character, colour);
+        cells.insert(cells.end(), one.begin(), one.end());
+    }
+    return cells;
+}
+
+Cells recoloured(Cells cells, uint8_t colour) {
+    for (Cell& cell : cells)
+        if (cell.colour == colour::TEXT) cell.colour = colour;
+    return cells;
+}
+
+int width(const Cells& cells) { return static_cast<int>(cells.size()); }
+
+Cells joined(Cells a, const Cells& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The cells before the lines of a block: the first line's, then the rest's.
+struct Prefix {
+    Cells first;
+    Cells rest;
+    bool used = false;
+
+    const Cells& take() {
+        const bool wasUsed = used;
+        used = true;
+        return wasUsed ? rest : first;
+    }
+    int width() const { return static_cast<int>(used ? rest.size() : first.size()); }
+    Prefix nested(const Cells& firstMore, const Cells& restMore) {
+        Prefix inner{joined(used ? rest : first, firstMore), joined(rest, restMore)};
+        used = true;
+        return inner;
+    }
+};
+
+struct Section {
+    const Block* heading;
+    std::optional<char> label;
+};
+
+class Layouter {
+public:
+    Layouter(const Block& document, int width) : document_(document), width_(width) {}
+
+    Layout run() {
+        findSections();
+        // Without a title block the contents page opens the document.
+        Prefix top;
+        if (!title_ && !sections_.empty()) {
+            contentsPage();
+            blankLine(top, sections_.front().heading->place);
+        }
+        blocks(document_.children, top, false);
+        flushLinks(top);
+        return std::move(layout_);
+    }
+
+private:
+    void findSections() {
+        int counts[7] = {};
+        for (const auto& child : document_.children)
+            if (child->kind == BlockKind::heading) {
+                if (!title_ && child->level == 1) title_ = child.get();
+                ++counts[std::clamp(child->level, 1, 6)];
+            }
+        int level = 0;
+        for (int l = 1; l <= 6 && level == 0; ++l)
+            if (counts[l] > 1) level = l;
+        if (level == 0) return;
+        for (const auto& child : document_.children) {
+            if (child->kind != BlockKind::heading || child->level != level || child.get() == title_)
+                continue;
+            const int index = static_cast<int>(sections_.size());
+            std::optional<char> label;
+            if (index < KEYED_SECTIONS) label = index == 9 ? '0' : static_cast<char>('1' + index);
+            sections_.push_back(Section{child.get(), label});
+        }
+        if (static_cast<int>(sections_.size()) > KEYED_SECTIONS) {
+            const size_t past = sections_.size() - KEYED_SECTIONS;
+            layout_.warnings.push_back(
+                {sections_[KEYED_SECTIONS].heading->place,
+                 std::to_string(sections_.size()) +
+                     " sections, but function keys reach ten (F1 to F10): " +
+                     (past == 1 ? std::string("this one has no key; it stays")
+                                : "this one and the " + std::to_string(past - 1) +
+                                      " after it have no key; they stay") +
+                     " in the contents page without one (make some sections subsections to "
+                     "give every section a key)"});
+        }
+    }
+
+    const Section* sectionOf(const Block* block) const {
+        for (const Section& section : sections_)
+            if (section.heading == block) return &section;
+        return nullptr;
+    }
+
+    void line(Prefix& prefix, Cells cells, SourcePlace place, std::optional<char> label = {}) {
+        OutLine out;
+        out.cells = joined(prefix.take(), cells);
+        out.place = place;
+        out.label = label;
+        layout_.lines.push_back(std::move(out));
+    }
+
+    bool lastLineBlank() const {
+        return !layout_.lines.empty() && layout_.lines.back().cells.empty();
+    }
+
+    // A line between blocks: the margin of quotes, without trailing spaces.
+    void blankLine(Prefix& prefix, SourcePlace place) {
+        Cells margin = prefix.used ? prefix.rest : prefix.first;
+        while (!margin.empty() && margin.back().character == " ") margin.pop_back();
+        OutLine out;
+        out.cells = std::move(margin);
+        out.place = place;
+        layout_.lines.push_back(std::move(out));
+    }
+
+    static bool shown(const Block& block) {
+        if (block.kind == BlockKind::html) return false;
+        if (block.kind == BlockKind::paragraph) {
+            for (const Cell& cell : block.text)
+                if (!cell.lineBreak && cell.character != " ") return true;
+            return false;
+        }
+        return true;
+    }
+
+    void blocks(const std::vector<std::unique_ptr<Block>>& children, Prefix& prefix, bool tight) {
+        bool first = true;
+        for (const auto& child : children) {
+            if (!shown(*child)) continue;
+            if (!first && !tight) blankLine(prefix, child->place);
+            first = false;
+            block(*child, prefix);
+        }
+    }
+
+    int available(const Prefix& prefix) const { return std::max(width_ - prefix.width(), 1); }
+
+    void wrapped(const Cells& cells, Prefix& prefix, SourcePlace place) {
+        for (Cells& row : wrapCells(cells, available(prefix))) line(prefix, std::move(row), place);
+    }
+
+    void block(const Block& b, Prefix& prefix) {
+        collectLinks(b);
+        switch (b.kind) {
+            case BlockKind::paragraph:
+                wrapped(b.text, prefix, b.place);
+                return;
+            case BlockKind::heading:
+                heading(b, prefix);
+                return;
+            case BlockKind::code:
+                code(b, prefix);
+                return;
+            case BlockKind::rule:
+                line(prefix, repeated("─", available(prefix), colour::MARGIN), b.place);
+                return;
+            case BlockKind::quote: {
+                Prefix inner =
+                    prefix.nested(text("│ ", colour::MARGIN), text("│ ", colour::MARGIN));
+                blocks(b.children, inner, false);
+                if (!inner.used) line(inner, {}, b.place);
+                return;
+            }
+            case BlockKind::bulletList:
+            case BlockKind::orderedList:
+                list(b, prefix);
+                return;
+            case BlockKind::table:
+                table(b, prefix);
+                return;
+            default:
+                blocks(b.children, prefix, false);
+                return;
+        }
+    }
+
+    void collectLinks(const Block& b) {
+        links_.insert(links_.end(), b.links.begin(), b.links.end());
+        if (b.kind == BlockKind::table)
+            for (const auto& row : b.children)
+                for (const auto& cell : row->children)
+                    links_.insert(links_.end(), cell->links.begin(), cell->links.end());
+    }
+
+    // The addresses of the links since the last list, under the text.
+    void flushLinks(Prefix& prefix) {
+        if (links_.empty()) return;
+        if (!lastLineBlank()) blankLine(prefix, links_.front().place);
+        for (const Link& link : links_) {
+            const Cells number =
+                text("[" + std::to_string(link.number) + "] ", colour::LINK_NUMBER);
+            Cells address = text(link.address, colour::TEXT, link.place);
+            const int room = std::max(width_ - width(number), 1);
+            bool firstRow = true;
+            for (size_t at = 0; at < address.size() || firstRow; at += static_cast<size_t>(room)) {
+                const size_t end = std::min(address.size(), at + static_cast<size_t>(room));
+                Cells row(address.begin() + static_cast<long>(at),
+                          address.begin() + static_cast<long>(end));
+                const Cells lead = firstRow ? number : repeated(" ", width(number), colour::TEXT);
+                Prefix none;
+                line(none, joined(lead, row), link.place);
+                firstRow = false;
+            }
+        }
+        links_.clear();
+    }
+
+    void heading(const Block& b, Prefix& prefix) {
+        if (&b == title_) {
+            titleBlock(b);
+            return;
+        }
+        if (const Section* section = sectionOf(&b)) {
+            sectionHeading(b, *section);
+            return;
+        }
+        wrapped(recoloured(b.text, colour::HEADING), prefix, b.place);
+    }
+
+    void titleBlock(const Block& b) {
+        const int inner = std::max(width_ - 2, 4);
+        Prefix none;
+        line(none,
+             joined(
+                 joined(text("╔", colour::TITLE_FRAME), repeated("═", inner, colour::TITLE_FRAME)),
+                 text("╗", colour::TITLE_FRAME)),
+             b.place);
+        for (const Cells& row : wrapCells(recoloured(b.text, colour::TITLE), inner - 2)) {
+            const int space = inner - width(row);
+            Cells cells = text("║", colour::TITLE_FRAME);
+            cells = joined(cells, repeated(" ", space / 2, colour::TITLE));
+            cells = joined(cells, row);
+            cells = joined(cells, repeated(" ", space - space / 2, colour::TITLE));
+            cells = joined(cells, text("║", colour::TITLE_FRAME));
+            line(none, cells, b.place);
+        }
+        line(none,
+             joined(
+                 joined(text("╚", colour::TITLE_FRAME), repeated("═", inner, colour::TITLE_FRAME)),
+                 text("╝", colour::TITLE_FRAME)),
+             b.place);
+        contentsPage();
+    }
+
+    Cells keyCells(std::optional<char> label) const {
+        if (!label) return {};
+        const std::string key = *label == '0' ? " F10" : std::string(" F") + *label + " ";
+        return text(key, colour::SECTION_KEY);
+    }
+
+    void contentsPage() {
+        if (sections_.empty()) return;
+        Prefix none;
+        const SourcePlace place = sections_.front().heading->place;
+        if (!layout_.lines.empty()) line(none, {}, place);
+        line(none, text("Contents", colour::HEADING, place), place);
+        line(none, {}, place);
+        for (const Section& section : sections_) {
+            Cells entry = text(" ", colour::TEXT);
+            entry = joined(
+                entry, section.label ? keyCells(section.label) : repeated(" ", 4, colour::TEXT));
+            entry = joined(entry, text(" ", colour::TEXT));
+            const int room = std::max(width_ - width(entry), 1);
+            Cells title = section.heading->text;
+            std::vector<Cells> rows = wrapCells(title, room);
+            line(none, joined(entry, rows.front()), section.heading->place);
+            for (size_t i = 1; i < rows.size(); ++i)
+                line(none, joined(repeated(" ", width(entry), colour::TEXT), rows[i]),
+                     section.heading->place);
+        }
+    }
+
+    void sectionHeading(const Block& b, const Section& section) {
+        Prefix none;
+        flushLinks(none);
+        if (!layout_.lines.empty() && !lastLineBlank()) line(none, {}, b.place);
+        Cells lead = joined(keyCells(section.label), text("═╡ ", colour::SECTION_BAR));
+        const int room = std::max(width_ - width(lead) - 3, 1);
+        std::vector<Cells> rows = wrapCells(recoloured(b.text, colour::HEADING), room);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            Cells cells = i == 0 ? lead : repeated(" ", width(lead), colour::TEXT);
+            cells = joined(cells, rows[i]);
+            if (i + 1 == rows.size()) {
+                cells = joined(cells, text(" ╞", colour::SECTION_BAR));
+                cells = joined(
+                    cells, repeated("═", std::max(width_ - width(cells), 0), colour::SECTION_BAR));
+            }
+            line(none, cells, b.place, i == 0 ? section.label : std::nullopt);
+        }
+    }
+
+    void code(const Block& b, Prefix& prefix) {
+        const Cells indent = repeated(" ", CODE_INDENT, colour::TEXT);
+        if (b.codeLines.empty()) line(prefix, indent, b.place);
+        for (size_t i = 0; i < b.codeLines.size(); ++i)
+            line(prefix, joined(indent, recoloured(b.codeLines[i], colour::CODE)),
+                 b.codeLinePlaces[i]);
+    }
+
+    void list(const Block& b, Prefix& prefix) {
+        const bool ordered = b.kind == BlockKind::orderedList;
+        const unsigned last = b.start + static_cast<unsigned>(b.children.size()) - 1;
+        const int markerWidth = ordered ? static_cast<int>(std::to_string(last).size()) + 2 : 2;
+        static constexpr std::string_view BULLETS[] = {"•", "-", "·"};
+        const std::string_view bullet = BULLETS[bulletDepth_ % 3];
+        ++bulletDepth_;
+        unsigned number = b.start;
+        bool first = true;
+        for (const auto& item : b.children) {
+            if (!first && !b.tight) blankLine(prefix, item->place);
+            first = false;
+            std::string marker = ordered ? std::to_string(number++) + "." : std::string(bullet);
+            Cells markerCells = text(marker, colour::TEXT, item->place);
+            // Numbers are right-aligned, so that the texts of the items align.
+            while (ordered && width(markerCells) < markerWidth - 1)
+                markerCells.insert(markerCells.begin(), text(" ", colour::TEXT).front());
+            markerCells.push_back(text(" ", colour::TEXT).front());
+            const int hang = width(markerCells);
+            Prefix inner = prefix.nested(markerCells, repeated(" ", hang, colour::TEXT));
+            blocks(item->children, inner, b.tight);
+            if (!inner.used) line(inner, {}, item->place);
+        }
+        --bulletDepth_;
+    }
+
+    void table(const Block& b, Prefix& prefix) {
+        for (Cells& row : drawTable(b, available(prefix))) line(prefix, std::move(row), b.place);
+    }
+
+    const Block& document_;
+    const int width_;
+    Layout layout_;
+    const Block* title_ = nullptr;
+    std::vector<Section> sections_;
+    std::vector<Link> links_;
+    int bulletDepth_ = 0;
+};
+
+}  // namespace
+
+Layout layOut(const Block& document, int width) { return Layouter(document, width).run(); }
+
+}  // namespace selfdoc::markdown

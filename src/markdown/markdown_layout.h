@@ -1,0 +1,29 @@
+// Lays the Markdown tree out as the lines of a selfdoc document: the title
+// block, the contents page and the sections with their label marks,
+// paragraphs wrapped, lists with hanging indents, quotes with a margin,
+// code in its own colour, tables in box drawing, links numbered with their
+// addresses at the end of their section.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "markdown/markdown_parser.h"
+
+namespace selfdoc::markdown {
+
+struct OutLine {
+    Cells cells;
+    SourcePlace place;          // where the line comes from, when no cell says
+    std::optional<char> label;  // the label mark it starts with
+};
+
+struct Layout {
+    std::vector<OutLine> lines;
+    std::vector<ConversionWarning> warnings;
+};
+
+// `width` is the most cells a line takes, code lines excepted.
+Layout layOut(const Block& document, int width);
+
+}  // namespace selfdoc::markdown

@@ -1,0 +1,94 @@
+#include "tool/document_source.h"
+
+#include <algorithm>
+
+#include "authoring/typography_pass.h"
+#include "markdown/markdown_converter.h"
+
+namespace selfdoc::tool {
+namespace {
+
+bool endsWith(const std::string& text, const std::string& ending) {
+    if (text.size() < ending.size()) return false;
+    return std::equal(ending.rbegin(), ending.rend(), text.rbegin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+std::vector<Finding> replacementFindings(const std::vector<Replacement>& replacements,
+                                         bool strict) {
+    std::vector<Finding> findings;
+    for (const Replacement& r : replacements)
+        findings.push_back(
+            Finding{strict ? Severity::error : Severity::warning, r.line, r.column,
+                    replacementMessage(r) +
+                        (strict ? " (an error with --strict)" : "; --strict makes this an error")});
+    return findings;
+}
+
+bool inFileOrder(const Finding& a, const Finding& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+}
+
+}  // namespace
+
+SourceFormat sourceFormat(const std::string& path, const DocumentOptions& options) {
+    if (options.format) return *options.format;
+    return endsWith(path, ".md") || endsWith(path, ".markdown") ? SourceFormat::markdown
+                                                                : SourceFormat::text;
+}
+
+PreparedDocument prepareDocument(const std::string& contents, const std::string& path,
+                                 const DocumentOptions& options) {
+    PreparedDocument prepared;
+    if (sourceFormat(path, options) == SourceFormat::markdown) {
+        if (options.encoding == Encoding::cp437)
+            throw UsageError{"--encoding cp437 is for text documents; Markdown is read as UTF-8"};
+        markdown::Conversion conversion = markdown::convertMarkdown(
+            withoutByteOrderMark(contents, Encoding::utf8), options.width);
+        prepared.markup = std::move(conversion.markup);
+        prepared.map = std::move(conversion.map);
+        for (const markdown::ConversionWarning& w : conversion.warnings)
+            prepared.findings.push_back(
+                Finding{Severity::warning, w.place.line, w.place.column, w.message});
+        for (Finding& f : replacementFindings(conversion.replacements, options.strict))
+            prepared.findings.push_back(std::move(f));
+        std::stable_sort(prepared.findings.begin(), prepared.findings.end(), inFileOrder);
+        return prepared;
+    }
+    if (options.encoding == Encoding::cp437) {
+        prepared.markup = contents;
+        return prepared;
+    }
+    TypographyPass pass = convertTypography(contents);
+    prepared.markup = std::move(pass.text);
+    prepared.map = std::move(pass.map);
+    prepared.findings = replacementFindings(pass.replacements, options.strict);
+    return prepared;
+}
+
+SourcePlace placeInSource(const PreparedDocument& document, int line, int column) {
+    return document.map.find(line, column);
+}
+
+CheckReport checkPrepared(const PreparedDocument& document, const DocumentOptions& options) {
+    CheckReport report = checkDocument(document.markup, options.encoding);
+    for (Finding& finding : report.findings) {
+        if (finding.line == 0) continue;
+        const SourcePlace place = document.map.find(finding.line, finding.column);
+        finding.line = place.line;
+        finding.column = finding.column == 0 ? 0 : place.column;
+    }
+    for (LabelMark& mark : report.labels) {
+        const SourcePlace place = document.map.find(mark.line, mark.column);
+        mark.line = place.line;
+        mark.column = place.column;
+    }
+    report.findings.insert(report.findings.end(), document.findings.begin(),
+                           document.findings.end());
+    std::stable_sort(report.findings.begin(), report.findings.end(), inFileOrder);
+    return report;
+}
+
+}  // namespace selfdoc::tool
