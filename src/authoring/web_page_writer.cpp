@@ -9,6 +9,7 @@
 #include "document/image_validator.h"
 #include "terminal/plain_text_strings.h"
 #include "text/cp437.h"
+#include "web/page_keys.h"
 
 namespace selfdoc {
 namespace {
@@ -220,7 +221,8 @@ std::string pageData(const HeaderText& header, const std::vector<uint8_t>& image
     }
     labels += "]";
     return "{\"module\":\"" + base64(module.data(), module.size()) + "\",\"header\":\"" +
-           headerHex + "\",\"glyphs\":" + jsonString(glyphs) + ",\"labels\":" + labels + "}";
+           headerHex + "\",\"glyphs\":" + jsonString(glyphs) + ",\"labels\":" + labels +
+           ",\"keys\":" + pageKeyTables() + "}";
 }
 
 // The script and style without their comment lines and indentation: what

@@ -20,64 +20,17 @@
     GLYPHS.forEach((glyph, byte) => BYTE_OF.set(glyph, byte));
     const hexBytes = (hex) => (hex.match(/../g) || []).map((pair) => parseInt(pair, 16));
 
-    // PC scan codes by KeyboardEvent.code (US layout positions): the index
-    // is the scan code, "-" where none of these keys has it.
-    const SCAN =
-        ("- Escape Digit1 Digit2 Digit3 Digit4 Digit5 Digit6 Digit7 Digit8 Digit9 Digit0 Minus " +
-         "Equal Backspace Tab KeyQ KeyW KeyE KeyR KeyT KeyY KeyU KeyI KeyO KeyP BracketLeft " +
-         "BracketRight Enter - KeyA KeyS KeyD KeyF KeyG KeyH KeyJ KeyK KeyL Semicolon Quote " +
-         "Backquote - Backslash KeyZ KeyX KeyC KeyV KeyB KeyN KeyM Comma Period Slash - " +
-         "NumpadMultiply - Space - F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 - - Home ArrowUp PageUp " +
-         "NumpadSubtract ArrowLeft - ArrowRight NumpadAdd End ArrowDown PageDown Insert Delete - " +
-         "- IntlBackslash")
-            .split(" ");
-    const SCAN_OF =
-        new Map(SCAN.map((code, scan) => [code, scan]).filter(([code]) => code !== "-"));
-    // Keypad keys: with Num Lock on they type, else they move.
-    const KEYPAD_SCAN = {
-        Numpad7: 0x47,
-        Numpad8: 0x48,
-        Numpad9: 0x49,
-        Numpad4: 0x4B,
-        Numpad5: 0x4C,
-        Numpad6: 0x4D,
-        Numpad1: 0x4F,
-        Numpad2: 0x50,
-        Numpad3: 0x51,
-        Numpad0: 0x52,
-        NumpadDecimal: 0x53,
-        NumpadEnter: 0x1C,
-        NumpadDivide: 0x35
-    };
-    const MOVES = new Map([
-        ["Home", 0x47], ["ArrowUp", 0x48], ["PageUp", 0x49], ["ArrowLeft", 0x4B],
-        ["ArrowRight", 0x4D], ["End", 0x4F], ["ArrowDown", 0x50], ["PageDown", 0x51],
-        ["Insert", 0x52], ["Delete", 0x53]
-    ]);
+    // The scan codes, the keypad, the cursor keys and the viewer's commands,
+    // as selfdoc wrote them into the page from the viewer's own tables.
+    const KEYS = data.keys;
+    const SCAN_OF = new Map(Object.entries(KEYS.codes));
+    const KEYPAD_SCAN = KEYS.keypad;
+    const MOVES = new Map(Object.entries(KEYS.moves));
     const CONTROL_CHARACTERS = new Map([["Enter", 0x0D], ["Escape", 0x1B], ["Backspace", 0x08]]);
-    // US layout: the scan code of each printable ASCII character 0x20 to 0x7E,
-    // for text that comes without its keys (a device's own keyboard).
-    const CHARACTER_SCAN = "39022804050608280A0B090D330C34350B02030405060708090A2727330D3435" +
-        "031E302E2012212223172425263231181910131F14162F112D152C1A2B1B070C" +
-        "291E302E2012212223172425263231181910131F14162F112D152C1A2B1B29";
-    // The keys the key bar, the wheel and swipes send: scan code and character.
-    const KEY = {
-        Up: [0x48, 0],
-        Down: [0x50, 0],
-        Left: [0x4B, 0],
-        Right: [0x4D, 0],
-        PgUp: [0x49, 0],
-        PgDn: [0x51, 0],
-        Home: [0x47, 0],
-        End: [0x4F, 0],
-        Esc: [0x01, 0x1B],
-        Enter: [0x1C, 0x0D],
-        Backspace: [0x0E, 0x08],
-        Find: [0x21, 0x66],
-        Continue: [0x2E, 0x63],
-        "Go to line": [0x31, 0x6E],
-        Write: [0x14, 0x74]
-    };
+    // The keys the key bar, the wheel and swipes send, by the command's name
+    // ("Up", "PgDn", "Find" ...) and Enter and Backspace: [scan, character].
+    const KEY = Object.fromEntries([...KEYS.commands, ...Object.entries(KEYS.field)]);
+    const functionKey = (number, shift) => (shift ? KEYS.shiftF1 : KEYS.f1) + number - 1;
 
     // The PC key for a keyboard event, as [scan, character], or null for a key
     // the viewer leaves to the browser.
@@ -85,11 +38,8 @@
         const {code, key} = event;
         const altGraph = event.ctrlKey && event.altKey;
         if (event.metaKey || (event.altKey && !altGraph)) return null;
-        if (event.ctrlKey && !altGraph) return code === "KeyF" ? [0x21, 0x06] : null;
-        if (/^F([1-9]|10)$/.test(code)) {
-            const number = Number(code.slice(1));
-            return [(event.shiftKey ? 0x53 : 0x3A) + number, 0];
-        }
+        if (event.ctrlKey && !altGraph) return code === "KeyF" ? [SCAN_OF.get("KeyF"), 0x06] : null;
+        if (/^F([1-9]|10)$/.test(code)) return [functionKey(Number(code.slice(1)), event.shiftKey), 0];
         if (code === "Tab") return null;
         const scan = SCAN_OF.get(code) || KEYPAD_SCAN[code] || 0;
         if (MOVES.has(key))
@@ -109,7 +59,7 @@
     }
     function scanOfCharacter(character) {
         if (character < 0x20 || character > 0x7E) return 0;
-        return parseInt(CHARACTER_SCAN.substr(2 * (character - 0x20), 2), 16);
+        return KEYS.characters[character - 0x20];
     }
 
     // The screen: 25 rows, each a run of spans of cells in one attribute,
@@ -426,11 +376,8 @@
             bar.appendChild(button);
         };
         for (const [name, caption] of data.labels)
-            add(caption ? `${name} ${caption}` : name, [0x3A + Number(name.slice(1)), 0], name);
-        for (const name
-                 of ["PgUp", "PgDn", "Home", "End", "Find", "Continue", "Go to line", "Write",
-                     "Esc"])
-            add(name, KEY[name]);
+            add(caption ? `${name} ${caption}` : name, [functionKey(Number(name.slice(1))), 0], name);
+        for (const [name, key] of KEYS.commands) add(name, key);
     }
 
     // The wheel and swipes: lines, pages and sideways shifts.
