@@ -64,8 +64,9 @@
 
     // The screen: 25 rows, each a run of spans of cells in one attribute,
     // and the cursor. A row is drawn anew when one of its cells changed; one
-    // text per run keeps that cheap. The glyphs of the control bytes (0x01
-    // to 0x1F, 0x7F), which some monospace fonts lack, stand in spans of one
+    // text per run keeps that cheap. The glyphs outside printable ASCII (the
+    // control bytes' symbols, box drawing, accented letters), which many
+    // monospace fonts lack in part, stand in spans of one
     // cell's width of their own, so that a fallback font cannot shift the
     // columns after them.
     const screenElement = $("screen");
@@ -91,7 +92,7 @@
         const [, fore, back, blink] = /f(\d+) g(\d)( k)?/.exec(span.className);
         return Number(fore) | Number(back) << 4 | (blink ? 0x80 : 0);
     };
-    const isSymbol = (character) => (character > 0 && character < 0x20) || character === 0x7F;
+    const isSymbol = (character) => (character > 0 && character < 0x20) || character >= 0x7F;
 
     function drawRow(row, bytes) {
         const spans = [];

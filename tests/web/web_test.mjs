@@ -200,6 +200,53 @@ async function open(context, url) {
 }
 const screenOf = (page) => page.evaluate(() => window.selfdoc.screen());
 
+// Where each cell's glyph lies: for every row, the middle of each of its 80
+// glyphs as the browser laid them out, in cells from the screen's left.
+function glyphColumnsInPage() {
+    const screen = document.getElementById("screen");
+    const {width} = window.selfdoc.cellSize();
+    const left = screen.getBoundingClientRect().left;
+    const range = document.createRange();
+    return Array.from(screen.querySelectorAll(":scope > div:not(#cursor)"), (row) => {
+        const columns = [];
+        const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            for (let at = 0; at < node.length;) {
+                const end = at + (node.data.codePointAt(at) > 0xFFFF ? 2 : 1);
+                range.setStart(node, at);
+                range.setEnd(node, end);
+                const box = range.getBoundingClientRect();
+                columns.push((box.left + box.width / 2 - left) / width - 0.5);
+                at = end;
+            }
+        }
+        return columns;
+    });
+}
+
+// Every glyph stands at its own column (within a tenth of a cell), in the
+// page's font and in Noto Mono, which lacks most glyphs of the control bytes:
+// a glyph drawn in a fallback font of another width must not shift those
+// after it.
+async function assertGlyphsInColumns(page, what) {
+    await assertGlyphsInColumnsIn(page, what, "");
+    await assertGlyphsInColumnsIn(page, `${what}, in Noto Mono`, "Noto Mono");
+}
+async function assertGlyphsInColumnsIn(page, what, font) {
+    const rows = await page.evaluate((font) => {
+        document.getElementById("screen").style.fontFamily = font;
+        return window.selfdoc.cellSize();
+    }, font).then(() => page.evaluate(glyphColumnsInPage));
+    rows.forEach((columns, row) => {
+        assert.equal(columns.length, 80, `${what}: row ${row} has 80 glyphs`);
+        columns.forEach((column, i) => {
+            assert.ok(
+                Math.abs(column - i) < 0.1,
+                `${what}: the glyph of row ${row}, column ${i} stands at column ${column.toFixed(2)}`);
+        });
+    });
+}
+
 async function press(page, key) {
     if (!key.keypad) return page.keyboard.press(key.press);
     const cdp = await page.context().newCDPSession(page);
@@ -225,12 +272,14 @@ async function keyCase(name) {
         const page = await open(context, url);
         assertSameScreen(
             await screenOf(page), replay(documentName, file, [], replayFolder), "first screen");
+        await assertGlyphsInColumns(page, "first screen");
         for (let i = 0; i < keys.length; ++i) {
             await press(page, keys[i]);
             const shown = keys.slice(0, i + 1).map((key) => key.replay).join(" ");
             assertSameScreen(
                 await screenOf(page),
                 replay(documentName, file, keys.slice(0, i + 1), replayFolder), `after ${shown}`);
+            await assertGlyphsInColumns(page, `after ${shown}`);
         }
     });
 }
@@ -494,6 +543,20 @@ async function touchCase() {
         await check("a swipe to the left", "Right");
         await swipe(middleX - width * 20, middleY, width * 30, 0, 8, 30);
         await check("a long swipe to the right", "Left Left");
+        // The shortest sideways swipe: 4 columns shift, a little less does
+        // not. Touch points are single floats: the screen is made 400 px
+        // wide for them, so that 4 columns are exactly 20 px.
+        await page.evaluate(() => {
+            document.getElementById("screen").style.width = "400px";
+        });
+        assert.equal((await page.evaluate(() => window.selfdoc.cellSize())).width, 5);
+        await swipe(middleX + 10, middleY, -20, 0, 4, 30);
+        await check("a swipe of 4 columns to the left", "Right");
+        await swipe(middleX - 10, middleY, 19.5, 0, 4, 30);
+        await check("a swipe of 3.9 columns to the right", "");
+        await page.evaluate(() => {
+            document.getElementById("screen").style.width = "";
+        });
         await page.tap("#keys button:text-is('PgDn')");
         await check("the key bar's PgDn", "PgDn");
         await page.tap("#keys button[title='F2']");
