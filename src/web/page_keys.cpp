@@ -43,9 +43,9 @@ constexpr CodeScan NAMED_CODES[] = {
 
 // The cursor and editing keys, by KeyboardEvent.key (and by their code).
 constexpr CodeScan MOVES[] = {
-    {"Home", SCAN_HOME},      {"ArrowUp", SCAN_UP},     {"PageUp", SCAN_PGUP},
+    {"Home", SCAN_HOME},      {"ArrowUp", SCAN_UP},       {"PageUp", SCAN_PGUP},
     {"ArrowLeft", SCAN_LEFT}, {"ArrowRight", SCAN_RIGHT}, {"End", SCAN_END},
-    {"ArrowDown", SCAN_DOWN}, {"PageDown", SCAN_PGDN},  {"Insert", SCAN_INS},
+    {"ArrowDown", SCAN_DOWN}, {"PageDown", SCAN_PGDN},    {"Insert", SCAN_INS},
     {"Delete", SCAN_DEL},
 };
 
@@ -62,9 +62,9 @@ struct NamedCommand {
     CommandHandler handler;
 };
 constexpr NamedCommand COMMAND_NAMES[] = {
-    {"Up", cmdLineUp},     {"Down", cmdLineDown},   {"PgUp", cmdPageUp},
-    {"PgDn", cmdPageDown}, {"Home", cmdHome},       {"End", cmdEnd},
-    {"Left", cmdLeft},     {"Right", cmdRight},     {"Find", cmdFind},
+    {"Up", cmdLineUp},         {"Down", cmdLineDown},       {"PgUp", cmdPageUp},
+    {"PgDn", cmdPageDown},     {"Home", cmdHome},           {"End", cmdEnd},
+    {"Left", cmdLeft},         {"Right", cmdRight},         {"Find", cmdFind},
     {"Continue", cmdContinue}, {"Go to line", cmdGotoLine}, {"Write", cmdWriteOut},
     {"Esc", cmdQuit},
 };

@@ -7,7 +7,8 @@
 "use strict";
 (() => {
     const ROWS = 25, COLUMNS = 80, STATUS_ROW = 24;
-    const ROW_HEIGHT = 1.17;  // em, as the style sheet makes the rows
+    // The smallest glyphs a reader reads without zooming, in CSS pixels.
+    const LEGIBLE_SIZE = 12;
     const PALETTE = [
         "#000", "#00a", "#0a0", "#0aa", "#a00", "#a0a", "#a50", "#aaa", "#555", "#55f", "#5f5",
         "#5ff", "#f55", "#f5f", "#ff5", "#fff"
@@ -141,7 +142,8 @@
         cursor = [position >> 8, position & 0xFF];
         cursorElement.hidden = cursor[0] >= ROWS || cursor[1] >= COLUMNS;
         cursorElement.style.left = cursor[1] + "ch";
-        cursorElement.style.top = cursor[0] * ROW_HEIGHT + "em";
+        cursorElement.style.top = `calc(var(--row) * ${cursor[0]})`;
+        cursorElement.dataset.at = cursor.join(" ");
     }
 
     // While a prompt waits for its text the cursor stands elsewhere than at
@@ -257,7 +259,7 @@
                 } else if (BYTE_OF.has(glyph)) {
                     text.push(BYTE_OF.get(glyph));
                 } else {
-                    throw new Error("its text holds a character outside code page 437");
+                    throw new Damage("its text holds a character outside code page 437");
                 }
             }
         }
@@ -277,10 +279,33 @@
         return image;
     }
 
+    // The viewer stopped after it started: the screen stays, with why.
     function fail(message) {
         state = "failed";
         $("message").textContent = message;
+        for (const button of $("keys").querySelectorAll("button")) button.disabled = true;
+    }
+
+    // The viewer cannot start: the page shows the document's text at its top,
+    // with a sentence saying why, and nothing that looks like it works.
+    function fallBack(sentence) {
+        state = "failed";
+        $("viewer").hidden = true;
         document.documentElement.className = "";
+        const note = document.createElement("p");
+        note.className = "note";
+        note.id = "fallback";
+        note.textContent = sentence;
+        $("text").before(note);
+        window.scrollTo(0, 0);
+    }
+
+    const FALLBACK_TEXT = " Here is the document's text.";
+    // What a browser lacks that the viewer needs, or null.
+    function missingFeature() {
+        if (typeof WebAssembly !== "object") return "WebAssembly";
+        if (typeof DecompressionStream !== "function") return "DecompressionStream";
+        return null;
     }
 
     let readyResolve;
@@ -288,35 +313,69 @@
         readyResolve = resolve;
     });
 
-    async function start() {
-        $("viewer").hidden = false;
-        buildKeyBar();
-        fit();
+    // A part of the page that does not read as selfdoc wrote it.
+    class Damage extends Error {}
+
+    // The viewer's program, inflated; a Damage when its bytes are not whole.
+    async function moduleBytes() {
         try {
             const compressed = Uint8Array.from(atob(data.module), (c) => c.charCodeAt(0));
             const inflated =
                 new Blob([compressed]).stream().pipeThrough(new DecompressionStream("deflate"));
-            const moduleBytes = await new Response(inflated).arrayBuffer();
-            const {instance} = await WebAssembly.instantiate(moduleBytes, imports);
+            return await new Response(inflated).arrayBuffer();
+        } catch {
+            throw new Damage("its viewer's program is damaged");
+        }
+    }
+
+    // The header line: 80 bytes in hex; a Damage when it is anything else.
+    function headerBytes() {
+        if (typeof data.header !== "string" || !/^[0-9A-F]{160}$/.test(data.header))
+            throw new Damage("its header line is damaged");
+        return hexBytes(data.header);
+    }
+
+    async function start() {
+        const missing = missingFeature();
+        if (missing) {
+            fallBack(`This browser cannot run the viewer of this document (it lacks ${missing}).` +
+                FALLBACK_TEXT);
+            readyResolve();
+            return;
+        }
+        try {
+            const header = headerBytes();
+            let instance;
+            try {
+                ({instance} = await WebAssembly.instantiate(await moduleBytes(), imports));
+            } catch (error) {
+                throw error instanceof Damage ? error :
+                                                new Damage("its viewer's program is damaged");
+            }
             program = instance.exports;
             memory = program.memory;
             const image = documentImage();
             if (image.length > program.webSlotCapacity())
-                throw new Error("its document is too large");
+                throw new Damage("its document is too large");
             const slot = program.webSlot();
-            new Uint8Array(memory.buffer, slot, COLUMNS).set(hexBytes(data.header));
+            new Uint8Array(memory.buffer, slot, COLUMNS).set(header);
             new Uint8Array(memory.buffer, slot + COLUMNS, image.length).set(image);
             const problem = program.webLoad(image.length);
             if (problem) {
                 const bytes = new Uint8Array(memory.buffer, problem);
-                throw new Error(String.fromCharCode(...bytes.slice(0, bytes.indexOf(0))));
+                throw new Damage(String.fromCharCode(...bytes.slice(0, bytes.indexOf(0))));
             }
         } catch (error) {
-            fail(`This page's document cannot be shown (${error.message}); build it again.`);
+            fallBack(`This page is damaged: ${error.message}, so its viewer cannot start.` +
+                FALLBACK_TEXT);
             readyResolve();
             return;
         }
+        $("viewer").hidden = false;
+        document.documentElement.classList.add("viewing");
+        buildKeyBar();
         run();
+        fit();
         readyResolve();
     }
 
@@ -326,7 +385,7 @@
         if (state === "ended") {
             $("message").textContent =
                 "The viewer has ended; the document stays on the screen. Close this tab to leave it (Ctrl+W, \u2318W on a Mac).";
-            for (const button of $("keys").children) button.disabled = true;
+            for (const button of $("keys").querySelectorAll("button")) button.disabled = true;
             typing.blur();
             return;
         }
@@ -379,6 +438,14 @@
         for (const [name, caption] of data.labels)
             add(caption ? `${name} ${caption}` : name, [functionKey(Number(name.slice(1))), 0], name);
         for (const [name, key] of KEYS.commands) add(name, key);
+        // Where the bar is folded away, a button opens it over the screen.
+        const more = $("more");
+        more.addEventListener("mousedown", (event) => event.preventDefault());
+        more.addEventListener("click", () => {
+            const open = !bar.classList.contains("open");
+            bar.classList.toggle("open", open);
+            more.setAttribute("aria-expanded", String(open));
+        });
     }
 
     // The wheel and swipes: lines, pages and sideways shifts.
@@ -420,8 +487,9 @@
         const touch = event.touches[0];
         swipe = {x: touch.clientX, y: touch.clientY, time: event.timeStamp};
     }, {passive: true});
+    // A screen that pans leaves sideways moves to the browser.
     screenElement.addEventListener("touchmove", (event) => {
-        if (event.touches.length === 1) event.preventDefault();
+        if (event.touches.length === 1 && !panning()) event.preventDefault();
     }, {passive: false});
     screenElement.addEventListener("touchend", (event) => {
         if (!swipe || event.changedTouches.length !== 1) return;
@@ -431,7 +499,7 @@
         swipe = null;
         const {width, height} = cellSize();
         if (Math.abs(dx) > Math.abs(dy)) {
-            if (Math.abs(dx) >= 4 * width)
+            if (Math.abs(dx) >= 4 * width && !panning())
                 send(...repeat(
                     dx < 0 ? KEY.Right : KEY.Left, Math.ceil(Math.abs(dx) / (20 * width))));
         } else {
@@ -449,21 +517,54 @@
         if (event.pointerType === "touch") touched = true;
     });
 
-    // Scales the screen to the largest size that fits, at its own aspect.
+    // Sizes the screen from its own layout once it is drawn, since engines
+    // round the glyphs' widths at the size they draw them: the largest font
+    // at which its 80 x 25 cells fit the room the message and the key bar
+    // leave. Where that is below the legible size the key bar folds behind
+    // a button and overlays the screen; where it still is (a phone held
+    // upright) the screen keeps the legible size and pans sideways.
+    // Each row is a whole number of device pixels high, and no higher than
+    // the glyphs, so that box drawing joins from row to row.
+    function setSize(size) {
+        const ratio = window.devicePixelRatio || 1;
+        screenElement.style.fontSize = size + "px";
+        screenElement.style.setProperty("--row", Math.floor(size * 1.16 * ratio) / ratio + "px");
+        const box = screenElement.getBoundingClientRect();
+        return {width: box.width, height: box.height};
+    }
+    function largestSize(width, height) {
+        let size = 16;
+        for (let i = 0; i < 3; ++i) {
+            const box = setSize(size);
+            size *= Math.min(width / box.width, height / box.height);
+        }
+        for (let box = setSize(size); (box.width > width || box.height > height) && size > 4;)
+            box = setSize(size -= 0.125);
+        return size;
+    }
     function fit() {
         const viewer = $("viewer");
-        const probe = document.createElement("i");
-        probe.textContent = "M".repeat(10);
-        probe.style.cssText = "font-size:100px;position:absolute;visibility:hidden";
-        screenElement.appendChild(probe);
-        const em = probe.getBoundingClientRect().width / 1000;
-        probe.remove();
-        const keys = $("keys").offsetHeight, message = $("message").offsetHeight;
-        const height = (window.visualViewport ? window.visualViewport.height : window.innerHeight) -
-            keys - message - 12;
-        const size = Math.min(viewer.clientWidth / (COLUMNS * em), height / (ROWS * ROW_HEIGHT));
-        screenElement.style.fontSize = Math.max(4, size) + "px";
+        const root = document.documentElement;
+        const width = root.clientWidth;
+        const height = Math.min(
+            root.clientHeight, window.visualViewport ? window.visualViewport.height : Infinity);
+        viewer.style.height = height + "px";
+        viewer.classList.remove("folded", "panning");
+        const room = () => height - $("keys").offsetHeight - $("message").offsetHeight - 8;
+        let size = largestSize(width, room());
+        if (size < LEGIBLE_SIZE) {
+            viewer.classList.add("folded");
+            size = largestSize(width, height);
+        }
+        if (size < LEGIBLE_SIZE) {
+            viewer.classList.remove("folded");
+            viewer.classList.add("panning");
+            const upright = largestSize(Infinity, room());
+            if (upright < LEGIBLE_SIZE) viewer.classList.add("folded");
+            setSize(LEGIBLE_SIZE);
+        }
     }
+    const panning = () => $("viewer").classList.contains("panning");
     window.addEventListener("resize", fit);
     if (window.visualViewport) window.visualViewport.addEventListener("resize", fit);
 
@@ -487,9 +588,7 @@
                                                 .repeat(span.textContent.length))
                               .join(""));
             }
-            const left = parseFloat(cursorElement.style.left),
-                  top = parseFloat(cursorElement.style.top);
-            return {text, attr, cursor: [Math.round(top / ROW_HEIGHT), Math.round(left)]};
+            return {text, attr, cursor: cursorElement.dataset.at.split(" ").map(Number)};
         },
         cellSize,
     };

@@ -321,6 +321,29 @@ async function downloadCase(documentName) {
         assert.deepEqual(
             fs.readFileSync(await again.path()), expected, "the second download's bytes");
         assert.equal(downloads.length, 2);
+        // A name with a folder part fails as the host's write-out does where
+        // the folder is missing; one a browser would change gets a notice.
+        // Neither downloads anything.
+        for (const [name, sameAsHost] of [["a/b.txt", true], [".notes", false], ["notes ", false], ["x:y", false]]) {
+            await page.keyboard.press("t");
+            await page.keyboard.press("Home");
+            for (let i = 0; i < 12; ++i) await page.keyboard.press("Delete");
+            await page.keyboard.type(name);
+            await page.keyboard.press("Enter");
+            const status = (await screenOf(page)).text[24];
+            assert.match(status, /^Write failed: /, `${name}: a failure notice`);
+            if (sameAsHost) {
+                const refused = fs.mkdtempSync(path.join(work, "refused-"));
+                assert.equal(
+                    status, replay(documentName, file, parseScript(`T "${name}" Enter`), refused).text[24],
+                    `${name}: the host's notice`);
+            } else {
+                assert.match(status, /a browser would save it under another name/, name);
+            }
+            await page.keyboard.press("ArrowDown");
+        }
+        await page.waitForTimeout(300);
+        assert.equal(downloads.length, 2, "no download for a refused name");
     });
 }
 
@@ -489,11 +512,13 @@ async function touchCase() {
     const file = documentPath("long");
     const url = pathToFileURL(buildPage("long", file)).href;
     await withBrowser(async (browser) => {
+        // A tablet's size, where the screen fits whole and swipes shift it
+        // sideways (held upright a phone pans it: layoutCase).
         const context = await browser.newContext({
-            viewport: {width: 390, height: 844},
+            viewport: {width: 1024, height: 768},
             hasTouch: true,
             isMobile: true,
-            deviceScaleFactor: 3
+            deviceScaleFactor: 2
         });
         const page = await open(context, url);
         const cdp = await context.newCDPSession(page);
@@ -617,33 +642,61 @@ async function wheelCase() {
     });
 }
 
-// A page whose text was damaged, or a browser that cannot inflate the
-// module, shows why and falls back to the text.
+// A page damaged in its text, its header or its program, or a browser
+// without WebAssembly or DecompressionStream: the document's text at the
+// top of the page, a sentence saying why, no viewer and no buttons.
+const FALLBACKS = [
+    ["a character outside code page 437 in the text",
+     (html) => html.replace("Getting started", "Getting \u{1F600}started"), null,
+     /^This page is damaged: its text holds a character outside code page 437, so its viewer cannot start\. Here is the document's text\.$/],
+    ["a damaged header", (html) => html.replace(/"header":"[0-9A-F]{4}/, "\"header\":\"ZZ"), null,
+     /^This page is damaged: its header line is damaged, so/],
+    ["a damaged program", (html) => html.replace(/"module":"(.{200})(.)/, (all, head, c) => `"module":"${head}${c === "A" ? "B" : "A"}`), null,
+     /^This page is damaged: its viewer's program is damaged, so/],
+    ["no DecompressionStream", (html) => html, () => { delete window.DecompressionStream; },
+     /^This browser cannot run the viewer of this document \(it lacks DecompressionStream\)\. Here is the document's text\.$/],
+    ["no WebAssembly", (html) => html, () => { delete window.WebAssembly; },
+     /^This browser cannot run the viewer of this document \(it lacks WebAssembly\)\./],
+];
+async function assertFallback(page, what, sentence, expectedText) {
+    await page.evaluate(() => window.selfdoc.ready);
+    assert.equal(await page.evaluate(() => window.selfdoc.state), "failed", what);
+    const shown = await page.evaluate(() => {
+        const note = document.getElementById("fallback"), text = document.getElementById("text");
+        const visible = (element) => element && element.getClientRects().length > 0 &&
+            getComputedStyle(element).visibility !== "hidden";
+        return {
+            note: note ? note.textContent : null,
+            noteTop: note ? note.getBoundingClientRect().top : null,
+            textTop: text.getBoundingClientRect().top,
+            text: text.innerText,
+            buttons: Array.from(document.querySelectorAll("button")).filter(visible).length,
+            viewer: visible(document.getElementById("viewer")),
+        };
+    });
+    assert.match(shown.note || "", sentence, `${what}: the sentence`);
+    assert.ok(shown.noteTop < 40 && shown.textTop < 150, `${what}: at the top of the page`);
+    assert.equal(shown.buttons, 0, `${what}: no buttons`);
+    assert.equal(shown.viewer, false, `${what}: no viewer`);
+    if (expectedText) assert.equal(shown.text, expectedText, `${what}: the text`);
+}
 async function damagedCase() {
     const file = documentPath("long");
     const page = buildPage("long", file);
-    const damaged = path.join(work, "damaged.html");
     const html = fs.readFileSync(page, "utf8");
-    fs.writeFileSync(damaged, html.replace("Getting started", "Getting \u{1F600}started"));
+    const plain = run(["view", file]);
     await withBrowser(async (browser) => {
-        const context = await browser.newContext();
-        const broken = await context.newPage();
-        await broken.goto(pathToFileURL(damaged).href);
-        await broken.evaluate(() => window.selfdoc.ready);
-        assert.equal(await broken.evaluate(() => window.selfdoc.state), "failed");
-        assert.match(
-            await broken.textContent("#message"),
-            /cannot be shown .*outside code page 437.*build it again/);
-        assert.ok(await broken.isVisible("#text"), "the text is shown instead");
-        const old = await browser.newContext();
-        await old.addInitScript(() => {
-            delete window.DecompressionStream;
-        });
-        const oldPage = await old.newPage();
-        await oldPage.goto(pathToFileURL(page).href);
-        await oldPage.evaluate(() => window.selfdoc.ready);
-        assert.equal(await oldPage.evaluate(() => window.selfdoc.state), "failed");
-        assert.ok(await oldPage.isVisible("#text"), "the text is shown instead");
+        for (const [what, damage, before, sentence] of FALLBACKS) {
+            const context = await browser.newContext();
+            if (before) await context.addInitScript(before);
+            const damaged = path.join(work, "damaged.html");
+            fs.writeFileSync(damaged, damage(html));
+            assert.equal(damage(html) !== html, !before, `${what}: the page is damaged`);
+            const shown = await context.newPage();
+            await shown.goto(pathToFileURL(damaged).href);
+            await assertFallback(shown, what, sentence, before ? plain : null);
+            await context.close();
+        }
     });
 }
 
