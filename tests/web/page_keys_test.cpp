@@ -20,7 +20,8 @@ TEST(PageKeys, EveryCommandHasItsKey) {
     for (uint8_t index = 0; index < COMMAND_KEY_COUNT; ++index) {
         const std::string key = "\",[" + std::to_string(commandKeys[index].scanCode) + ",";
         const size_t at = list.find(key);
-        EXPECT_NE(at, std::string::npos) << "no button for scan code " << int(commandKeys[index].scanCode);
+        EXPECT_NE(at, std::string::npos)
+            << "no button for scan code " << int(commandKeys[index].scanCode);
         EXPECT_EQ(list.find(key, at + 1), std::string::npos) << "two buttons for " << key;
     }
 }
@@ -34,13 +35,20 @@ struct CodeCase {
 TEST(PageKeys, CodesAreTheScanCodes) {
     const std::string tables = pageKeyTables();
     const CodeCase cases[] = {
-        {"\"KeyF\":", SCAN_LETTER_F},     {"\"KeyT\":", SCAN_LETTER_T},
-        {"\"Digit1\":", 0x02},            {"\"Escape\":", SCAN_ESC},
-        {"\"Slash\":", 0x35},             {"\"IntlBackslash\":", SCAN_102ND},
-        {"\"PageDown\":", SCAN_PGDN},     {"\"Numpad7\":", SCAN_HOME},
-        {"\"NumpadDecimal\":", SCAN_DEL}, {"\"f1\":", SCAN_F1},
-        {"\"shiftF1\":", SCAN_SHIFT_F1},  {"\"Find\",[", SCAN_LETTER_F},
-        {"\"Esc\",[", SCAN_ESC},          {"\"Enter\":[", SCAN_ENTER},
+        {"\"KeyF\":", SCAN_LETTER_F},
+        {"\"KeyT\":", SCAN_LETTER_T},
+        {"\"Digit1\":", 0x02},
+        {"\"Escape\":", SCAN_ESC},
+        {"\"Slash\":", 0x35},
+        {"\"IntlBackslash\":", SCAN_102ND},
+        {"\"PageDown\":", SCAN_PGDN},
+        {"\"Numpad7\":", SCAN_HOME},
+        {"\"NumpadDecimal\":", SCAN_DEL},
+        {"\"f1\":", SCAN_F1},
+        {"\"shiftF1\":", SCAN_SHIFT_F1},
+        {"\"Find\",[", SCAN_LETTER_F},
+        {"\"Esc\",[", SCAN_ESC},
+        {"\"Enter\":[", SCAN_ENTER},
     };
     for (const CodeCase& c : cases) {
         const size_t at = tables.find(c.entry);

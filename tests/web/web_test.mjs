@@ -700,6 +700,202 @@ async function damagedCase() {
     });
 }
 
+// Every engine: the six window sizes (each an iframe of the exact size,
+// since WebKit's windows cannot be narrower than 447 px), the phone checks,
+// the keys compared with replay, the download's bytes and name, and the
+// fallbacks. One launch per engine (two for Firefox: WebAssembly is turned
+// off by a preference). SELFDOC_WEB_SCREENSHOTS=DIR keeps a PNG of each size.
+const SIZES = [[360, 740], [390, 844], [844, 390], [740, 360], [768, 1024], [1024, 768], [1280, 800]];
+const PHONE_SIZES = new Set(["360x740", "390x844", "844x390", "740x360"]);
+
+// In the wrapper page: the framed page's layout once it has drawn.
+async function frameLayout() {
+    const win = document.getElementById("f").contentWindow;
+    while (!win.selfdoc) await new Promise((resolve) => setTimeout(resolve, 20));
+    await win.selfdoc.ready;
+    await new Promise((resolve) => win.requestAnimationFrame(() => win.requestAnimationFrame(resolve)));
+    const doc = win.document, screen = doc.getElementById("screen"), viewer = doc.getElementById("viewer");
+    const panning = viewer.classList.contains("panning");
+    const range = doc.createRange();
+    let cells = 0, outside = null;
+    Array.from(screen.querySelectorAll(":scope > div:not(#cursor)")).forEach((row, r) => {
+        const walker = doc.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+        let column = 0;
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            for (let at = 0; at < node.length; ++at, ++column, ++cells) {
+                range.setStart(node, at);
+                range.setEnd(node, at + 1);
+                const box = range.getBoundingClientRect();
+                const across = box.left >= -0.01 && box.right <= win.innerWidth + 0.01;
+                if (!outside && (box.top < -0.01 || box.bottom > win.innerHeight + 0.01 || (!panning && !across)))
+                    outside = `row ${r}, column ${column}: ${JSON.stringify(box)}`;
+            }
+        }
+    });
+    const visible = (element) => element.getClientRects().length > 0 &&
+        win.getComputedStyle(element).visibility !== "hidden";
+    const tapSizes = () => Array.from(doc.querySelectorAll("button"))
+        .filter(visible).map((button) => {
+            const box = button.getBoundingClientRect();
+            return {name: button.textContent, width: box.width, height: box.height};
+        });
+    const folded = viewer.classList.contains("folded");
+    let buttons = tapSizes();
+    if (folded) {
+        doc.getElementById("more").click();
+        buttons = tapSizes();
+        doc.getElementById("more").click();
+    }
+    const frame = doc.getElementById("frame");
+    return {
+        fontSize: parseFloat(win.getComputedStyle(screen).fontSize),
+        mode: viewer.className,
+        cells,
+        outside,
+        scroll: [doc.documentElement.scrollWidth, doc.documentElement.scrollHeight],
+        window: [win.innerWidth, win.innerHeight],
+        buttons,
+        pans: frame.scrollWidth >= screen.getBoundingClientRect().width - 1,
+    };
+}
+
+// In a page whose viewer could not start: what the reader sees.
+function fallbackShown() {
+    const note = document.getElementById("fallback"), text = document.getElementById("text");
+    const visible = (element) => element.getClientRects().length > 0 &&
+        getComputedStyle(element).visibility !== "hidden";
+    return {
+        state: window.selfdoc.state,
+        note: note ? note.textContent : "",
+        noteTop: note ? note.getBoundingClientRect().top : null,
+        textTop: text.getBoundingClientRect().top,
+        buttons: Array.from(document.querySelectorAll("button")).filter(visible).length,
+    };
+}
+function assertFallbackShown(shown, what, sentence) {
+    assert.equal(shown.state, "failed", what);
+    assert.match(shown.note, sentence, `${what}: the sentence`);
+    assert.ok(shown.noteTop < 40 && shown.textTop < 150, `${what}: at the top of the page`);
+    assert.equal(shown.buttons, 0, `${what}: no buttons`);
+}
+
+// The write-out's blob and name as the page hands them to the browser.
+function catchDownloads() {
+    window.caught = [];
+    URL.createObjectURL = (blob) => {
+        window.caught.push({blob});
+        return "about:blank";
+    };
+    HTMLAnchorElement.prototype.click = function() {
+        window.caught[window.caught.length - 1].name = this.download;
+    };
+}
+async function caughtDownload() {
+    const {blob, name} = window.caught[0];
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    let binary = "";
+    for (const byte of bytes) binary += String.fromCharCode(byte);
+    return {name, count: window.caught.length, base64: btoa(binary)};
+}
+
+const ENGINE_KEYS = "PgDn Down Down F2 Right Left End Home F \"key\" Enter C N \"30\" Enter Up";
+
+async function engineCase(engine) {
+    const {engineMissing, launchEngine} = await import("./engines.mjs");
+    const missing = engineMissing(engine);
+    if (missing) throw new Error(missing);
+    const file = documentPath("manual");
+    const html = fs.readFileSync(buildPage("manual", file), "utf8");
+    const withScript = (script) => html.replace("<head>", `<head><script>${script}</script>`);
+    const pages = {
+        "/page.html": html,
+        "/nodecompression.html": withScript("delete window.DecompressionStream;"),
+        "/nowasm.html": withScript("delete window.WebAssembly;"),
+    };
+    const server = http.createServer((request, response) => {
+        const url = new URL(request.url, "http://localhost");
+        const [width, height] = [url.searchParams.get("w"), url.searchParams.get("h")];
+        const body = url.pathname === "/frame" ?
+            `<!DOCTYPE html><body style="margin:0"><iframe id="f" src="/page.html" ` +
+                `style="border:0;display:block;width:${width}px;height:${height}px"></iframe>` :
+            pages[url.pathname];
+        response.writeHead(body ? 200 : 404, {"Content-Type": "text/html; charset=utf-8"});
+        response.end(body || "");
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    const origin = `http://127.0.0.1:${server.address().port}`;
+    const shots = process.env.SELFDOC_WEB_SCREENSHOTS;
+    const browser = await launchEngine(engine);
+    try {
+        for (const [width, height] of SIZES) {
+            const size = `${width}x${height}`;
+            await browser.goto(`${origin}/frame?w=${width}&h=${height}`);
+            const layout = await browser.evaluate(frameLayout.toString());
+            console.log(`${engine} ${size}: font ${layout.fontSize.toFixed(2)} px, layout "${layout.mode}"`);
+            if (shots) await browser.screenshot(path.join(shots, `${engine}-${size}.png`));
+            assert.equal(layout.cells, 2000, `${size}: 25 rows of 80 cells`);
+            assert.equal(layout.outside, null, `${size}: every cell inside the window`);
+            assert.deepEqual(layout.scroll, layout.window, `${size}: the page does not scroll`);
+            assert.ok(layout.pans, `${size}: every column can be reached`);
+            if (!PHONE_SIZES.has(size)) continue;
+            assert.ok(layout.fontSize >= 12, `${size}: glyphs of ${layout.fontSize} px`);
+            assert.ok(layout.buttons.length >= 13, `${size}: every command has its button`);
+            for (const button of layout.buttons)
+                assert.ok(button.width >= 44 && button.height >= 44,
+                    `${size}: the button ${button.name} is ${button.width} x ${button.height}`);
+        }
+
+        await browser.goto(`${origin}/page.html`);
+        await browser.evaluate("() => window.selfdoc.ready.then(() => 0)");
+        const keys = parseScript(ENGINE_KEYS);
+        for (let i = 0; i < keys.length; ++i) {
+            await browser.press(keys[i].press);
+            const expected = replay("manual", file, keys.slice(0, i + 1));
+            let shown = null;
+            for (let tries = 0; tries < 50; ++tries) {
+                shown = await browser.evaluate("() => window.selfdoc.screen()");
+                if (shown.text.join("\n") === expected.text.join("\n")) break;
+                await new Promise((resolve) => setTimeout(resolve, 20));
+            }
+            assertSameScreen(shown, expected, `${engine}, after ${keys.slice(0, i + 1).map((key) => key.replay).join(" ")}`);
+        }
+
+        const hostFolder = fs.mkdtempSync(path.join(work, "host-"));
+        replay("manual", file, parseScript("T \"saved.txt\" Enter"), hostFolder);
+        await browser.goto(`${origin}/page.html`);
+        await browser.evaluate("() => window.selfdoc.ready.then(() => 0)");
+        await browser.evaluate(catchDownloads.toString());
+        for (const key of parseScript("T \"saved.txt\" Enter")) await browser.press(key.press);
+        const download = await browser.evaluate(caughtDownload.toString());
+        assert.equal(download.name, "saved.txt", `${engine}: the download's name`);
+        assert.equal(download.count, 1, `${engine}: one download`);
+        assert.deepEqual(Buffer.from(download.base64, "base64"),
+            fs.readFileSync(path.join(hostFolder, "saved.txt")), `${engine}: the download's bytes`);
+
+        const fallbacks = [["/nodecompression.html", /lacks DecompressionStream/]];
+        if (engine !== "firefox") fallbacks.push(["/nowasm.html", /lacks WebAssembly/]);
+        for (const [where, sentence] of fallbacks) {
+            await browser.goto(origin + where);
+            await browser.evaluate("() => window.selfdoc.ready.then(() => 0)");
+            assertFallbackShown(await browser.evaluate(fallbackShown.toString()), `${engine} ${where}`, sentence);
+        }
+    } finally {
+        await browser.close();
+    }
+    if (engine === "firefox") {
+        const withoutWasm = await launchEngine("firefox", {wasm: false});
+        try {
+            await withoutWasm.goto(`${origin}/page.html`);
+            await withoutWasm.evaluate("() => window.selfdoc.ready.then(() => 0)");
+            assertFallbackShown(await withoutWasm.evaluate(fallbackShown.toString()),
+                "firefox without WebAssembly", /lacks WebAssembly/);
+        } finally {
+            await withoutWasm.close();
+        }
+    }
+    server.close();
+}
+
 const CASES = {
     download: () => downloadCase("manual"),
     download_all_bytes: () => downloadCase("all_bytes"),
@@ -712,6 +908,9 @@ const CASES = {
     touch: touchCase,
     wheel: wheelCase,
     damaged: damagedCase,
+    "engine.chromium": () => engineCase("chromium"),
+    "engine.firefox": () => engineCase("firefox"),
+    "engine.webkit": () => engineCase("webkit"),
 };
 
 const name = caseName;
