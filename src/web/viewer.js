@@ -523,12 +523,12 @@
     // leave. Where that is below the legible size the key bar folds behind
     // a button and overlays the screen; where it still is (a phone held
     // upright) the screen keeps the legible size and pans sideways.
-    // Each row is a whole number of device pixels high, and no higher than
-    // the glyphs, so that box drawing joins from row to row.
+    // Each row is a whole number of pixels high (of device pixels too, at
+    // any whole ratio), and no higher than the glyphs, so that box drawing
+    // joins from row to row.
     function setSize(size) {
-        const ratio = window.devicePixelRatio || 1;
         screenElement.style.fontSize = size + "px";
-        screenElement.style.setProperty("--row", Math.floor(size * 1.16 * ratio) / ratio + "px");
+        screenElement.style.setProperty("--row", Math.floor(size * 1.16) + "px");
         const box = screenElement.getBoundingClientRect();
         return {width: box.width, height: box.height};
     }
@@ -563,6 +563,11 @@
             if (upright < LEGIBLE_SIZE) viewer.classList.add("folded");
             setSize(LEGIBLE_SIZE);
         }
+        // The rows start on a whole pixel wherever centring put the screen.
+        const frame = $("frame");
+        frame.style.top = "0";
+        const top = screenElement.getBoundingClientRect().top;
+        frame.style.top = Math.round(top) - top + "px";
     }
     const panning = () => $("viewer").classList.contains("panning");
     window.addEventListener("resize", fit);

@@ -759,6 +759,26 @@ async function frameLayout() {
     };
 }
 
+// Whether box drawing joins from row to row: every row starts on a device
+// pixel and is no higher than its glyphs (the font's ascent and descent),
+// so that a line glyph fills its row and meets the next one.
+function rowJoins(win = window) {
+    const doc = win.document, ratio = win.devicePixelRatio;
+    const rows = Array.from(doc.querySelectorAll("#screen > div:not(#cursor)"));
+    const range = doc.createRange();
+    for (const [r, row] of rows.entries()) {
+        const box = row.getBoundingClientRect();
+        const onPixel = (y) => Math.abs(y * ratio - Math.round(y * ratio)) < 0.02;
+        if (!onPixel(box.top) || !onPixel(box.bottom)) return `row ${r} lies between device pixels: ${box.top} to ${box.bottom}`;
+        const text = row.querySelector("span").firstChild;
+        range.setStart(text, 0);
+        range.setEnd(text, 1);
+        const glyph = range.getBoundingClientRect();
+        if (glyph.height < box.height - 0.01) return `row ${r} is ${box.height} px high, its glyphs ${glyph.height}`;
+    }
+    return null;
+}
+
 // In a page whose viewer could not start: what the reader sees.
 function fallbackShown() {
     const note = document.getElementById("fallback"), text = document.getElementById("text");
@@ -830,13 +850,17 @@ async function engineCase(engine) {
         for (const [width, height] of SIZES) {
             const size = `${width}x${height}`;
             await browser.goto(`${origin}/frame?w=${width}&h=${height}`);
-            const layout = await browser.evaluate(frameLayout.toString());
+            const layout = await browser.evaluate(`async () => ({
+                ...await (${frameLayout})(),
+                joins: (${rowJoins})(document.getElementById("f").contentWindow),
+            })`);
             console.log(`${engine} ${size}: font ${layout.fontSize.toFixed(2)} px, layout "${layout.mode}"`);
             if (shots) await browser.screenshot(path.join(shots, `${engine}-${size}.png`));
             assert.equal(layout.cells, 2000, `${size}: 25 rows of 80 cells`);
             assert.equal(layout.outside, null, `${size}: every cell inside the window`);
             assert.deepEqual(layout.scroll, layout.window, `${size}: the page does not scroll`);
             assert.ok(layout.pans, `${size}: every column can be reached`);
+            assert.equal(layout.joins, null, `${size}: box drawing joins`);
             if (!PHONE_SIZES.has(size)) continue;
             assert.ok(layout.fontSize >= 12, `${size}: glyphs of ${layout.fontSize} px`);
             assert.ok(layout.buttons.length >= 13, `${size}: every command has its button`);
@@ -896,6 +920,22 @@ async function engineCase(engine) {
     server.close();
 }
 
+// Box drawing joins at 1x and 3x, on a phone and on a desktop.
+async function joinsCase() {
+    const url = pathToFileURL(buildPage("manual")).href;
+    await withBrowser(async (browser) => {
+        for (const deviceScaleFactor of [1, 3]) {
+            for (const viewport of [{width: 390, height: 844}, {width: 844, height: 390}, {width: 1024, height: 768}]) {
+                const context = await browser.newContext({viewport, deviceScaleFactor});
+                const page = await open(context, url);
+                assert.equal(await page.evaluate(rowJoins), null,
+                    `${viewport.width} x ${viewport.height} at ${deviceScaleFactor}x`);
+                await context.close();
+            }
+        }
+    });
+}
+
 const CASES = {
     download: () => downloadCase("manual"),
     download_all_bytes: () => downloadCase("all_bytes"),
@@ -908,6 +948,7 @@ const CASES = {
     touch: touchCase,
     wheel: wheelCase,
     damaged: damagedCase,
+    joins: joinsCase,
     "engine.chromium": () => engineCase("chromium"),
     "engine.firefox": () => engineCase("firefox"),
     "engine.webkit": () => engineCase("webkit"),
