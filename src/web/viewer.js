@@ -66,10 +66,10 @@
     // The screen: 25 rows, each a run of spans of cells in one attribute,
     // and the cursor. A row is drawn anew when one of its cells changed; one
     // text per run keeps that cheap. The glyphs outside printable ASCII (the
-    // control bytes' symbols, box drawing, accented letters), which many
-    // monospace fonts lack in part, stand in spans of one
-    // cell's width of their own, so that a fallback font cannot shift the
-    // columns after them.
+    // control bytes' symbols, accented letters), which many monospace fonts
+    // lack in part, stand in spans of one cell's width of their own, and
+    // runs of box drawing in spans as wide as their cells, so that a
+    // fallback font cannot shift the columns after them.
     const screenElement = $("screen");
     const rows = [];
     for (let row = 0; row < ROWS; ++row) {
@@ -93,28 +93,37 @@
         const [, fore, back, blink] = /f(\d+) g(\d)( k)?/.exec(span.className);
         return Number(fore) | Number(back) << 4 | (blink ? 0x80 : 0);
     };
-    const isSymbol = (character) => (character > 0 && character < 0x20) || character >= 0x7F;
+    // How a cell's glyph is laid out: in a run of plain text, alone in a
+    // cell of its own ("s"), or in a run of box drawing ("b") as wide as its
+    // cells, whose glyphs stay in one text so that lines have no seams.
+    const kindOf = (character) => character >= 0xB0 && character <= 0xDF ? "b" :
+        (character > 0 && character < 0x20) || character >= 0x7F       ? "s" :
+                                                                          "";
 
     function drawRow(row, bytes) {
         const spans = [];
-        let text = "", attribute = -1;
-        const close = (symbol) => {
+        let text = "", attribute = -1, kind = "", cells = 0;
+        const close = () => {
             if (text === "") return;
             const span = document.createElement("span");
-            span.className = classOf(attribute) + (symbol ? " s" : "");
+            span.className = classOf(attribute) + (kind ? " " + kind : "");
+            if (kind === "b") span.style.width = cells + "ch";
             span.textContent = text;
             spans.push(span);
             text = "";
+            cells = 0;
         };
         for (let column = 0; column < COLUMNS; ++column) {
             const at = 2 * (row * COLUMNS + column);
             const character = bytes[at];
-            if (bytes[at + 1] !== attribute || isSymbol(character)) close(false);
+            const cellKind = kindOf(character);
+            if (bytes[at + 1] !== attribute || cellKind !== kind || kind === "s") close();
             attribute = bytes[at + 1];
+            kind = cellKind;
             text += GLYPHS[character];
-            if (isSymbol(character)) close(true);
+            ++cells;
         }
-        close(false);
+        close();
         rows[row].replaceChildren(...spans);
     }
     let cursor = [0, 0];
