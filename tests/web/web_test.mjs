@@ -923,6 +923,47 @@ async function engineCase(engine) {
     server.close();
 }
 
+// A phone held upright: the screen keeps 12 px and pans sideways under a
+// finger, which sends no key; Left and Right are the key bar's, and up and
+// down swipes still scroll.
+async function phoneCase() {
+    const file = documentPath("wide");
+    const url = pathToFileURL(buildPage("wide", file)).href;
+    await withBrowser(async (browser) => {
+        const context = await browser.newContext(
+            {viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true, deviceScaleFactor: 3});
+        const page = await open(context, url);
+        assert.equal(await page.evaluate(() => document.getElementById("viewer").className), "panning");
+        const box = await page.locator("#frame").boundingBox();
+        const cdp = await context.newCDPSession(page);
+        const drag = async (dx, dy) => {
+            const x = box.x + box.width / 2, y = box.y + box.height / 2;
+            await cdp.send("Input.dispatchTouchEvent", {type: "touchStart", touchPoints: [{x, y}]});
+            for (let i = 1; i <= 8; ++i)
+                await cdp.send("Input.dispatchTouchEvent",
+                    {type: "touchMove", touchPoints: [{x: x + dx * i / 8, y: y + dy * i / 8}]});
+            await cdp.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
+            await page.waitForTimeout(300);
+        };
+        const sent = [];
+        const check = async (what, keys) => {
+            sent.push(...parseScript(keys));
+            assertSameScreen(await screenOf(page), replay("wide", file, sent), what);
+        };
+        await drag(-150, 0);
+        await check("a sideways swipe pans", "");
+        assert.ok(await page.evaluate(() => document.getElementById("frame").scrollLeft) > 50,
+            "the frame panned");
+        const {height} = await page.evaluate(() => window.selfdoc.cellSize());
+        await drag(0, -height * 3.5);
+        await check("a swipe up by 3 rows", "Down Down Down");
+        await page.tap("#keys button:text-is('Right')");
+        await check("the key bar's Right", "Right");
+        await page.tap("#keys button:text-is('Left')");
+        await check("the key bar's Left", "Left");
+    });
+}
+
 // Box drawing joins at 1x and 3x, on a phone and on a desktop.
 async function joinsCase() {
     const url = pathToFileURL(buildPage("manual")).href;
@@ -952,6 +993,7 @@ const CASES = {
     wheel: wheelCase,
     damaged: damagedCase,
     joins: joinsCase,
+    phone: phoneCase,
     "engine.chromium": () => engineCase("chromium"),
     "engine.firefox": () => engineCase("firefox"),
     "engine.webkit": () => engineCase("webkit"),
