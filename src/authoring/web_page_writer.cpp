@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "authoring/page_keys.h"
 #include "authoring/web_assets.h"
 #include "document/document_image.h"
 #include "document/image_validator.h"
@@ -220,7 +221,8 @@ std::string pageData(const HeaderText& header, const std::vector<uint8_t>& image
     }
     labels += "]";
     return "{\"module\":\"" + base64(module.data(), module.size()) + "\",\"header\":\"" +
-           headerHex + "\",\"glyphs\":" + jsonString(glyphs) + ",\"labels\":" + labels + "}";
+           headerHex + "\",\"glyphs\":" + jsonString(glyphs) + ",\"labels\":" + labels +
+           ",\"keys\":" + pageKeyTables() + "}";
 }
 
 // The script and style without their comment lines and indentation: what

@@ -58,6 +58,8 @@ constexpr uint8_t SCAN_KEYPAD_5 = 0x4C;
 constexpr uint8_t SCAN_KEYPAD_MINUS = 0x4A;
 constexpr uint8_t SCAN_KEYPAD_PLUS = 0x4E;
 constexpr uint8_t SCAN_KEYPAD_STAR = 0x37;
+// The key beside the left Shift of keyboards outside the US (\ or <).
+constexpr uint8_t SCAN_102ND = 0x56;
 
 // The keypad's digits 0 to 9 with Num Lock on: their scan codes.
 inline constexpr uint8_t KEYPAD_DIGIT_SCAN[10] = {

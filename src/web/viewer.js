@@ -7,7 +7,8 @@
 "use strict";
 (() => {
     const ROWS = 25, COLUMNS = 80, STATUS_ROW = 24;
-    const ROW_HEIGHT = 1.17;  // em, as the style sheet makes the rows
+    // The smallest glyphs a reader reads without zooming, in CSS pixels.
+    const LEGIBLE_SIZE = 12;
     const PALETTE = [
         "#000", "#00a", "#0a0", "#0aa", "#a00", "#a0a", "#a50", "#aaa", "#555", "#55f", "#5f5",
         "#5ff", "#f55", "#f5f", "#ff5", "#fff"
@@ -20,64 +21,17 @@
     GLYPHS.forEach((glyph, byte) => BYTE_OF.set(glyph, byte));
     const hexBytes = (hex) => (hex.match(/../g) || []).map((pair) => parseInt(pair, 16));
 
-    // PC scan codes by KeyboardEvent.code (US layout positions): the index
-    // is the scan code, "-" where none of these keys has it.
-    const SCAN =
-        ("- Escape Digit1 Digit2 Digit3 Digit4 Digit5 Digit6 Digit7 Digit8 Digit9 Digit0 Minus " +
-         "Equal Backspace Tab KeyQ KeyW KeyE KeyR KeyT KeyY KeyU KeyI KeyO KeyP BracketLeft " +
-         "BracketRight Enter - KeyA KeyS KeyD KeyF KeyG KeyH KeyJ KeyK KeyL Semicolon Quote " +
-         "Backquote - Backslash KeyZ KeyX KeyC KeyV KeyB KeyN KeyM Comma Period Slash - " +
-         "NumpadMultiply - Space - F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 - - Home ArrowUp PageUp " +
-         "NumpadSubtract ArrowLeft - ArrowRight NumpadAdd End ArrowDown PageDown Insert Delete - " +
-         "- IntlBackslash")
-            .split(" ");
-    const SCAN_OF =
-        new Map(SCAN.map((code, scan) => [code, scan]).filter(([code]) => code !== "-"));
-    // Keypad keys: with Num Lock on they type, else they move.
-    const KEYPAD_SCAN = {
-        Numpad7: 0x47,
-        Numpad8: 0x48,
-        Numpad9: 0x49,
-        Numpad4: 0x4B,
-        Numpad5: 0x4C,
-        Numpad6: 0x4D,
-        Numpad1: 0x4F,
-        Numpad2: 0x50,
-        Numpad3: 0x51,
-        Numpad0: 0x52,
-        NumpadDecimal: 0x53,
-        NumpadEnter: 0x1C,
-        NumpadDivide: 0x35
-    };
-    const MOVES = new Map([
-        ["Home", 0x47], ["ArrowUp", 0x48], ["PageUp", 0x49], ["ArrowLeft", 0x4B],
-        ["ArrowRight", 0x4D], ["End", 0x4F], ["ArrowDown", 0x50], ["PageDown", 0x51],
-        ["Insert", 0x52], ["Delete", 0x53]
-    ]);
+    // The scan codes, the keypad, the cursor keys and the viewer's commands,
+    // as selfdoc wrote them into the page from the viewer's own tables.
+    const KEYS = data.keys;
+    const SCAN_OF = new Map(Object.entries(KEYS.codes));
+    const KEYPAD_SCAN = KEYS.keypad;
+    const MOVES = new Map(Object.entries(KEYS.moves));
     const CONTROL_CHARACTERS = new Map([["Enter", 0x0D], ["Escape", 0x1B], ["Backspace", 0x08]]);
-    // US layout: the scan code of each printable ASCII character 0x20 to 0x7E,
-    // for text that comes without its keys (a device's own keyboard).
-    const CHARACTER_SCAN = "39022804050608280A0B090D330C34350B02030405060708090A2727330D3435" +
-        "031E302E2012212223172425263231181910131F14162F112D152C1A2B1B070C" +
-        "291E302E2012212223172425263231181910131F14162F112D152C1A2B1B29";
-    // The keys the key bar, the wheel and swipes send: scan code and character.
-    const KEY = {
-        Up: [0x48, 0],
-        Down: [0x50, 0],
-        Left: [0x4B, 0],
-        Right: [0x4D, 0],
-        PgUp: [0x49, 0],
-        PgDn: [0x51, 0],
-        Home: [0x47, 0],
-        End: [0x4F, 0],
-        Esc: [0x01, 0x1B],
-        Enter: [0x1C, 0x0D],
-        Backspace: [0x0E, 0x08],
-        Find: [0x21, 0x66],
-        Continue: [0x2E, 0x63],
-        "Go to line": [0x31, 0x6E],
-        Write: [0x14, 0x74]
-    };
+    // The keys the key bar, the wheel and swipes send, by the command's name
+    // ("Up", "PgDn", "Find" ...) and Enter and Backspace: [scan, character].
+    const KEY = Object.fromEntries([...KEYS.commands, ...Object.entries(KEYS.field)]);
+    const functionKey = (number, shift) => (shift ? KEYS.shiftF1 : KEYS.f1) + number - 1;
 
     // The PC key for a keyboard event, as [scan, character], or null for a key
     // the viewer leaves to the browser.
@@ -85,11 +39,8 @@
         const {code, key} = event;
         const altGraph = event.ctrlKey && event.altKey;
         if (event.metaKey || (event.altKey && !altGraph)) return null;
-        if (event.ctrlKey && !altGraph) return code === "KeyF" ? [0x21, 0x06] : null;
-        if (/^F([1-9]|10)$/.test(code)) {
-            const number = Number(code.slice(1));
-            return [(event.shiftKey ? 0x53 : 0x3A) + number, 0];
-        }
+        if (event.ctrlKey && !altGraph) return code === "KeyF" ? [SCAN_OF.get("KeyF"), 0x06] : null;
+        if (/^F([1-9]|10)$/.test(code)) return [functionKey(Number(code.slice(1)), event.shiftKey), 0];
         if (code === "Tab") return null;
         const scan = SCAN_OF.get(code) || KEYPAD_SCAN[code] || 0;
         if (MOVES.has(key))
@@ -109,15 +60,16 @@
     }
     function scanOfCharacter(character) {
         if (character < 0x20 || character > 0x7E) return 0;
-        return parseInt(CHARACTER_SCAN.substr(2 * (character - 0x20), 2), 16);
+        return KEYS.characters[character - 0x20];
     }
 
     // The screen: 25 rows, each a run of spans of cells in one attribute,
     // and the cursor. A row is drawn anew when one of its cells changed; one
-    // text per run keeps that cheap. The glyphs of the control bytes (0x01
-    // to 0x1F, 0x7F), which some monospace fonts lack, stand in spans of one
-    // cell's width of their own, so that a fallback font cannot shift the
-    // columns after them.
+    // text per run keeps that cheap. The glyphs outside printable ASCII (the
+    // control bytes' symbols, accented letters), which many monospace fonts
+    // lack in part, stand in spans of one cell's width of their own, and
+    // runs of box drawing in spans as wide as their cells, so that a
+    // fallback font cannot shift the columns after them.
     const screenElement = $("screen");
     const rows = [];
     for (let row = 0; row < ROWS; ++row) {
@@ -141,28 +93,37 @@
         const [, fore, back, blink] = /f(\d+) g(\d)( k)?/.exec(span.className);
         return Number(fore) | Number(back) << 4 | (blink ? 0x80 : 0);
     };
-    const isSymbol = (character) => (character > 0 && character < 0x20) || character === 0x7F;
+    // How a cell's glyph is laid out: in a run of plain text, alone in a
+    // cell of its own ("s"), or in a run of box drawing ("b") as wide as its
+    // cells, whose glyphs stay in one text so that lines have no seams.
+    const kindOf = (character) => character >= 0xB0 && character <= 0xDF ? "b" :
+        (character > 0 && character < 0x20) || character >= 0x7F       ? "s" :
+                                                                          "";
 
     function drawRow(row, bytes) {
         const spans = [];
-        let text = "", attribute = -1;
-        const close = (symbol) => {
+        let text = "", attribute = -1, kind = "", cells = 0;
+        const close = () => {
             if (text === "") return;
             const span = document.createElement("span");
-            span.className = classOf(attribute) + (symbol ? " s" : "");
+            span.className = classOf(attribute) + (kind ? " " + kind : "");
+            if (kind === "b") span.style.width = cells + "ch";
             span.textContent = text;
             spans.push(span);
             text = "";
+            cells = 0;
         };
         for (let column = 0; column < COLUMNS; ++column) {
             const at = 2 * (row * COLUMNS + column);
             const character = bytes[at];
-            if (bytes[at + 1] !== attribute || isSymbol(character)) close(false);
+            const cellKind = kindOf(character);
+            if (bytes[at + 1] !== attribute || cellKind !== kind || kind === "s") close();
             attribute = bytes[at + 1];
+            kind = cellKind;
             text += GLYPHS[character];
-            if (isSymbol(character)) close(true);
+            ++cells;
         }
-        close(false);
+        close();
         rows[row].replaceChildren(...spans);
     }
     let cursor = [0, 0];
@@ -190,7 +151,8 @@
         cursor = [position >> 8, position & 0xFF];
         cursorElement.hidden = cursor[0] >= ROWS || cursor[1] >= COLUMNS;
         cursorElement.style.left = cursor[1] + "ch";
-        cursorElement.style.top = cursor[0] * ROW_HEIGHT + "em";
+        cursorElement.style.top = `calc(var(--row) * ${cursor[0]})`;
+        cursorElement.dataset.at = cursor.join(" ");
     }
 
     // While a prompt waits for its text the cursor stands elsewhere than at
@@ -306,7 +268,7 @@
                 } else if (BYTE_OF.has(glyph)) {
                     text.push(BYTE_OF.get(glyph));
                 } else {
-                    throw new Error("its text holds a character outside code page 437");
+                    throw new Damage("its text holds a character outside code page 437");
                 }
             }
         }
@@ -326,10 +288,33 @@
         return image;
     }
 
+    // The viewer stopped after it started: the screen stays, with why.
     function fail(message) {
         state = "failed";
         $("message").textContent = message;
+        for (const button of $("keys").querySelectorAll("button")) button.disabled = true;
+    }
+
+    // The viewer cannot start: the page shows the document's text at its top,
+    // with a sentence saying why, and nothing that looks like it works.
+    function fallBack(sentence) {
+        state = "failed";
+        $("viewer").hidden = true;
         document.documentElement.className = "";
+        const note = document.createElement("p");
+        note.className = "note";
+        note.id = "fallback";
+        note.textContent = sentence;
+        $("text").before(note);
+        window.scrollTo(0, 0);
+    }
+
+    const FALLBACK_TEXT = " Here is the document's text.";
+    // What a browser lacks that the viewer needs, or null.
+    function missingFeature() {
+        if (typeof WebAssembly !== "object") return "WebAssembly";
+        if (typeof DecompressionStream !== "function") return "DecompressionStream";
+        return null;
     }
 
     let readyResolve;
@@ -337,35 +322,69 @@
         readyResolve = resolve;
     });
 
-    async function start() {
-        $("viewer").hidden = false;
-        buildKeyBar();
-        fit();
+    // A part of the page that does not read as selfdoc wrote it.
+    class Damage extends Error {}
+
+    // The viewer's program, inflated; a Damage when its bytes are not whole.
+    async function moduleBytes() {
         try {
             const compressed = Uint8Array.from(atob(data.module), (c) => c.charCodeAt(0));
             const inflated =
                 new Blob([compressed]).stream().pipeThrough(new DecompressionStream("deflate"));
-            const moduleBytes = await new Response(inflated).arrayBuffer();
-            const {instance} = await WebAssembly.instantiate(moduleBytes, imports);
+            return await new Response(inflated).arrayBuffer();
+        } catch {
+            throw new Damage("its viewer's program is damaged");
+        }
+    }
+
+    // The header line: 80 bytes in hex; a Damage when it is anything else.
+    function headerBytes() {
+        if (typeof data.header !== "string" || !/^[0-9A-F]{160}$/.test(data.header))
+            throw new Damage("its header line is damaged");
+        return hexBytes(data.header);
+    }
+
+    async function start() {
+        const missing = missingFeature();
+        if (missing) {
+            fallBack(`This browser cannot run the viewer of this document (it lacks ${missing}).` +
+                FALLBACK_TEXT);
+            readyResolve();
+            return;
+        }
+        try {
+            const header = headerBytes();
+            let instance;
+            try {
+                ({instance} = await WebAssembly.instantiate(await moduleBytes(), imports));
+            } catch (error) {
+                throw error instanceof Damage ? error :
+                                                new Damage("its viewer's program is damaged");
+            }
             program = instance.exports;
             memory = program.memory;
             const image = documentImage();
             if (image.length > program.webSlotCapacity())
-                throw new Error("its document is too large");
+                throw new Damage("its document is too large");
             const slot = program.webSlot();
-            new Uint8Array(memory.buffer, slot, COLUMNS).set(hexBytes(data.header));
+            new Uint8Array(memory.buffer, slot, COLUMNS).set(header);
             new Uint8Array(memory.buffer, slot + COLUMNS, image.length).set(image);
             const problem = program.webLoad(image.length);
             if (problem) {
                 const bytes = new Uint8Array(memory.buffer, problem);
-                throw new Error(String.fromCharCode(...bytes.slice(0, bytes.indexOf(0))));
+                throw new Damage(String.fromCharCode(...bytes.slice(0, bytes.indexOf(0))));
             }
         } catch (error) {
-            fail(`This page's document cannot be shown (${error.message}); build it again.`);
+            fallBack(`This page is damaged: ${error.message}, so its viewer cannot start.` +
+                FALLBACK_TEXT);
             readyResolve();
             return;
         }
+        $("viewer").hidden = false;
+        document.documentElement.classList.add("viewing");
+        buildKeyBar();
         run();
+        fit();
         readyResolve();
     }
 
@@ -375,7 +394,7 @@
         if (state === "ended") {
             $("message").textContent =
                 "The viewer has ended; the document stays on the screen. Close this tab to leave it (Ctrl+W, \u2318W on a Mac).";
-            for (const button of $("keys").children) button.disabled = true;
+            for (const button of $("keys").querySelectorAll("button")) button.disabled = true;
             typing.blur();
             return;
         }
@@ -426,11 +445,16 @@
             bar.appendChild(button);
         };
         for (const [name, caption] of data.labels)
-            add(caption ? `${name} ${caption}` : name, [0x3A + Number(name.slice(1)), 0], name);
-        for (const name
-                 of ["PgUp", "PgDn", "Home", "End", "Find", "Continue", "Go to line", "Write",
-                     "Esc"])
-            add(name, KEY[name]);
+            add(caption ? `${name} ${caption}` : name, [functionKey(Number(name.slice(1))), 0], name);
+        for (const [name, key] of KEYS.commands) add(name, key);
+        // Where the bar is folded away, a button opens it over the screen.
+        const more = $("more");
+        more.addEventListener("mousedown", (event) => event.preventDefault());
+        more.addEventListener("click", () => {
+            const open = !bar.classList.contains("open");
+            bar.classList.toggle("open", open);
+            more.setAttribute("aria-expanded", String(open));
+        });
     }
 
     // The wheel and swipes: lines, pages and sideways shifts.
@@ -472,8 +496,9 @@
         const touch = event.touches[0];
         swipe = {x: touch.clientX, y: touch.clientY, time: event.timeStamp};
     }, {passive: true});
+    // A screen that pans leaves sideways moves to the browser.
     screenElement.addEventListener("touchmove", (event) => {
-        if (event.touches.length === 1) event.preventDefault();
+        if (event.touches.length === 1 && !panning()) event.preventDefault();
     }, {passive: false});
     screenElement.addEventListener("touchend", (event) => {
         if (!swipe || event.changedTouches.length !== 1) return;
@@ -483,7 +508,7 @@
         swipe = null;
         const {width, height} = cellSize();
         if (Math.abs(dx) > Math.abs(dy)) {
-            if (Math.abs(dx) >= 4 * width)
+            if (Math.abs(dx) >= 4 * width && !panning())
                 send(...repeat(
                     dx < 0 ? KEY.Right : KEY.Left, Math.ceil(Math.abs(dx) / (20 * width))));
         } else {
@@ -501,21 +526,59 @@
         if (event.pointerType === "touch") touched = true;
     });
 
-    // Scales the screen to the largest size that fits, at its own aspect.
+    // Sizes the screen from its own layout once it is drawn, since engines
+    // round the glyphs' widths at the size they draw them: the largest font
+    // at which its 80 x 25 cells fit the room the message and the key bar
+    // leave. Where that is below the legible size the key bar folds behind
+    // a button and overlays the screen; where it still is (a phone held
+    // upright) the screen keeps the legible size and pans sideways.
+    // Each row is a whole number of pixels high (of device pixels too, at
+    // any whole ratio), and no higher than the glyphs, so that box drawing
+    // joins from row to row.
+    function setSize(size) {
+        screenElement.style.fontSize = size + "px";
+        screenElement.style.setProperty("--row", Math.floor(size * 1.16) + "px");
+        const box = screenElement.getBoundingClientRect();
+        return {width: box.width, height: box.height};
+    }
+    function largestSize(width, height) {
+        let size = 16;
+        for (let i = 0; i < 3; ++i) {
+            const box = setSize(size);
+            size *= Math.min(width / box.width, height / box.height);
+        }
+        for (let box = setSize(size); (box.width > width || box.height > height) && size > 4;)
+            box = setSize(size -= 0.125);
+        return size;
+    }
     function fit() {
         const viewer = $("viewer");
-        const probe = document.createElement("i");
-        probe.textContent = "M".repeat(10);
-        probe.style.cssText = "font-size:100px;position:absolute;visibility:hidden";
-        screenElement.appendChild(probe);
-        const em = probe.getBoundingClientRect().width / 1000;
-        probe.remove();
-        const keys = $("keys").offsetHeight, message = $("message").offsetHeight;
-        const height = (window.visualViewport ? window.visualViewport.height : window.innerHeight) -
-            keys - message - 12;
-        const size = Math.min(viewer.clientWidth / (COLUMNS * em), height / (ROWS * ROW_HEIGHT));
-        screenElement.style.fontSize = Math.max(4, size) + "px";
+        const root = document.documentElement;
+        const width = root.clientWidth;
+        const height = Math.min(
+            root.clientHeight, window.visualViewport ? window.visualViewport.height : Infinity);
+        viewer.style.height = height + "px";
+        viewer.classList.remove("folded", "panning");
+        const room = () => height - $("keys").offsetHeight - $("message").offsetHeight - 8;
+        let size = largestSize(width, room());
+        if (size < LEGIBLE_SIZE) {
+            viewer.classList.add("folded");
+            size = largestSize(width, height);
+        }
+        if (size < LEGIBLE_SIZE) {
+            viewer.classList.remove("folded");
+            viewer.classList.add("panning");
+            const upright = largestSize(Infinity, room());
+            if (upright < LEGIBLE_SIZE) viewer.classList.add("folded");
+            setSize(LEGIBLE_SIZE);
+        }
+        // The rows start on a whole pixel wherever centring put the screen.
+        const frame = $("frame");
+        frame.style.top = "0";
+        const top = screenElement.getBoundingClientRect().top;
+        frame.style.top = Math.round(top) - top + "px";
     }
+    const panning = () => $("viewer").classList.contains("panning");
     window.addEventListener("resize", fit);
     if (window.visualViewport) window.visualViewport.addEventListener("resize", fit);
 
@@ -539,9 +602,7 @@
                                                 .repeat(span.textContent.length))
                               .join(""));
             }
-            const left = parseFloat(cursorElement.style.left),
-                  top = parseFloat(cursorElement.style.top);
-            return {text, attr, cursor: [Math.round(top / ROW_HEIGHT), Math.round(left)]};
+            return {text, attr, cursor: cursorElement.dataset.at.split(" ").map(Number)};
         },
         cellSize,
     };

@@ -200,6 +200,56 @@ async function open(context, url) {
 }
 const screenOf = (page) => page.evaluate(() => window.selfdoc.screen());
 
+// Where each cell's glyph lies: for every row, the middle of each of its 80
+// glyphs as the browser laid them out, in cells from the screen's left.
+function glyphColumnsInPage() {
+    const screen = document.getElementById("screen");
+    const {width} = window.selfdoc.cellSize();
+    const left = screen.getBoundingClientRect().left;
+    const range = document.createRange();
+    return Array.from(screen.querySelectorAll(":scope > div:not(#cursor)"), (row) => {
+        const columns = [];
+        const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            for (let at = 0; at < node.length;) {
+                const end = at + (node.data.codePointAt(at) > 0xFFFF ? 2 : 1);
+                range.setStart(node, at);
+                range.setEnd(node, end);
+                const box = range.getBoundingClientRect();
+                columns.push((box.left + box.width / 2 - left) / width - 0.5);
+                at = end;
+            }
+        }
+        return columns;
+    });
+}
+
+// Every glyph stands at its own column (within a tenth of a cell), in the
+// page's font and in Noto Mono, which lacks most glyphs of the control bytes
+// and box drawing: a glyph drawn in a fallback font of another width must
+// not shift those after it (in Noto Mono box drawing may, within its run).
+async function assertGlyphsInColumns(page, what) {
+    await assertGlyphsInColumnsIn(page, what, "");
+    await assertGlyphsInColumnsIn(page, `${what}, in Noto Mono`, "Noto Mono");
+}
+async function assertGlyphsInColumnsIn(page, what, font) {
+    const rows = await page.evaluate((font) => {
+        document.getElementById("screen").style.fontFamily = font;
+        return window.selfdoc.cellSize();
+    }, font).then(() => page.evaluate(glyphColumnsInPage));
+    const glyphs = (await screenOf(page)).text.map((text) => Array.from(text));
+    rows.forEach((columns, row) => {
+        assert.equal(columns.length, 80, `${what}: row ${row} has 80 glyphs`);
+        columns.forEach((column, i) => {
+            // Box drawing keeps to its run, whose end is checked here.
+            if (font && /[\u2500-\u259F]/.test(glyphs[row][i])) return;
+            assert.ok(
+                Math.abs(column - i) < 0.1,
+                `${what}: the glyph of row ${row}, column ${i} stands at column ${column.toFixed(2)}`);
+        });
+    });
+}
+
 async function press(page, key) {
     if (!key.keypad) return page.keyboard.press(key.press);
     const cdp = await page.context().newCDPSession(page);
@@ -225,12 +275,14 @@ async function keyCase(name) {
         const page = await open(context, url);
         assertSameScreen(
             await screenOf(page), replay(documentName, file, [], replayFolder), "first screen");
+        await assertGlyphsInColumns(page, "first screen");
         for (let i = 0; i < keys.length; ++i) {
             await press(page, keys[i]);
             const shown = keys.slice(0, i + 1).map((key) => key.replay).join(" ");
             assertSameScreen(
                 await screenOf(page),
                 replay(documentName, file, keys.slice(0, i + 1), replayFolder), `after ${shown}`);
+            await assertGlyphsInColumns(page, `after ${shown}`);
         }
     });
 }
@@ -272,6 +324,29 @@ async function downloadCase(documentName) {
         assert.deepEqual(
             fs.readFileSync(await again.path()), expected, "the second download's bytes");
         assert.equal(downloads.length, 2);
+        // A name with a folder part fails as the host's write-out does where
+        // the folder is missing; one a browser would change gets a notice.
+        // Neither downloads anything.
+        for (const [name, sameAsHost] of [["a/b.txt", true], [".notes", false], ["notes ", false], ["x:y", false]]) {
+            await page.keyboard.press("t");
+            await page.keyboard.press("Home");
+            for (let i = 0; i < 12; ++i) await page.keyboard.press("Delete");
+            await page.keyboard.type(name);
+            await page.keyboard.press("Enter");
+            const status = (await screenOf(page)).text[24];
+            assert.match(status, /^Write failed: /, `${name}: a failure notice`);
+            if (sameAsHost) {
+                const refused = fs.mkdtempSync(path.join(work, "refused-"));
+                assert.equal(
+                    status, replay(documentName, file, parseScript(`T "${name}" Enter`), refused).text[24],
+                    `${name}: the host's notice`);
+            } else {
+                assert.match(status, /a browser would save it under another name/, name);
+            }
+            await page.keyboard.press("ArrowDown");
+        }
+        await page.waitForTimeout(300);
+        assert.equal(downloads.length, 2, "no download for a refused name");
     });
 }
 
@@ -440,11 +515,13 @@ async function touchCase() {
     const file = documentPath("long");
     const url = pathToFileURL(buildPage("long", file)).href;
     await withBrowser(async (browser) => {
+        // A tablet's size, where the screen fits whole and swipes shift it
+        // sideways (held upright a phone pans it: layoutCase).
         const context = await browser.newContext({
-            viewport: {width: 390, height: 844},
+            viewport: {width: 1024, height: 768},
             hasTouch: true,
             isMobile: true,
-            deviceScaleFactor: 3
+            deviceScaleFactor: 2
         });
         const page = await open(context, url);
         const cdp = await context.newCDPSession(page);
@@ -494,6 +571,20 @@ async function touchCase() {
         await check("a swipe to the left", "Right");
         await swipe(middleX - width * 20, middleY, width * 30, 0, 8, 30);
         await check("a long swipe to the right", "Left Left");
+        // The shortest sideways swipe: 4 columns shift, a little less does
+        // not. Touch points are single floats: the screen is made 400 px
+        // wide for them, so that 4 columns are exactly 20 px.
+        await page.evaluate(() => {
+            document.getElementById("screen").style.width = "400px";
+        });
+        assert.equal((await page.evaluate(() => window.selfdoc.cellSize())).width, 5);
+        await swipe(middleX + 10, middleY, -20, 0, 4, 30);
+        await check("a swipe of 4 columns to the left", "Right");
+        await swipe(middleX - 10, middleY, 19.5, 0, 4, 30);
+        await check("a swipe of 3.9 columns to the right", "");
+        await page.evaluate(() => {
+            document.getElementById("screen").style.width = "";
+        });
         await page.tap("#keys button:text-is('PgDn')");
         await check("the key bar's PgDn", "PgDn");
         await page.tap("#keys button[title='F2']");
@@ -554,33 +645,338 @@ async function wheelCase() {
     });
 }
 
-// A page whose text was damaged, or a browser that cannot inflate the
-// module, shows why and falls back to the text.
+// A page damaged in its text, its header or its program, or a browser
+// without WebAssembly or DecompressionStream: the document's text at the
+// top of the page, a sentence saying why, no viewer and no buttons.
+const FALLBACKS = [
+    ["a character outside code page 437 in the text",
+     (html) => html.replace("Getting started", "Getting \u{1F600}started"), null,
+     /^This page is damaged: its text holds a character outside code page 437, so its viewer cannot start\. Here is the document's text\.$/],
+    ["a damaged header", (html) => html.replace(/"header":"[0-9A-F]{4}/, "\"header\":\"ZZ"), null,
+     /^This page is damaged: its header line is damaged, so/],
+    ["a damaged program", (html) => html.replace(/"module":"(.{200})(.)/, (all, head, c) => `"module":"${head}${c === "A" ? "B" : "A"}`), null,
+     /^This page is damaged: its viewer's program is damaged, so/],
+    ["no DecompressionStream", (html) => html, () => { delete window.DecompressionStream; },
+     /^This browser cannot run the viewer of this document \(it lacks DecompressionStream\)\. Here is the document's text\.$/],
+    ["no WebAssembly", (html) => html, () => { delete window.WebAssembly; },
+     /^This browser cannot run the viewer of this document \(it lacks WebAssembly\)\./],
+];
+async function assertFallback(page, what, sentence, expectedText) {
+    await page.evaluate(() => window.selfdoc.ready);
+    assert.equal(await page.evaluate(() => window.selfdoc.state), "failed", what);
+    const shown = await page.evaluate(() => {
+        const note = document.getElementById("fallback"), text = document.getElementById("text");
+        const visible = (element) => element && element.getClientRects().length > 0 &&
+            getComputedStyle(element).visibility !== "hidden";
+        return {
+            note: note ? note.textContent : null,
+            noteTop: note ? note.getBoundingClientRect().top : null,
+            textTop: text.getBoundingClientRect().top,
+            text: text.innerText,
+            buttons: Array.from(document.querySelectorAll("button")).filter(visible).length,
+            viewer: visible(document.getElementById("viewer")),
+        };
+    });
+    assert.match(shown.note || "", sentence, `${what}: the sentence`);
+    assert.ok(shown.noteTop < 40 && shown.textTop < 150, `${what}: at the top of the page`);
+    assert.equal(shown.buttons, 0, `${what}: no buttons`);
+    assert.equal(shown.viewer, false, `${what}: no viewer`);
+    if (expectedText) assert.equal(shown.text, expectedText, `${what}: the text`);
+}
 async function damagedCase() {
     const file = documentPath("long");
     const page = buildPage("long", file);
-    const damaged = path.join(work, "damaged.html");
     const html = fs.readFileSync(page, "utf8");
-    fs.writeFileSync(damaged, html.replace("Getting started", "Getting \u{1F600}started"));
+    const plain = run(["view", file]);
     await withBrowser(async (browser) => {
-        const context = await browser.newContext();
-        const broken = await context.newPage();
-        await broken.goto(pathToFileURL(damaged).href);
-        await broken.evaluate(() => window.selfdoc.ready);
-        assert.equal(await broken.evaluate(() => window.selfdoc.state), "failed");
-        assert.match(
-            await broken.textContent("#message"),
-            /cannot be shown .*outside code page 437.*build it again/);
-        assert.ok(await broken.isVisible("#text"), "the text is shown instead");
-        const old = await browser.newContext();
-        await old.addInitScript(() => {
-            delete window.DecompressionStream;
+        for (const [what, damage, before, sentence] of FALLBACKS) {
+            const context = await browser.newContext();
+            if (before) await context.addInitScript(before);
+            const damaged = path.join(work, "damaged.html");
+            fs.writeFileSync(damaged, damage(html));
+            assert.equal(damage(html) !== html, !before, `${what}: the page is damaged`);
+            const shown = await context.newPage();
+            await shown.goto(pathToFileURL(damaged).href);
+            await assertFallback(shown, what, sentence, before ? plain : null);
+            await context.close();
+        }
+    });
+}
+
+// Every engine: the six window sizes (each an iframe of the exact size,
+// since WebKit's windows cannot be narrower than 447 px), the phone checks,
+// the keys compared with replay, the download's bytes and name, and the
+// fallbacks. One launch per engine (two for Firefox: WebAssembly is turned
+// off by a preference). SELFDOC_WEB_SCREENSHOTS=DIR keeps a PNG of each size.
+const SIZES = [[360, 740], [390, 844], [844, 390], [740, 360], [768, 1024], [1024, 768], [1280, 800]];
+const PHONE_SIZES = new Set(["360x740", "390x844", "844x390", "740x360"]);
+
+// In the wrapper page: the framed page's layout once it has drawn.
+async function frameLayout() {
+    const win = document.getElementById("f").contentWindow;
+    while (!win.selfdoc) await new Promise((resolve) => setTimeout(resolve, 20));
+    await win.selfdoc.ready;
+    await new Promise((resolve) => win.requestAnimationFrame(() => win.requestAnimationFrame(resolve)));
+    const doc = win.document, screen = doc.getElementById("screen"), viewer = doc.getElementById("viewer");
+    const panning = viewer.classList.contains("panning");
+    const range = doc.createRange();
+    let cells = 0, outside = null;
+    Array.from(screen.querySelectorAll(":scope > div:not(#cursor)")).forEach((row, r) => {
+        const walker = doc.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+        let column = 0;
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            for (let at = 0; at < node.length; ++at, ++column, ++cells) {
+                range.setStart(node, at);
+                range.setEnd(node, at + 1);
+                const box = range.getBoundingClientRect();
+                const across = box.left >= -0.01 && box.right <= win.innerWidth + 0.01;
+                if (!outside && (box.top < -0.01 || box.bottom > win.innerHeight + 0.01 || (!panning && !across)))
+                    outside = `row ${r}, column ${column}: ${JSON.stringify(box)}`;
+            }
+        }
+    });
+    const visible = (element) => element.getClientRects().length > 0 &&
+        win.getComputedStyle(element).visibility !== "hidden";
+    const tapSizes = () => Array.from(doc.querySelectorAll("button"))
+        .filter(visible).map((button) => {
+            const box = button.getBoundingClientRect();
+            return {name: button.textContent, width: box.width, height: box.height};
         });
-        const oldPage = await old.newPage();
-        await oldPage.goto(pathToFileURL(page).href);
-        await oldPage.evaluate(() => window.selfdoc.ready);
-        assert.equal(await oldPage.evaluate(() => window.selfdoc.state), "failed");
-        assert.ok(await oldPage.isVisible("#text"), "the text is shown instead");
+    const folded = viewer.classList.contains("folded");
+    let buttons = tapSizes();
+    if (folded) {
+        doc.getElementById("more").click();
+        buttons = tapSizes();
+        doc.getElementById("more").click();
+    }
+    const frame = doc.getElementById("frame");
+    return {
+        fontSize: parseFloat(win.getComputedStyle(screen).fontSize),
+        mode: viewer.className,
+        cells,
+        outside,
+        scroll: [doc.documentElement.scrollWidth, doc.documentElement.scrollHeight],
+        window: [win.innerWidth, win.innerHeight],
+        buttons,
+        pans: frame.scrollWidth >= screen.getBoundingClientRect().width - 1,
+    };
+}
+
+// Whether box drawing joins from row to row: every row starts on a device
+// pixel and is no higher than its glyphs (the font's ascent and descent),
+// so that a line glyph fills its row and meets the next one.
+function rowJoins(win = window) {
+    const doc = win.document, ratio = win.devicePixelRatio;
+    const rows = Array.from(doc.querySelectorAll("#screen > div:not(#cursor)"));
+    const range = doc.createRange();
+    for (const [r, row] of rows.entries()) {
+        const box = row.getBoundingClientRect();
+        const onPixel = (y) => Math.abs(y * ratio - Math.round(y * ratio)) < 0.02;
+        if (!onPixel(box.top) || !onPixel(box.bottom)) return `row ${r} lies between device pixels: ${box.top} to ${box.bottom}`;
+        const text = row.querySelector("span").firstChild;
+        range.setStart(text, 0);
+        range.setEnd(text, 1);
+        const glyph = range.getBoundingClientRect();
+        if (glyph.height < box.height - 0.01) return `row ${r} is ${box.height} px high, its glyphs ${glyph.height}`;
+    }
+    return null;
+}
+
+// In a page whose viewer could not start: what the reader sees.
+function fallbackShown() {
+    const note = document.getElementById("fallback"), text = document.getElementById("text");
+    const visible = (element) => element.getClientRects().length > 0 &&
+        getComputedStyle(element).visibility !== "hidden";
+    return {
+        state: window.selfdoc.state,
+        note: note ? note.textContent : "",
+        noteTop: note ? note.getBoundingClientRect().top : null,
+        textTop: text.getBoundingClientRect().top,
+        buttons: Array.from(document.querySelectorAll("button")).filter(visible).length,
+    };
+}
+function assertFallbackShown(shown, what, sentence) {
+    assert.equal(shown.state, "failed", what);
+    assert.match(shown.note, sentence, `${what}: the sentence`);
+    assert.ok(shown.noteTop < 40 && shown.textTop < 150, `${what}: at the top of the page`);
+    assert.equal(shown.buttons, 0, `${what}: no buttons`);
+}
+
+// The write-out's blob and name as the page hands them to the browser.
+function catchDownloads() {
+    window.caught = [];
+    URL.createObjectURL = (blob) => {
+        window.caught.push({blob});
+        return "about:blank";
+    };
+    HTMLAnchorElement.prototype.click = function() {
+        window.caught[window.caught.length - 1].name = this.download;
+    };
+}
+async function caughtDownload() {
+    const {blob, name} = window.caught[0];
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    let binary = "";
+    for (const byte of bytes) binary += String.fromCharCode(byte);
+    return {name, count: window.caught.length, base64: btoa(binary)};
+}
+
+const ENGINE_KEYS = "PgDn Down Down F2 Right Left End Home F \"key\" Enter C N \"30\" Enter Up";
+
+async function engineCase(engine) {
+    const {engineMissing, launchEngine} = await import("./engines.mjs");
+    const missing = engineMissing(engine);
+    if (missing) throw new Error(missing);
+    const file = documentPath("manual");
+    const html = fs.readFileSync(buildPage("manual", file), "utf8");
+    const withScript = (script) => html.replace("<head>", `<head><script>${script}</script>`);
+    const pages = {
+        "/page.html": html,
+        "/nodecompression.html": withScript("delete window.DecompressionStream;"),
+        "/nowasm.html": withScript("delete window.WebAssembly;"),
+    };
+    const server = http.createServer((request, response) => {
+        const url = new URL(request.url, "http://localhost");
+        const [width, height] = [url.searchParams.get("w"), url.searchParams.get("h")];
+        const body = url.pathname === "/frame" ?
+            `<!DOCTYPE html><body style="margin:0"><iframe id="f" src="/page.html" ` +
+                `style="border:0;display:block;width:${width}px;height:${height}px"></iframe>` :
+            pages[url.pathname];
+        response.writeHead(body ? 200 : 404, {"Content-Type": "text/html; charset=utf-8"});
+        response.end(body || "");
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    const origin = `http://127.0.0.1:${server.address().port}`;
+    const shots = process.env.SELFDOC_WEB_SCREENSHOTS;
+    const browser = await launchEngine(engine);
+    try {
+        for (const [width, height] of SIZES) {
+            const size = `${width}x${height}`;
+            await browser.goto(`${origin}/frame?w=${width}&h=${height}`);
+            const layout = await browser.evaluate(`async () => ({
+                ...await (${frameLayout})(),
+                joins: (${rowJoins})(document.getElementById("f").contentWindow),
+            })`);
+            console.log(`${engine} ${size}: font ${layout.fontSize.toFixed(2)} px, layout "${layout.mode}"`);
+            if (shots) await browser.screenshot(path.join(shots, `${engine}-${size}.png`));
+            assert.equal(layout.cells, 2000, `${size}: 25 rows of 80 cells`);
+            assert.equal(layout.outside, null, `${size}: every cell inside the window`);
+            assert.deepEqual(layout.scroll, layout.window, `${size}: the page does not scroll`);
+            assert.ok(layout.pans, `${size}: every column can be reached`);
+            assert.equal(layout.joins, null, `${size}: box drawing joins`);
+            if (!PHONE_SIZES.has(size)) continue;
+            assert.ok(layout.fontSize >= 12, `${size}: glyphs of ${layout.fontSize} px`);
+            assert.ok(layout.buttons.length >= 13, `${size}: every command has its button`);
+            for (const button of layout.buttons)
+                assert.ok(button.width >= 44 && button.height >= 44,
+                    `${size}: the button ${button.name} is ${button.width} x ${button.height}`);
+        }
+
+        await browser.goto(`${origin}/page.html`);
+        await browser.evaluate("() => window.selfdoc.ready.then(() => 0)");
+        const keys = parseScript(ENGINE_KEYS);
+        for (let i = 0; i < keys.length; ++i) {
+            await browser.press(keys[i].press);
+            const expected = replay("manual", file, keys.slice(0, i + 1));
+            let shown = null;
+            for (let tries = 0; tries < 50; ++tries) {
+                shown = await browser.evaluate("() => window.selfdoc.screen()");
+                if (shown.text.join("\n") === expected.text.join("\n")) break;
+                await new Promise((resolve) => setTimeout(resolve, 20));
+            }
+            assertSameScreen(shown, expected, `${engine}, after ${keys.slice(0, i + 1).map((key) => key.replay).join(" ")}`);
+        }
+
+        const hostFolder = fs.mkdtempSync(path.join(work, "host-"));
+        replay("manual", file, parseScript("T \"saved.txt\" Enter"), hostFolder);
+        await browser.goto(`${origin}/page.html`);
+        await browser.evaluate("() => window.selfdoc.ready.then(() => 0)");
+        await browser.evaluate(catchDownloads.toString());
+        for (const key of parseScript("T \"saved.txt\" Enter")) await browser.press(key.press);
+        const download = await browser.evaluate(caughtDownload.toString());
+        assert.equal(download.name, "saved.txt", `${engine}: the download's name`);
+        assert.equal(download.count, 1, `${engine}: one download`);
+        assert.deepEqual(Buffer.from(download.base64, "base64"),
+            fs.readFileSync(path.join(hostFolder, "saved.txt")), `${engine}: the download's bytes`);
+
+        const fallbacks = [["/nodecompression.html", /lacks DecompressionStream/]];
+        if (engine !== "firefox") fallbacks.push(["/nowasm.html", /lacks WebAssembly/]);
+        for (const [where, sentence] of fallbacks) {
+            await browser.goto(origin + where);
+            await browser.evaluate("() => window.selfdoc.ready.then(() => 0)");
+            assertFallbackShown(await browser.evaluate(fallbackShown.toString()), `${engine} ${where}`, sentence);
+        }
+    } finally {
+        await browser.close();
+    }
+    if (engine === "firefox") {
+        const withoutWasm = await launchEngine("firefox", {wasm: false});
+        try {
+            await withoutWasm.goto(`${origin}/page.html`);
+            await withoutWasm.evaluate("() => window.selfdoc.ready.then(() => 0)");
+            assertFallbackShown(await withoutWasm.evaluate(fallbackShown.toString()),
+                "firefox without WebAssembly", /lacks WebAssembly/);
+        } finally {
+            await withoutWasm.close();
+        }
+    }
+    server.close();
+}
+
+// A phone held upright: the screen keeps 12 px and pans sideways under a
+// finger, which sends no key; Left and Right are the key bar's, and up and
+// down swipes still scroll.
+async function phoneCase() {
+    const file = documentPath("wide");
+    const url = pathToFileURL(buildPage("wide", file)).href;
+    await withBrowser(async (browser) => {
+        const context = await browser.newContext(
+            {viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true, deviceScaleFactor: 3});
+        const page = await open(context, url);
+        assert.equal(await page.evaluate(() => document.getElementById("viewer").className), "panning");
+        const box = await page.locator("#frame").boundingBox();
+        const cdp = await context.newCDPSession(page);
+        const drag = async (dx, dy) => {
+            const x = box.x + box.width / 2, y = box.y + box.height / 2;
+            await cdp.send("Input.dispatchTouchEvent", {type: "touchStart", touchPoints: [{x, y}]});
+            for (let i = 1; i <= 8; ++i)
+                await cdp.send("Input.dispatchTouchEvent",
+                    {type: "touchMove", touchPoints: [{x: x + dx * i / 8, y: y + dy * i / 8}]});
+            await cdp.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
+            await page.waitForTimeout(300);
+        };
+        const sent = [];
+        const check = async (what, keys) => {
+            sent.push(...parseScript(keys));
+            assertSameScreen(await screenOf(page), replay("wide", file, sent), what);
+        };
+        await drag(-150, 0);
+        await check("a sideways swipe pans", "");
+        assert.ok(await page.evaluate(() => document.getElementById("frame").scrollLeft) > 50,
+            "the frame panned");
+        const {height} = await page.evaluate(() => window.selfdoc.cellSize());
+        await drag(0, -height * 3.5);
+        await check("a swipe up by 3 rows", "Down Down Down");
+        await page.tap("#keys button:text-is('Right')");
+        await check("the key bar's Right", "Right");
+        await page.tap("#keys button:text-is('Left')");
+        await check("the key bar's Left", "Left");
+    });
+}
+
+// Box drawing joins at 1x and 3x, on a phone and on a desktop.
+async function joinsCase() {
+    const url = pathToFileURL(buildPage("manual")).href;
+    await withBrowser(async (browser) => {
+        for (const deviceScaleFactor of [1, 3]) {
+            for (const viewport of [{width: 390, height: 844}, {width: 844, height: 390}, {width: 1024, height: 768}]) {
+                const context = await browser.newContext({viewport, deviceScaleFactor});
+                const page = await open(context, url);
+                assert.equal(await page.evaluate(rowJoins), null,
+                    `${viewport.width} x ${viewport.height} at ${deviceScaleFactor}x`);
+                await context.close();
+            }
+        }
     });
 }
 
@@ -596,6 +992,11 @@ const CASES = {
     touch: touchCase,
     wheel: wheelCase,
     damaged: damagedCase,
+    joins: joinsCase,
+    phone: phoneCase,
+    "engine.chromium": () => engineCase("chromium"),
+    "engine.firefox": () => engineCase("firefox"),
+    "engine.webkit": () => engineCase("webkit"),
 };
 
 const name = caseName;
