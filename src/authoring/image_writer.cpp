@@ -139,9 +139,21 @@ void convertCharacters(std::string_view source, Encoding encoding, std::vector<u
             ++i;
             continue;
         }
-        if (encoding == Encoding::cp437) {
-            out.push_back(byte);
-            ++i;
+        // Code page 437 bytes, and ASCII in UTF-8 (most of any document),
+        // are stored as they are, a run at a time.
+        if (encoding == Encoding::cp437 || (byte < 0x80 && byte != LF_BYTE)) {
+            size_t end = i + 1;
+            while (end < source.size()) {
+                const uint8_t next = static_cast<uint8_t>(source[end]);
+                if (next == CR_BYTE ||
+                    (encoding != Encoding::cp437 && (next >= 0x80 || next == LF_BYTE)))
+                    break;
+                ++end;
+            }
+            out.insert(out.end(), source.begin() + static_cast<long>(i),
+                       source.begin() + static_cast<long>(end));
+            column += end - i - 1;
+            i = end;
             continue;
         }
         const Decoded decoded = decodeUtf8(source.substr(i));

@@ -48,6 +48,21 @@ TypographyPass convertTypography(std::string_view document) {
             inStep = true;
             continue;
         }
+        // ASCII, most of any document, has its own form: a run of it is
+        // copied as it is.
+        if (static_cast<uint8_t>(document[i]) < 0x80) {
+            size_t end = i + 1;
+            while (end < document.size() && static_cast<uint8_t>(document[end]) < 0x80 &&
+                   document[end] != '\n')
+                ++end;
+            if (!inStep) pass.map.mark(outColumn, {line, column});
+            inStep = true;
+            pass.text.append(document.substr(i, end - i));
+            const int run = static_cast<int>(end - i);
+            column += run, outColumn += run;
+            i = end;
+            continue;
+        }
         const Utf8Character c = decodeCharacter(document.substr(i));
         // A byte order mark at the very start is no character of the text.
         const bool byteOrderMark = i == 0 && c.cp == 0xFEFF;
