@@ -1,4 +1,4 @@
-// The examples of the CommonMark specification (npm commonmark-spec,
+// The CommonMark examples (npm package commonmark-spec,
 // pinned in tests/markdown/package-lock.json): every example converts, and
 // its converted document passes check with no error but "too large" and the
 // characters of the example that code page 437 lacks; every word of the
@@ -18,16 +18,16 @@
 namespace selfdoc {
 namespace {
 
-const std::string SPEC = SELFDOC_COMMONMARK_SPEC;
+const std::string EXAMPLES_FILE = SELFDOC_COMMONMARK_EXAMPLES;
 
 struct Example {
     int number = 0;
-    int line = 0;  // of spec.txt
+    int line = 0;  // of the examples file
     std::string markdown;
     std::string html;
 };
 
-// The examples as spec.txt writes them: a fence of 32 backticks and
+// The examples as the examples file writes them: a fence of 32 backticks and
 // "example", the Markdown, a line ".", the HTML, the closing fence; "→"
 // stands for a TAB.
 std::vector<Example> readExamples(const std::string& text) {
@@ -152,7 +152,7 @@ bool parsedAsIn030(int number) {
 
 class CommonMarkTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { examples_ = readExamples(testing::readAll(SPEC)); }
+    static void SetUpTestSuite() { examples_ = readExamples(testing::readAll(EXAMPLES_FILE)); }
     static std::vector<Example> examples_;
 };
 
@@ -161,7 +161,7 @@ std::vector<Example> CommonMarkTest::examples_;
 TEST_F(CommonMarkTest, TheSpecificationHoldsItsExamples) {
     // The pinned version's examples; fewer means spec.txt was misread.
     EXPECT_GE(examples_.size(), 600u)
-        << SPEC << ": missing or misread; scripts/install-deps installs it (npm ci in "
+        << EXAMPLES_FILE << ": missing or misread; scripts/install-deps installs it (npm ci in "
         << "tests/markdown)";
 }
 
