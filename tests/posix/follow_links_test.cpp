@@ -3,6 +3,7 @@
 // link's folder, so that the temporary file lands beside it and the rename
 // leaves each link as it was.
 #include <errno.h>
+#include <gtest/gtest.h>
 #include <limits.h>
 #include <string.h>
 #include <unistd.h>
@@ -10,8 +11,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "posix/file_replacement.h"
 #include "support/file_contents.h"
