@@ -106,8 +106,8 @@ set_target_properties(selfdoc_stub PROPERTIES
   POSITION_INDEPENDENT_CODE OFF)
 target_include_directories(selfdoc_stub PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(selfdoc_stub PRIVATE selfdoc_warnings)
-# Code for size, optimised across files at link time (which drops the
-# calls and functions only one file's view kept), switches by compares
+# Code for size, optimised across files at link time (a call into
+# another file inlined or dropped as within one), switches by compares
 # rather than jump tables, and on x86 data aligned as the ABI asks rather
 # than to 32 bytes for vector loads: the x86-64 stub had 52,416 bytes
 # before the slot with -Os alone, 49,652 with these (bench/stubs).
