@@ -30,6 +30,10 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 SLOT_BYTES = 16 + 4 + 4 + 80 + 66 * 1024  # marker, capacity, length, header, image
 EMULATORS = {"linux-aarch64": "qemu-aarch64-static", "linux-armhf": "qemu-arm-static"}
+# The slot's start: its marker and its capacity, little-endian.
+SLOT_START = b"SELFDOC-SLOT-v1\n" + (66 * 1024).to_bytes(4, "little")
+# The x86-64 stub's code and data: every byte of its file before the slot.
+CODE_GOAL = ("stub-linux-x86_64", 48 * 1024)
 
 
 def native_target():
@@ -56,6 +60,22 @@ def against(figures, less_median):
     if median is None or not less_median:
         return ""
     return "  = %.2f x less" % (median / less_median)
+
+
+def print_code_goal(bin_dir):
+    """The bytes of the goal's stub before its slot, against the goal."""
+    name, goal = CODE_GOAL
+    path = os.path.join(bin_dir, name)
+    if not os.path.exists(path):
+        return
+    with open(path, "rb") as stub:
+        before = stub.read().find(SLOT_START)
+    if before < 0:
+        print("%s: no document slot found" % name)
+        return
+    print("%s before the slot: %s bytes, goal at most %s (%d KB): %s" % (
+        name, "{:,}".format(before), "{:,}".format(goal), goal // 1024,
+        "met" if before <= goal else "%s over" % "{:,}".format(before - goal)))
 
 
 def print_built_sizes(selfdoc, document, work):
@@ -104,6 +124,7 @@ def main():
         description = subprocess.run(["file", "-b", path], capture_output=True, text=True).stdout.strip()
         description = re.sub(r", BuildID\[\w+\]=[0-9a-f]+", "", description)
         print("%-20s %10d %10d  %s" % (name, size, size - SLOT_BYTES, description))
+    print_code_goal(bin_dir)
 
     work = tempfile.mkdtemp(prefix="selfdoc-stub-bench-")
     try:

@@ -1,6 +1,7 @@
 #include "posix/error_text.h"
 
 #include <errno.h>
+#include <stddef.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -63,11 +64,54 @@ constexpr ErrorWords ERROR_WORDS[] = {
     {ECANCELED, "Operation canceled"},
 };
 
+constexpr size_t textLength(const char* text) {
+    size_t length = 0;
+    while (text[length] != 0) ++length;
+    return length;
+}
+
+// The table as it is stored: for each error a byte with its number, then
+// its words and a NUL; a zero byte last. No pointer for each entry.
+constexpr size_t PACKED_SIZE = [] {
+    size_t size = 1;
+    for (const ErrorWords& entry : ERROR_WORDS) size += 1 + textLength(entry.words) + 1;
+    return size;
+}();
+
+constexpr bool numbersAreBytes() {
+    for (const ErrorWords& entry : ERROR_WORDS)
+        if (entry.error <= 0 || entry.error > 255) return false;
+    return true;
+}
+static_assert(numbersAreBytes(), "each error number is stored in one byte");
+
+struct PackedWords {
+    char bytes[PACKED_SIZE];
+};
+
+constexpr PackedWords packWords() {
+    PackedWords packed{};
+    size_t at = 0;
+    for (const ErrorWords& entry : ERROR_WORDS) {
+        packed.bytes[at++] = static_cast<char>(entry.error);
+        for (const char* c = entry.words; *c != 0; ++c) packed.bytes[at++] = *c;
+        packed.bytes[at++] = 0;
+    }
+    return packed;
+}
+
+constexpr PackedWords PACKED_WORDS = packWords();
+
 }  // namespace
 
 const char* tableErrorText(int error) {
-    for (const ErrorWords& entry : ERROR_WORDS)
-        if (entry.error == error) return entry.words;
+    for (const char* at = PACKED_WORDS.bytes; *at != 0;) {
+        const bool found = static_cast<unsigned char>(*at) == error;
+        const char* words = ++at;
+        while (*at++ != 0) {
+        }
+        if (found) return words;
+    }
     return "No error information";
 }
 

@@ -13,6 +13,8 @@ namespace {
 constexpr char RANDOM_PART[] = ".XXXXXX";
 constexpr size_t RANDOM_LENGTH = sizeof RANDOM_PART - 1;
 constexpr long USUAL_NAME_MAX = 255;
+// Linux follows at most 40 symbolic links in one path.
+constexpr int MOST_LINKS = 40;
 
 // Where the name part of `path` starts: after its last slash.
 size_t nameStart(const char* path) {
@@ -70,6 +72,27 @@ int createTemporaryBeside(const char* target, char* temporary, size_t size) {
     memcpy(temporary + start + 1, target + start, kept);
     memcpy(temporary + start + 1 + kept, RANDOM_PART, RANDOM_LENGTH + 1);
     return mkostemp(temporary, O_CLOEXEC);
+}
+
+bool followLinks(char* path, size_t size) {
+    char target[PATH_MAX];
+    for (int links = 0;; ++links) {
+        const ssize_t read = readlink(path, target, sizeof target);
+        // EINVAL: no link, so the file itself.
+        if (read < 0) return errno == EINVAL;
+        if (links == MOST_LINKS) {
+            errno = ELOOP;
+            return false;
+        }
+        const size_t length = static_cast<size_t>(read);
+        const size_t folder = target[0] == '/' ? 0 : nameStart(path);
+        if (length == sizeof target || folder + length >= size) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        memcpy(path + folder, target, length);
+        path[folder + length] = 0;
+    }
 }
 
 bool adoptAttributes(int fd, const struct stat* existing, bool program, bool& ownerKept) {

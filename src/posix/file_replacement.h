@@ -31,4 +31,13 @@ bool adoptAttributes(int fd, const struct stat* existing, bool program, bool& ow
 // The most bytes a file name may have in the folder of `path`.
 long longestNameBeside(const char* path);
 
+// Turns `path` (a NUL-terminated name in `size` bytes) into the path of
+// the file it reaches through symbolic links, which is the file to
+// replace: unchanged when it names no link, else each link's target in
+// turn, taken from the link's folder when it is relative, as the system
+// reads it. False with errno set when a link cannot be read (ENOENT for
+// one that reaches nothing), after 40 links (ELOOP), or when a path does
+// not fit (ENAMETOOLONG).
+bool followLinks(char* path, size_t size);
+
 }  // namespace selfdoc

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>  // rename
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,11 +158,10 @@ FileHandle PosixFiles::openInPlace(const char* name, int flags) {
 PosixFiles::Replacement PosixFiles::startReplacement(const char* name, const struct stat* existing,
                                                      int& fd) {
     if (replacementHandle_ >= 0) return Replacement::inPlace;  // one at a time
-    // Through a symbolic link, the file it reaches is replaced.
-    struct stat link {};
-    const bool linked = existing != nullptr && lstat(name, &link) == 0 && S_ISLNK(link.st_mode);
-    if (linked ? realpath(name, replacementTarget_) == nullptr
-               : !copyName(replacementTarget_, sizeof replacementTarget_, name))
+    // Through a symbolic link, the file it reaches is replaced; a new file
+    // takes the place of a link that reaches nothing.
+    if (!copyName(replacementTarget_, sizeof replacementTarget_, name) ||
+        (existing != nullptr && !followLinks(replacementTarget_, sizeof replacementTarget_)))
         return Replacement::inPlace;
     if (existing != nullptr) {
         // A file with other names keeps them only when written in place.

@@ -37,7 +37,10 @@ int msLeft(long deadline) {
 pid_t spawn(const char* const* argv, int input, int output) {
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return -1;
-    const pid_t pid = fork();
+    // _Fork, not fork: the child only sets descriptors and execs, so the
+    // at-fork handlers and thread locks fork takes care of (musl's pull its
+    // thread machinery into the static viewer) are nothing to it.
+    const pid_t pid = _Fork();
     if (pid == 0) {
         const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
         int error = 0;

@@ -106,18 +106,27 @@ set_target_properties(selfdoc_stub PROPERTIES
   POSITION_INDEPENDENT_CODE OFF)
 target_include_directories(selfdoc_stub PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(selfdoc_stub PRIVATE selfdoc_warnings)
+# Code for size, optimised across files at link time (a call into
+# another file inlined or dropped as within one), switches by compares
+# rather than jump tables, and on x86 data aligned as the ABI asks rather
+# than to 32 bytes for vector loads: the x86-64 stub had 52,416 bytes
+# before the slot with -Os alone, 49,652 with these (bench/stubs).
+set(selfdoc_stub_size_flags -Oz -flto -fno-jump-tables)
+if(selfdoc_target MATCHES "^linux-(x86_64|i686)$")
+  list(APPEND selfdoc_stub_size_flags -malign-data=abi)
+endif()
 # Without the C++ library: none of its headers, no exceptions, no RTTI, no
 # guarded statics; small code, and the unused parts left out at link time.
 target_compile_options(selfdoc_stub PRIVATE
   -nostdinc++ -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
-  -fno-unwind-tables -fno-pie -Os -ffunction-sections -fdata-sections -g0)
+  -fno-unwind-tables -fno-pie -ffunction-sections -fdata-sections -g0 ${selfdoc_stub_size_flags})
 # The document slot last in the file (stub_slot.ld). No read-only
 # relocations, code sharing pages with read-only data, and data placed
 # right after the code in the file (a common page size below the real
 # one; the segments keep the largest page size's alignment, on aarch64
 # 64 KiB for the kernels that use it): a static program has no
 # relocations to protect, and each saves padding to a page boundary.
-target_link_options(selfdoc_stub PRIVATE -static -no-pie -nodefaultlibs -Wl,--gc-sections -s
+target_link_options(selfdoc_stub PRIVATE ${selfdoc_stub_size_flags} -static -no-pie -nodefaultlibs -Wl,--gc-sections -s
   -Wl,-z,norelro -Wl,-z,noseparate-code -Wl,-z,common-page-size=1024
   -Wl,-T,${src}/terminal/stub_slot.ld)
 set_property(TARGET selfdoc_stub APPEND PROPERTY LINK_DEPENDS ${src}/terminal/stub_slot.ld)
