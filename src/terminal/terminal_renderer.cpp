@@ -383,12 +383,18 @@ int TerminalRenderer::bestShift(const ScreenBuffer& screen, int row, int at) con
     uint32_t target[SCREEN_COLUMNS];
     uint32_t shown[SCREEN_COLUMNS];
     int inPlace = 0;
+    int knownCells = 0;
     for (int column = at; column < SCREEN_COLUMNS; ++column) {
         target[column] =
             cellKey(screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column)));
         shown[column] = shownKey(known_[row][column]);
         inPlace += target[column] == shown[column];
+        knownCells += known_[row][column].attribute != UNKNOWN_CELL;
     }
+    // A shift moves known cells only; with no more of them than drawing in
+    // place leaves right (a row of the first screen has none), no shift can
+    // win, and the search is left out.
+    if (knownCells <= inPlace) return 0;
     // A shift is counted with the cells it brings in, which are right where
     // the screen has blanks there in the background they get; but it must
     // leave more of the cells it moves right than drawing in place does (a
