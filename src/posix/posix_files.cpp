@@ -23,14 +23,6 @@ constexpr char OWN_PROGRAM[] = "that is this program's own file";
 constexpr char NO_READER[] = "nothing is reading that pipe";
 constexpr char LINK_LOOP[] = "that name leads into a loop of symbolic links";
 
-bool equalsIgnoringCase(const char* a, const char* b) {
-    for (; *a != 0 && *b != 0; ++a, ++b) {
-        const char x = (*a >= 'a' && *a <= 'z') ? static_cast<char>(*a - 32) : *a;
-        if (x != *b) return false;
-    }
-    return *a == 0 && *b == 0;
-}
-
 bool sameFile(const struct stat& file, const char* name) {
     struct stat other {};
     return name != nullptr && stat(name, &other) == 0 && other.st_dev == file.st_dev &&
@@ -82,16 +74,6 @@ private:
 };
 
 }  // namespace
-
-int printerNumber(const char* name) {
-    size_t length = strlen(name);
-    if (length > 0 && name[length - 1] == ':') --length;
-    if (length != 4) return 0;
-    char plain[5] = {name[0], name[1], name[2], name[3], 0};
-    if (equalsIgnoringCase(plain, "LPT1")) return 1;
-    if (equalsIgnoringCase(plain, "LPT2")) return 2;
-    return 0;
-}
 
 PosixFiles::~PosixFiles() {
     if (replacementHandle_ >= 0) {
@@ -222,7 +204,7 @@ bool PosixFiles::finishReplacement() {
 }
 
 FileHandle PosixFiles::createFile(const char* name) {
-    if (const int printer = printerNumber(name)) {
+    if (const int printer = printerPortNumber(name)) {
         if (const char* problem = printJob_.start(printer)) {
             fail(problem);
             return NO_FILE;
@@ -249,7 +231,7 @@ FileHandle PosixFiles::createFile(const char* name) {
 
 FileHandle PosixFiles::openFile(const char* name) {
     // A printer that could not be reached by create cannot be opened either.
-    if (printerNumber(name) != 0) return NO_FILE;
+    if (printerPortNumber(name) != 0) return NO_FILE;
     struct stat info {};
     const Lookup found = lookUp(name, info);
     if (found == Lookup::refused) return NO_FILE;

@@ -73,7 +73,4 @@ private:
     char lastError_[160] = "";
 };
 
-// 1 for "LPT1", 2 for "LPT2" (any case, optional trailing colon), else 0.
-int printerNumber(const char* name);
-
 }  // namespace selfdoc

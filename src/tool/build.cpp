@@ -167,10 +167,12 @@ int runBuild(Arguments& arguments) {
     CheckReport report = checkPrepared(prepared, options);
     // The DOS program's segment holds less than an image's limit: its
     // writer refuses a document too large with both figures.
-    if (report.tooLarge && target.ownSizeLimit)
-        report.findings.erase(std::find_if(
+    if (report.tooLarge && target.ownSizeLimit) {
+        const auto tooLarge = std::find_if(
             report.findings.begin(), report.findings.end(),
-            [](const Finding& f) { return f.severity == Severity::error && f.line == 0; }));
+            [](const Finding& f) { return f.severity == Severity::error && f.line == 0; });
+        if (tooLarge != report.findings.end()) report.findings.erase(tooLarge);
+    }
     size_t errors = 0;
     size_t warnings = 0;
     for (const Finding& finding : report.findings) {
@@ -194,13 +196,9 @@ int runBuild(Arguments& arguments) {
                     *output + " not written");
         return EXIT_DOCUMENT;
     }
-    ConvertedText lines = convertText(prepared.markup, options.encoding);
-    if (!lines.ok()) {  // check has reported every error; this is a last guard
-        reportDocumentError(*document, *lines.error);
-        return EXIT_DOCUMENT;
-    }
-    const std::optional<ReadDocument> converted =
-        ReadDocument{prepared.markup, std::move(lines.lines), documentHeader(*document, options)};
+    // check has reported every error; converting again is a last guard.
+    const std::optional<ReadDocument> converted = convertPrepared(*document, prepared, options);
+    if (!converted) return EXIT_DOCUMENT;
     const int status = target.build(BuildJob{target, *document, *output, *converted});
     if (status == EXIT_OK && !quiet) {
         struct stat written {};

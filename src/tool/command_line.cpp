@@ -237,17 +237,7 @@ std::optional<ReadDocument> readDocument(const std::string& path, const Document
         reportError(error);
         return std::nullopt;
     }
-    const PreparedDocument prepared = prepareDocument(contents, path, options);
-    ConvertedText converted = convertText(prepared.markup, options.encoding);
-    if (!converted.ok()) {
-        ImageError e = *converted.error;
-        const SourcePlace place = placeInSource(prepared, e.line, e.column);
-        e.line = place.line;
-        e.column = e.column == 0 ? 0 : place.column;
-        reportDocumentError(path, e);
-        return std::nullopt;
-    }
-    return ReadDocument{prepared.markup, std::move(converted.lines), documentHeader(path, options)};
+    return convertPrepared(path, prepareDocument(contents, path, options), options);
 }
 
 std::optional<LoadedDocument> layoutDocument(const std::string& path,

@@ -91,4 +91,19 @@ CheckReport checkPrepared(const PreparedDocument& document, const DocumentOption
     return report;
 }
 
+std::optional<ReadDocument> convertPrepared(const std::string& path,
+                                            const PreparedDocument& prepared,
+                                            const DocumentOptions& options) {
+    ConvertedText converted = convertText(prepared.markup, options.encoding);
+    if (!converted.ok()) {
+        ImageError e = *converted.error;
+        const SourcePlace place = placeInSource(prepared, e.line, e.column);
+        e.line = place.line;
+        e.column = e.column == 0 ? 0 : place.column;
+        reportDocumentError(path, e);
+        return std::nullopt;
+    }
+    return ReadDocument{prepared.markup, std::move(converted.lines), documentHeader(path, options)};
+}
+
 }  // namespace selfdoc::tool

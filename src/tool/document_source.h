@@ -3,6 +3,7 @@
 // to its near forms. Diagnostics of the result name the author's file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,13 @@ CheckReport checkPrepared(const PreparedDocument& document, const DocumentOption
 
 // Where `place` of the converted text is in the file.
 SourcePlace placeInSource(const PreparedDocument& document, int line, int column);
+
+// The prepared document of the DOCUMENT at `path` in code page 437, with
+// its header line; on a line that cannot be stored prints
+// "selfdoc: FILE:LINE:COL: message" (the place in the file) and answers
+// nothing.
+std::optional<ReadDocument> convertPrepared(const std::string& path,
+                                            const PreparedDocument& prepared,
+                                            const DocumentOptions& options);
 
 }  // namespace selfdoc::tool

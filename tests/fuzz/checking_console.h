@@ -194,7 +194,7 @@ private:
         if (openHandle_ != NO_FILE) fail("a file was opened while another was still open");
         const std::string text = name;
         refused_ = text.empty() || text.find('/') != std::string::npos ||
-                   text.find("..") != std::string::npos || printerNumber(name) != 0;
+                   text.find("..") != std::string::npos || printerPortNumber(name) != 0;
         if (refused_) return NO_FILE;
         if (outside_.size() < 16) outside_.push_back(Outside{text, exists(name)});
         const std::string path = ScratchFolder::instance().path() + "/" + text;

@@ -24,7 +24,7 @@ TEST(PrinterPortNumber, NamesThePortsAndNothingElse) {
     for (const PortCase& test : PORT_CASES) {
         EXPECT_EQ(printerPortNumber(test.name), test.port) << '"' << test.name << '"';
         // The POSIX file services read the names the same way.
-        EXPECT_EQ(printerNumber(test.name), test.port) << '"' << test.name << '"';
+        EXPECT_EQ(printerPortNumber(test.name), test.port) << '"' << test.name << '"';
     }
 }
 
