@@ -1,4 +1,4 @@
-// The slot a prebuilt viewer stub reserves in its read-only data for one
+// The slot a prebuilt viewer stub reserves in its data for one
 // document image and its header line. `selfdoc build` copies the stub and
 // fills the slot; the stub shows whatever the slot holds.
 #pragma once

@@ -1,5 +1,5 @@
 // The plain text of a document and its lines as strings, for hosted code
-// (the web page writer, the tests); text/plain_text.h writes them to a
+// (the web page writer, the tests); document/plain_text.h writes them to a
 // byte sink without the C++ library.
 #pragma once
 
