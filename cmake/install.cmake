@@ -26,7 +26,14 @@ foreach(program IN LISTS SELFDOC_STUB_PROGRAMS)
   install(PROGRAMS ${program} DESTINATION ${SELFDOC_INSTALL_PROGRAM_DIR})
 endforeach()
 
-install(TARGETS selfdoc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# With the front program, selfdoc is the front and the tool lives in
+# lib/selfdoc, where the front runs it from.
+if(SELFDOC_FRONT_PROGRAM)
+  install(PROGRAMS ${SELFDOC_FRONT_PROGRAM} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS selfdoc RUNTIME DESTINATION ${SELFDOC_INSTALL_PROGRAM_DIR})
+else()
+  install(TARGETS selfdoc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 # dosreplay, a command for users too (README, docs/dos.md), when the
 # Unicorn engine was there to build it.
 if(TARGET dosreplay)

@@ -154,11 +154,18 @@ def main():
         less = timed(timer, arguments.runs, ["less", plain])
         less_median = median_of(less)
         print("%-22s first screen  %s" % ("less", less))
+        medians = {}
         for label, command, pipe_too in programs:
             first = timed(timer, arguments.runs, command)
+            medians[label] = median_of(first)
             print("%-22s first screen  %s%s" % (label, first, against(first, less_median)))
             if pipe_too:
                 print("%-22s piped text    %s" % ("", timed(timer, arguments.runs, command, piped=True)))
+        # The goal: `selfdoc view` as fast as the program built from the document.
+        native = native_target()
+        if medians.get("selfdoc view") and medians.get(native):
+            print("selfdoc view's first screen = %.2f x the %s program's (medians)" % (
+                medians["selfdoc view"] / medians[native], native))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0

@@ -19,12 +19,7 @@ namespace selfdoc {
 constexpr uint16_t DEFAULT_ORIGIN = IMAGE_HEADER_SIZE;
 
 // The bytes that close every image's text.
-constexpr std::string_view END_LINE = "END";
-
-// Limits of an image, which lives in one 64 KiB segment.
-constexpr uint32_t MAX_TEXT_LENGTH = 0xFFFF;
-constexpr uint32_t MAX_LINE_COUNT = 0x7FFF;  // line-table entries, end line included
-constexpr uint32_t SEGMENT_SIZE = 0x10000;
+constexpr std::string_view END_LINE(IMAGE_END_LINE, IMAGE_END_LINE_LENGTH);
 
 enum class Encoding {
     utf8,   // Unicode text, converted to code page 437 character by character

@@ -2,33 +2,6 @@
 
 namespace selfdoc {
 
-Utf8Character decodeCharacter(std::string_view bytes) {
-    if (bytes.empty()) return {};
-    const auto lead = static_cast<uint8_t>(bytes[0]);
-    if (lead < 0x80) return {lead, 1};
-    size_t length = 0;
-    char32_t cp = 0;
-    if (lead >= 0xC2 && lead < 0xE0) {
-        length = 2, cp = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-        length = 3, cp = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead < 0xF5) {
-        length = 4, cp = lead & 0x07u;
-    } else {
-        return {};
-    }
-    if (bytes.size() < length) return {};
-    for (size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<uint8_t>(bytes[i]);
-        if ((byte & 0xC0) != 0x80) return {};
-        cp = (cp << 6) | (byte & 0x3Fu);
-    }
-    if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return {};
-    return {cp, length};
-}
-
 TypographyPass convertTypography(std::string_view document) {
     TypographyPass pass;
     ReplacementTally tally;

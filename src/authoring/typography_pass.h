@@ -9,6 +9,7 @@
 
 #include "authoring/source_map.h"
 #include "authoring/typography.h"
+#include "text/utf8_decode.h"
 
 namespace selfdoc {
 
@@ -22,12 +23,9 @@ struct TypographyPass {
 // not UTF-8 pass as they are, for the conversion to report.
 TypographyPass convertTypography(std::string_view document);
 
-// The length of the UTF-8 character at the start of `bytes` and its code
-// point, or a length of 0 when the bytes there are not UTF-8.
-struct Utf8Character {
-    char32_t cp = 0;
-    size_t length = 0;
-};
-Utf8Character decodeCharacter(std::string_view bytes);
+// The UTF-8 character at the start of `bytes` (text/utf8_decode.h).
+inline Utf8Character decodeCharacter(std::string_view bytes) {
+    return decodeUtf8Character(bytes.data(), bytes.size());
+}
 
 }  // namespace selfdoc

@@ -12,6 +12,16 @@ namespace selfdoc {
 
 constexpr uint16_t IMAGE_HEADER_SIZE = 6;
 
+// Limits of an image, which lives in one 64 KiB segment.
+constexpr uint32_t MAX_TEXT_LENGTH = 0xFFFF;
+constexpr uint32_t MAX_LINE_COUNT = 0x7FFF;  // line-table entries, end line included
+constexpr uint32_t SEGMENT_SIZE = 0x10000;
+
+// The bytes that close every image's text: the end line, which is never
+// shown.
+constexpr char IMAGE_END_LINE[] = "END";
+constexpr uint16_t IMAGE_END_LINE_LENGTH = sizeof IMAGE_END_LINE - 1;
+
 class DocumentImage {
 public:
     // `image` points at the first header word. The image must have been

@@ -6,6 +6,7 @@
 # the top-level CMakeLists.txt before src/. Sets
 #   SELFDOC_NATIVE_TARGET       this machine's target name (linux-x86_64 ...)
 #   SELFDOC_NATIVE_STUB         its stub's file, when it is built
+#   SELFDOC_FRONT_PROGRAM       the front program bin/selfdoc, built with it
 #   SELFDOC_STUB_PROGRAMS       the files of every stub built
 #   SELFDOC_STUB_BUILD_TARGETS  the targets that build them
 include(ExternalProject)
@@ -38,6 +39,7 @@ set(SELFDOC_STUB_TARGETS "${selfdoc_default_stub_targets}" CACHE STRING
   "The Linux targets whose viewer stub is built, each where its compiler is installed")
 
 set(SELFDOC_NATIVE_STUB "")
+set(SELFDOC_FRONT_PROGRAM "")
 set(SELFDOC_STUB_PROGRAMS "")
 set(SELFDOC_STUB_BUILD_TARGETS "")
 set(selfdoc_built "")
@@ -55,23 +57,34 @@ foreach(target IN LISTS SELFDOC_STUB_TARGETS)
     continue()
   endif()
   set(program ${PROJECT_BINARY_DIR}/bin/stub-${target})
+  # The native machine's build makes the front program selfdoc too: a
+  # static program like the stub, which shows plain-text documents without
+  # loading the tool (src/front).
+  set(front OFF)
+  set(byproducts ${program})
+  if(target STREQUAL SELFDOC_NATIVE_TARGET)
+    set(front ON)
+    list(APPEND byproducts ${PROJECT_BINARY_DIR}/bin/selfdoc)
+  endif()
   ExternalProject_Add(selfdoc_stub_${target}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${PROJECT_BINARY_DIR}/stubs/${target}
     CMAKE_ARGS
       -DSELFDOC_STUB_ONLY=ON
+      -DSELFDOC_FRONT=${front}
       -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/${machine}.cmake
       -DCMAKE_BUILD_TYPE=MinSizeRel
       -DSELFDOC_STUB_OUTPUT_DIRECTORY=${PROJECT_BINARY_DIR}/bin
       -DSELFDOC_WERROR=${SELFDOC_WERROR}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
-    BUILD_BYPRODUCTS ${program})
+    BUILD_BYPRODUCTS ${byproducts})
   list(APPEND SELFDOC_STUB_PROGRAMS ${program})
   list(APPEND SELFDOC_STUB_BUILD_TARGETS selfdoc_stub_${target})
   list(APPEND selfdoc_built ${target})
   if(target STREQUAL SELFDOC_NATIVE_TARGET)
     set(SELFDOC_NATIVE_STUB ${program})
+    set(SELFDOC_FRONT_PROGRAM ${PROJECT_BINARY_DIR}/bin/selfdoc)
   endif()
 endforeach()
 

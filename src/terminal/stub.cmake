@@ -71,13 +71,13 @@ if(NOT selfdoc_libc MATCHES "^(musl|glibc)$")
 endif()
 
 set(SELFDOC_STUB_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin CACHE PATH "Where the stub is made")
-# The core, the terminal console with the POSIX files, the program that
-# shows a document and the stub around its slot. None of it uses the C++
-# library, so the stub links none.
+option(SELFDOC_FRONT "Build the front program selfdoc too (the native machine's build)" OFF)
+# The core, the terminal console with the POSIX files and the program that
+# shows a document: what the stub and the front program share. None of it
+# uses the C++ library, so neither links one.
 set(src ${PROJECT_SOURCE_DIR}/src)
-add_executable(selfdoc_stub ${SELFDOC_CORE_SOURCES}
+set(selfdoc_terminal_program_sources ${SELFDOC_CORE_SOURCES}
   ${src}/text/byte_sink.cpp
-  ${src}/document/stub_document.cpp
   ${src}/posix/write_all.cpp
   ${src}/posix/error_text.cpp
   ${src}/posix/descriptor_sink.cpp
@@ -98,14 +98,8 @@ add_executable(selfdoc_stub ${SELFDOC_CORE_SOURCES}
   ${src}/terminal/terminal_console.cpp
   ${src}/terminal/show_document.cpp
   ${src}/document/plain_text.cpp
-  ${src}/terminal/stub_main.cpp
   ${src}/terminal/cxx_runtime.cpp)
-set_target_properties(selfdoc_stub PROPERTIES
-  OUTPUT_NAME stub-${selfdoc_target}
-  RUNTIME_OUTPUT_DIRECTORY ${SELFDOC_STUB_OUTPUT_DIRECTORY}
-  POSITION_INDEPENDENT_CODE OFF)
-target_include_directories(selfdoc_stub PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(selfdoc_stub PRIVATE selfdoc_warnings)
+
 # Code for size, optimised across files at link time (a call into
 # another file inlined or dropped as within one), switches by compares
 # rather than jump tables, and on x86 data aligned as the ABI asks rather
@@ -115,29 +109,52 @@ set(selfdoc_stub_size_flags -Oz -flto -fno-jump-tables)
 if(selfdoc_target MATCHES "^linux-(x86_64|i686)$")
   list(APPEND selfdoc_stub_size_flags -malign-data=abi)
 endif()
-# Without the C++ library: none of its headers, no exceptions, no RTTI, no
-# guarded statics; small code, and the unused parts left out at link time.
-target_compile_options(selfdoc_stub PRIVATE
-  -nostdinc++ -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
-  -fno-unwind-tables -fno-pie -ffunction-sections -fdata-sections -g0 ${selfdoc_stub_size_flags})
-# The document slot last in the file (stub_slot.ld). No read-only
-# relocations, code sharing pages with read-only data, and data placed
-# right after the code in the file (a common page size below the real
-# one; the segments keep the largest page size's alignment, on aarch64
-# 64 KiB for the kernels that use it): a static program has no
-# relocations to protect, and each saves padding to a page boundary.
-target_link_options(selfdoc_stub PRIVATE ${selfdoc_stub_size_flags} -static -no-pie -nodefaultlibs -Wl,--gc-sections -s
-  -Wl,-z,norelro -Wl,-z,noseparate-code -Wl,-z,common-page-size=1024
-  -Wl,-T,${src}/terminal/stub_slot.ld)
+
+# A static terminal program of `name` (the file OUTPUT_NAME in
+# SELFDOC_STUB_OUTPUT_DIRECTORY) from the shared sources and its own.
+function(selfdoc_static_terminal_program name output)
+  add_executable(${name} ${selfdoc_terminal_program_sources} ${ARGN})
+  set_target_properties(${name} PROPERTIES
+    OUTPUT_NAME ${output}
+    RUNTIME_OUTPUT_DIRECTORY ${SELFDOC_STUB_OUTPUT_DIRECTORY}
+    POSITION_INDEPENDENT_CODE OFF)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE selfdoc_warnings)
+  # Without the C++ library: none of its headers, no exceptions, no RTTI, no
+  # guarded statics; small code, and the unused parts left out at link time.
+  target_compile_options(${name} PRIVATE
+    -nostdinc++ -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
+    -fno-unwind-tables -fno-pie -ffunction-sections -fdata-sections -g0 ${selfdoc_stub_size_flags})
+  # No read-only relocations, code sharing pages with read-only data, and
+  # data placed right after the code in the file (a common page size below
+  # the real one; the segments keep the largest page size's alignment, on
+  # aarch64 64 KiB for the kernels that use it): a static program has no
+  # relocations to protect, and each saves padding to a page boundary.
+  target_link_options(${name} PRIVATE ${selfdoc_stub_size_flags} -static -no-pie -nodefaultlibs
+    -Wl,--gc-sections -s -Wl,-z,norelro -Wl,-z,noseparate-code -Wl,-z,common-page-size=1024)
+  if(selfdoc_libc STREQUAL "musl")
+    target_compile_options(${name} PRIVATE -specs=${selfdoc_musl_specs})
+    target_link_options(${name} PRIVATE -specs=${selfdoc_musl_specs})
+    target_link_libraries(${name} PRIVATE c gcc)
+  else()
+    # glibc's static library refers to the unwinder (thread cancellation).
+    target_link_libraries(${name} PRIVATE -Wl,--start-group c gcc gcc_eh -Wl,--end-group)
+  endif()
+endfunction()
+
+# The stub, with the document slot last in its file (stub_slot.ld).
+selfdoc_static_terminal_program(selfdoc_stub stub-${selfdoc_target}
+  ${src}/document/stub_document.cpp ${src}/terminal/stub_main.cpp)
+target_link_options(selfdoc_stub PRIVATE -Wl,-T,${src}/terminal/stub_slot.ld)
 set_property(TARGET selfdoc_stub APPEND PROPERTY LINK_DEPENDS ${src}/terminal/stub_slot.ld)
-if(selfdoc_libc STREQUAL "musl")
-  target_compile_options(selfdoc_stub PRIVATE -specs=${selfdoc_musl_specs})
-  target_link_options(selfdoc_stub PRIVATE -specs=${selfdoc_musl_specs})
-  target_link_libraries(selfdoc_stub PRIVATE c gcc)
-else()
-  # glibc's static library refers to the unwinder (thread cancellation).
-  target_link_libraries(selfdoc_stub PRIVATE -Wl,--start-group c gcc gcc_eh -Wl,--end-group)
+
+# The front program `selfdoc` (src/front): shows a plain-text document
+# itself and hands every other command to the tool, selfdoc-tool.
+if(SELFDOC_FRONT)
+  selfdoc_static_terminal_program(selfdoc_front selfdoc
+    ${src}/document/text_image.cpp ${src}/front/front_command.cpp ${src}/front/front_main.cpp)
 endif()
+
 if(selfdoc_libc STREQUAL "musl")
   message(STATUS "viewer stub ${selfdoc_target}: static, with musl (${selfdoc_musl_specs}; ${CMAKE_CXX_COMPILER})")
 else()

@@ -1,45 +1,10 @@
 #include "text/cp437.h"
 
-#include <algorithm>
-#include <array>
-#include <utility>
-
+#include "text/cp437_bytes.h"
 #include "text/cp437_glyphs.h"
 #include "text/utf8_glyphs.h"
 
 namespace selfdoc {
-namespace {
-
-struct ReverseEntry {
-    char16_t cp;
-    uint8_t byte;
-};
-
-// Every non-ASCII glyph with its byte, sorted by code point for a binary
-// search: the graphic forms of 0x01-0x1F and 0x7F, then 0x80-0xFF.
-constexpr std::array<ReverseEntry, 31 + 1 + 128> makeReverseTable() {
-    std::array<ReverseEntry, 31 + 1 + 128> table{};
-    size_t n = 0;
-    for (size_t b = 1; b < 256; ++b)
-        if (b < 0x20 || b >= 0x7F) table[n++] = {CP437_GLYPHS[b], static_cast<uint8_t>(b)};
-    std::sort(table.begin(), table.end(),
-              [](const ReverseEntry& a, const ReverseEntry& b) { return a.cp < b.cp; });
-    return table;
-}
-
-constexpr auto REVERSE_TABLE = makeReverseTable();
-
-// A code point standing for two bytes would make the way back ambiguous.
-constexpr bool reverseTableIsUnique() {
-    for (size_t i = 1; i < REVERSE_TABLE.size(); ++i)
-        if (REVERSE_TABLE[i - 1].cp == REVERSE_TABLE[i].cp) return false;
-    for (const ReverseEntry& e : REVERSE_TABLE)
-        if (e.cp < 0x80) return false;
-    return true;
-}
-static_assert(reverseTableIsUnique(), "each glyph must stand for one byte only");
-
-}  // namespace
 
 char32_t cp437ToUnicode(uint8_t byte) { return CP437_GLYPHS[byte]; }
 
@@ -69,13 +34,9 @@ std::string_view cp437GlyphUtf8(uint8_t byte) {
 }
 
 std::optional<uint8_t> unicodeToCp437(char32_t cp) {
-    if (cp < 0x80) return static_cast<uint8_t>(cp);
-    if (cp > 0xFFFF) return std::nullopt;
-    const auto it =
-        std::lower_bound(REVERSE_TABLE.begin(), REVERSE_TABLE.end(), cp,
-                         [](const ReverseEntry& e, char32_t value) { return e.cp < value; });
-    if (it == REVERSE_TABLE.end() || it->cp != cp) return std::nullopt;
-    return it->byte;
+    const int byte = cp437ByteOf(cp);
+    if (byte < 0) return std::nullopt;
+    return static_cast<uint8_t>(byte);
 }
 
 }  // namespace selfdoc

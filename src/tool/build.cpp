@@ -138,8 +138,9 @@ int runBuild(Arguments& arguments) {
             if (sameFile(*output, stub))
                 throw UsageError{"build: OUTPUT is selfdoc's viewer stub " + stub +
                                  ", which every build copies; choose another name"};
-    if (sameFile(*output, "/proc/self/exe"))
-        throw UsageError{"build: OUTPUT is selfdoc itself; choose another name"};
+    for (const std::string& program : selfdocPrograms())
+        if (sameFile(*output, program))
+            throw UsageError{"build: OUTPUT is selfdoc itself; choose another name"};
     if (const std::optional<std::string> problem = outputProblem(*output)) {
         reportError(*problem);
         return EXIT_DOCUMENT;

@@ -100,6 +100,11 @@ std::vector<std::string> stubCandidates(const Target& target) {
     return {folder + "/" + name, folder + "/../lib/selfdoc/" + name};
 }
 
+std::vector<std::string> selfdocPrograms() {
+    const std::string folder = ownFolder();
+    return {"/proc/self/exe", folder + "/selfdoc", folder + "/../../bin/selfdoc"};
+}
+
 std::optional<InstalledTarget> installedTarget(const Target& target) {
     if (const CarriedViewer* carried = target.carried) {
         if (!carried->available()) return std::nullopt;

@@ -69,6 +69,10 @@ std::string stubFileName(const Target& target);
 // Where the stub is looked for, in order: beside selfdoc (a build tree),
 // then in lib/selfdoc beside its bin/ folder (an installed prefix).
 std::vector<std::string> stubCandidates(const Target& target);
+// The files that are selfdoc itself: this program, and the front program
+// `selfdoc` that runs it, beside it (a build tree) or in the bin/ folder of
+// its prefix (installed in lib/selfdoc).
+std::vector<std::string> selfdocPrograms();
 
 struct InstalledTarget {
     const Target* target;

@@ -200,10 +200,10 @@ class Session:
                                  capture_output=True, text=True).stdout
             for line in out.splitlines():
                 pid, comm = line.split(None, 1)
-                if comm.strip() == (name or VIEWER.process_name)[:15]:
+                if comm.strip() in ((name[:15],) if name else VIEWER.process_names):
                     return int(pid)
             time.sleep(0.02)
-        raise Failure("no %s process under the pane" % (name or VIEWER.process_name))
+        raise Failure("no %s process under the pane" % (name or " or ".join(VIEWER.process_names)))
 
     def modes(self):
         """The pane's keypad, cursor-key, autowrap, mouse-report and SGR
@@ -268,11 +268,13 @@ class Viewer:
         return " ".join(shlex.quote(argument) for argument in self.arguments(document))
 
     @property
-    def process_name(self):
-        """The viewer's process name, as /proc/PID/comm gives it."""
+    def process_names(self):
+        """The viewer's process names, as /proc/PID/comm gives them:
+        `selfdoc view` is the front program, or the tool it hands a
+        document to that needs converting."""
         if self.target is None:
-            return "selfdoc"
-        return os.path.basename(self.runner or "viewer0")[:15]
+            return ("selfdoc", "selfdoc-tool")
+        return (os.path.basename(self.runner or "viewer0")[:15],)
 
     def remove(self):
         if self.folder:
@@ -527,10 +529,11 @@ def signal_number(name):
     """The signal's number. RTMIN is the first real-time signal the C
     library leaves to programs: 34 with glibc, but 35 with musl, which keeps
     32 to 34 for itself (as glibc keeps 32 and 33) so that no program can
-    catch them. A program built for a target may have either C library, so
-    it gets SIGRTMIN + 1, a real-time signal to both."""
+    catch them. A viewer may have either C library (`selfdoc view` of a
+    text document and the Linux programs musl, the tool glibc), so it gets
+    SIGRTMIN + 1, a real-time signal to both."""
     if name == "RTMIN":
-        return signal.SIGRTMIN + (1 if VIEWER.target else 0)
+        return signal.SIGRTMIN + 1
     return signal.Signals["SIG" + name].value
 
 
@@ -574,7 +577,7 @@ def process_state(pid):
 
 def viewer_named(pid):
     try:
-        return open("/proc/%d/comm" % pid).read().strip() == VIEWER.process_name
+        return open("/proc/%d/comm" % pid).read().strip() in VIEWER.process_names
     except OSError:
         return False
 

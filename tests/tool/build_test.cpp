@@ -272,9 +272,9 @@ TEST_F(BuildTest, FolderWithoutWriteAccessIsReported) {
 }
 
 TEST_F(BuildTest, MissingOrDamagedStubIsReported) {
-    // A copy of selfdoc looks for its stub beside itself.
+    // A copy of selfdoc's tool looks for its stub beside itself.
     const fs::path tool = dir_ / "selfdoc";
-    fs::copy_file(BINARY, tool);
+    fs::copy_file(SELFDOC_TOOL_BINARY, tool);
     fs::permissions(tool, fs::perms::owner_all);
     const fs::path doc = dir_ / "doc.txt";
     writeAll(doc, "text\n");

@@ -10,9 +10,11 @@
 # and build for each Linux target a program that prints the guide when its
 # output is not a terminal; the installed dosreplay must run the guide built
 # for DOS, and the installed Windows stub must be a console program for
-# x86-64 Windows with an empty document slot.
+# x86-64 Windows with an empty document slot. With EXPECT_FRONT true, the
+# command is the front program and the tool is lib/selfdoc/selfdoc-tool;
+# the installed command must also view the guide as plain text.
 foreach(variable BUILD_DIR PREFIX EXPECT_MANUAL_PROGRAM STUB_RUNNERS EXPECT_DOSREPLAY
-        EXPECT_WINDOWS_STUB)
+        EXPECT_WINDOWS_STUB EXPECT_FRONT)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "install_test.cmake needs -D${variable}=...")
   endif()
@@ -38,6 +40,9 @@ set(expected bin/selfdoc share/doc/selfdoc/manual.txt share/doc/selfdoc/copyrigh
 foreach(target IN LISTS stub_targets)
   list(APPEND expected lib/selfdoc/stub-${target})
 endforeach()
+if(EXPECT_FRONT)
+  list(APPEND expected lib/selfdoc/selfdoc-tool)
+endif()
 if(EXPECT_MANUAL_PROGRAM)
   list(APPEND expected bin/selfdoc-manual share/man/man1/selfdoc-manual.1.gz)
 endif()
@@ -58,6 +63,12 @@ execute_process(COMMAND ${PREFIX}/bin/selfdoc check ${PREFIX}/share/doc/selfdoc/
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
 if(NOT status EQUAL 0 OR NOT out MATCHES ": 0 errors, 0 warnings,")
   message(FATAL_ERROR "the installed selfdoc does not pass the installed guide (${status}):\n${out}${err}")
+endif()
+
+execute_process(COMMAND ${PREFIX}/bin/selfdoc view ${PREFIX}/share/doc/selfdoc/manual.txt
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
+if(NOT status EQUAL 0 OR NOT out MATCHES "Getting started")
+  message(FATAL_ERROR "the installed selfdoc does not view the installed guide (${status}):\n${err}")
 endif()
 
 if(EXPECT_MANUAL_PROGRAM)

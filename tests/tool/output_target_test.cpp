@@ -347,7 +347,13 @@ TEST_F(OutputTargetTest, OwnStubAndSelfAreRefused) {
     fs::create_directories(bin);
     fs::create_directories(prefix / "bin");
     fs::create_directories(prefix / "lib" / "selfdoc");
+    // selfdoc as it is built: the front program with its tool, or the tool
+    // alone.
     for (const fs::path& folder : {bin, prefix / "bin"}) fs::copy_file(BINARY, folder / "selfdoc");
+    if (fs::path(BINARY) != fs::path(SELFDOC_TOOL_BINARY)) {
+        fs::copy_file(SELFDOC_TOOL_BINARY, bin / "selfdoc-tool");
+        fs::copy_file(SELFDOC_TOOL_BINARY, prefix / "lib" / "selfdoc" / "selfdoc-tool");
+    }
     fs::copy_file(STUB, bin / STUB_NAME);
     fs::copy_file(STUB, prefix / "lib" / "selfdoc" / STUB_NAME);
     fs::create_hard_link(bin / STUB_NAME, dir_ / "hard-link");
@@ -365,6 +371,7 @@ TEST_F(OutputTargetTest, OwnStubAndSelfAreRefused) {
         {prefix / "bin" / "selfdoc", prefix / "lib" / "selfdoc" / STUB_NAME,
          "OUTPUT is selfdoc's viewer stub"},
         {bin / "selfdoc", bin / "selfdoc", "OUTPUT is selfdoc itself"},
+        {prefix / "bin" / "selfdoc", prefix / "bin" / "selfdoc", "OUTPUT is selfdoc itself"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output.string());

@@ -56,7 +56,7 @@ protected:
     void SetUp() override {
         fs::create_directories(prefix_ / "bin");
         fs::create_directories(stubs_);
-        fs::copy_file(BINARY, tool_);
+        fs::copy_file(SELFDOC_TOOL_BINARY, tool_);
         fs::permissions(tool_, fs::perms::owner_all);
         ASSERT_TRUE(fs::exists(builtStub(NATIVE))) << "this build made no stub for " << NATIVE;
     }

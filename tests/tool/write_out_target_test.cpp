@@ -29,6 +29,7 @@ using testing::splitLines;
 using testing::writeAll;
 
 const std::string BINARY = SELFDOC_BINARY;
+const std::string TOOL = SELFDOC_TOOL_BINARY;
 const std::string LONG = std::string(SELFDOC_FIXTURES) + "/long.txt";
 // Longer than any of these write-outs may take; one that hangs fails.
 constexpr int TIMEOUT_SECONDS = 40;
@@ -268,18 +269,18 @@ TEST_F(WriteOutTargetTest, LoopOfSymbolicLinksIsNamedAsALoop) {
 }
 
 // T with a name of the running program: the text would replace it with a
-// file that no longer starts. A copy of selfdoc runs, so that a fault
-// destroys only the copy.
+// file that no longer starts. A copy of selfdoc's tool runs (replay is
+// the tool's), so that a fault destroys only the copy.
 class OwnProgramTest : public WriteOutTargetTest {
 protected:
     void SetUp() override {
-        fs::copy_file(BINARY, program_);
+        fs::copy_file(TOOL, program_);
         fs::create_hard_link(program_, dir_ / "alias");
         fs::create_symlink("viewer", dir_ / "link");
     }
     void expectUnchanged() {
-        EXPECT_EQ(fs::file_size(program_), fs::file_size(BINARY));
-        EXPECT_TRUE(readAll(program_) == readAll(BINARY)) << "the write-out changed the program";
+        EXPECT_EQ(fs::file_size(program_), fs::file_size(TOOL));
+        EXPECT_TRUE(readAll(program_) == readAll(TOOL)) << "the write-out changed the program";
         EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"alias", "link", "viewer"}));
     }
 

@@ -1,0 +1,97 @@
+#include "document/text_image.h"
+
+#include "text/cp437_bytes.h"
+#include "text/utf8_decode.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr uint8_t CR_BYTE = 0x0D;
+constexpr uint8_t LF_BYTE = 0x0A;
+
+// The text may not run past the storage, whatever its limit says; an image
+// that would is refused by the size check at the end anyway.
+constexpr size_t TEXT_ROOM = SEGMENT_SIZE - IMAGE_HEADER_SIZE < MAX_TEXT_LENGTH
+                                 ? SEGMENT_SIZE - IMAGE_HEADER_SIZE
+                                 : MAX_TEXT_LENGTH;
+
+// Whether the eight bytes at `bytes` are all ASCII other than LF and CR,
+// tested together.
+bool plainAscii(const uint8_t* bytes) {
+    uint64_t word;
+    __builtin_memcpy(&word, bytes, sizeof word);
+    constexpr uint64_t ONES = 0x0101010101010101u;
+    constexpr uint64_t HIGH = 0x8080808080808080u;
+    // A byte of `x` is zero where (x - 1) & ~x sets its high bit.
+    auto hasZeroByte = [](uint64_t x) { return ((x - ONES) & ~x & HIGH) != 0; };
+    return (word & HIGH) == 0 && !hasZeroByte(word ^ (ONES * LF_BYTE)) &&
+           !hasZeroByte(word ^ (ONES * CR_BYTE));
+}
+
+}  // namespace
+
+size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storage) {
+    const auto* in = reinterpret_cast<const uint8_t*>(text);
+    const uint8_t* const end = in + length;
+    if (length >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF) in += 3;
+    uint8_t* const out = storage.image + IMAGE_HEADER_SIZE;
+    size_t written = 0;
+    uint32_t lines = 0;
+    auto put = [&](uint8_t byte) {
+        if (written == TEXT_ROOM) return false;
+        out[written++] = byte;
+        return true;
+    };
+    while (in < end) {
+        // One entry is kept for the end line.
+        if (lines + 1 >= MAX_LINE_COUNT) return 0;
+        storage.lineStarts[lines++] = static_cast<uint16_t>(IMAGE_HEADER_SIZE + written);
+        while (in < end) {
+            // ASCII, most of any document, is stored as it is, a run at a
+            // time.
+            const uint8_t* run = in;
+            while (end - run >= 8 && plainAscii(run)) run += 8;
+            while (run < end && *run < 0x80 && *run != LF_BYTE && *run != CR_BYTE) ++run;
+            const size_t runLength = static_cast<size_t>(run - in);
+            if (runLength > TEXT_ROOM - written) return 0;
+            __builtin_memcpy(out + written, in, runLength);
+            written += runLength;
+            in = run;
+            if (in == end) break;
+            if (*in == LF_BYTE) {
+                ++in;
+                break;
+            }
+            if (*in == CR_BYTE) {
+                if (in + 1 < end && in[1] == LF_BYTE) {
+                    in += 2;
+                    break;
+                }
+                return 0;
+            }
+            const Utf8Character c =
+                decodeUtf8Character(reinterpret_cast<const char*>(in), static_cast<size_t>(end - in));
+            if (c.length == 0) return 0;
+            const int stored = cp437ByteOf(c.cp);
+            if (stored < 0 || stored == CR_BYTE || stored == LF_BYTE) return 0;
+            if (!put(static_cast<uint8_t>(stored))) return 0;
+            in += c.length;
+        }
+        if (!put(CR_BYTE) || !put(LF_BYTE)) return 0;
+    }
+    storage.lineStarts[lines++] = static_cast<uint16_t>(IMAGE_HEADER_SIZE + written);
+    for (uint16_t i = 0; i < IMAGE_END_LINE_LENGTH; ++i)
+        if (!put(static_cast<uint8_t>(IMAGE_END_LINE[i]))) return 0;
+
+    const size_t size = IMAGE_HEADER_SIZE + written + 2 * size_t{lines};
+    if (size > SEGMENT_SIZE) return 0;
+    const auto textLength = static_cast<uint16_t>(written);
+    writeLittleEndian16(storage.image, textLength);
+    writeLittleEndian16(storage.image + 2, static_cast<uint16_t>(lines));
+    writeLittleEndian16(storage.image + 4, static_cast<uint16_t>(IMAGE_HEADER_SIZE + textLength));
+    uint8_t* table = out + written;
+    for (uint32_t i = 0; i < lines; ++i, table += 2) writeLittleEndian16(table, storage.lineStarts[i]);
+    return size;
+}
+
+}  // namespace selfdoc

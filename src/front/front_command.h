@@ -1,0 +1,38 @@
+// What the front program does with its command line: the one command it
+// answers itself, `selfdoc view DOCUMENT` of a plain-text DOCUMENT, and the
+// banner it shows; everything else is the tool's.
+#pragma once
+
+#include <stddef.h>
+
+#include "document/header_text.h"
+
+namespace selfdoc {
+
+// Where the tool's program is, from the folder of the front's: beside it
+// in a build tree, in lib/selfdoc beside its bin/ folder when installed.
+constexpr char TOOL_BESIDE[] = "selfdoc-tool";
+constexpr char TOOL_INSTALLED[] = "../lib/selfdoc/selfdoc-tool";
+
+// The DOCUMENT of `selfdoc view DOCUMENT` (or `selfdoc view -- DOCUMENT`)
+// when it names a file the front may show itself: no other argument or
+// option, not standard input (-), not named as Markdown (.md, .markdown).
+// Answers nullptr for every other command line.
+const char* plainViewDocument(int argc, const char* const* argv);
+
+// Whether `path` names a Markdown document: it ends with .md or .markdown,
+// in any case.
+bool isMarkdownName(const char* path);
+
+// The header `selfdoc view` gives the document at `path` by default: its
+// file name as the banner, in code page 437 ("?" for a character it lacks,
+// a line end as a space), cut to the banner's length. Answers false for a
+// name that is not UTF-8, which the tool shows its own way.
+bool fileNameHeader(const char* path, HeaderText& header);
+
+// Writes into `out` (of `size` bytes) the folder of the program's file
+// `program` and `tail` joined by a slash; answers false when they do not
+// fit.
+bool besideProgram(const char* program, const char* tail, char* out, size_t size);
+
+}  // namespace selfdoc

@@ -1,0 +1,102 @@
+// selfdoc's front program: the `selfdoc` command. A plain-text document
+// given to `selfdoc view` it shows itself, as a built program shows its
+// own, so that the preview starts as fast as the program would; every
+// other command, and any document the authoring tool must read first
+// (Markdown, characters with near forms, errors to report), it hands to
+// the tool, which runs in its place with the same arguments.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "document/text_image.h"
+#include "front/front_command.h"
+#include "posix/error_text.h"
+#include "terminal/show_document.h"
+
+namespace {
+
+using namespace selfdoc;
+
+// The largest source whose image can fit one segment: three UTF-8 bytes
+// for each stored byte, and a byte order mark. A longer file is the tool's
+// to refuse.
+constexpr size_t SOURCE_ROOM = 3 * MAX_TEXT_LENGTH + 3;
+
+char source[SOURCE_ROOM + 1];
+TextImageStorage storage;
+
+// Reads the regular file `fd` whole into `source`; answers its length, or
+// -1 when it cannot, or does not fit.
+long readSource(int fd) {
+    size_t length = 0;
+    while (length < sizeof source) {
+        const ssize_t n = read(fd, source + length, sizeof source - length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) return static_cast<long>(length);
+        length += static_cast<size_t>(n);
+    }
+    return -1;
+}
+
+// Shows the plain-text document at `path` and sets `status`, or answers
+// false, having shown and written nothing, when the tool must read it.
+// Only a regular file is read here: a pipe read once cannot be read again
+// by the tool. (O_NONBLOCK keeps the open from waiting should the name
+// have become a FIFO since; on a regular file it changes nothing.)
+bool viewPlainDocument(const char* path, int& status) {
+    HeaderText header;
+    if (!fileNameHeader(path, header)) return false;
+    // Asked before opening: opening a FIFO would take its writer, and
+    // closing it again would end the writer's text before the tool reads.
+    struct stat info {};
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    long length = -1;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) length = readSource(fd);
+    close(fd);
+    if (length < 0) return false;
+    if (layoutTextImage(source, static_cast<size_t>(length), storage) == 0) return false;
+    // The write-out never turns the author's file into the stored text.
+    const FileIdentity file{info.st_dev, info.st_ino};
+    status = showDocument(DocumentImage(storage.image), header, "selfdoc", &file) == 0 ? 0 : 1;
+    return true;
+}
+
+// Runs the tool in this process's place, from beside this program (a
+// build tree) or from lib/selfdoc beside its bin/ folder (an installed
+// prefix). Returns only when neither could be run.
+int runTool(char** argv) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) {
+        writeErrorLine("selfdoc: cannot find its own program file (/proc/self/exe): ",
+                       errorText(errno));
+        return 1;
+    }
+    self[n] = '\0';
+    const char* const tails[] = {TOOL_BESIDE, TOOL_INSTALLED};
+    char tool[sizeof self + sizeof TOOL_INSTALLED];
+    int error = ENOENT;
+    for (const char* tail : tails) {
+        if (!besideProgram(self, tail, tool, sizeof tool)) continue;
+        execv(tool, argv);
+        error = errno;
+        if (error != ENOENT) break;
+    }
+    writeErrorLine("selfdoc: cannot run its tool ", tool, ": ", errorText(error),
+                   " (reinstall selfdoc)");
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const char* document = plainViewDocument(argc, argv)) {
+        int status = 0;
+        if (viewPlainDocument(document, status)) return status;
+    }
+    return runTool(argv);
+}
