@@ -1,6 +1,7 @@
 #include "document/text_image.h"
 
 #include "text/cp437_bytes.h"
+#include "text/near_forms.h"
 #include "text/utf8_decode.h"
 
 namespace selfdoc {
@@ -42,10 +43,25 @@ size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storag
         out[written++] = byte;
         return true;
     };
+    auto putForm = [&](const char* form) {
+        size_t size = 0;
+        while (form[size] != '\0') ++size;
+        for (size_t at = 0; at < size;) {
+            const Utf8Character c = decodeUtf8Character(form + at, size - at);
+            const int stored = c.length == 0 ? -1 : cp437ByteOf(c.cp);
+            if (stored < 0 || stored == CR_BYTE || stored == LF_BYTE ||
+                !put(static_cast<uint8_t>(stored)))
+                return false;
+            at += c.length;
+        }
+        return true;
+    };
     while (in < end) {
         // One entry is kept for the end line.
         if (lines + 1 >= MAX_LINE_COUNT) return 0;
         storage.lineStarts[lines++] = static_cast<uint16_t>(IMAGE_HEADER_SIZE + written);
+        const size_t lineStart = written;
+        bool ended = false;  // by a line end, not by the end of the text
         while (in < end) {
             // ASCII, most of any document, is stored as it is, a run at a
             // time.
@@ -60,11 +76,13 @@ size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storag
             if (in == end) break;
             if (*in == LF_BYTE) {
                 ++in;
+                ended = true;
                 break;
             }
             if (*in == CR_BYTE) {
                 if (in + 1 < end && in[1] == LF_BYTE) {
                     in += 2;
+                    ended = true;
                     break;
                 }
                 return 0;
@@ -72,10 +90,23 @@ size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storag
             const Utf8Character c =
                 decodeUtf8Character(reinterpret_cast<const char*>(in), static_cast<size_t>(end - in));
             if (c.length == 0) return 0;
-            const int stored = cp437ByteOf(c.cp);
-            if (stored < 0 || stored == CR_BYTE || stored == LF_BYTE) return 0;
-            if (!put(static_cast<uint8_t>(stored))) return 0;
             in += c.length;
+            const int stored = cp437ByteOf(c.cp);
+            if (stored >= 0) {
+                if (stored == CR_BYTE || stored == LF_BYTE || !put(static_cast<uint8_t>(stored)))
+                    return 0;
+                continue;
+            }
+            // A character code page 437 lacks shows as its near form, as the
+            // tool's typography pass writes it.
+            const char* form = nearFormOf(c.cp);
+            if (form == nullptr || !putForm(form)) return 0;
+        }
+        // A last line whose characters all show as nothing is no line, as
+        // in the tool, which applies the near forms before it splits lines.
+        if (!ended && written == lineStart) {
+            --lines;
+            break;
         }
         if (!put(CR_BYTE) || !put(LF_BYTE)) return 0;
     }

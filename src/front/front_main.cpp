@@ -1,9 +1,9 @@
 // selfdoc's front program: the `selfdoc` command. A plain-text document
 // given to `selfdoc view` it shows itself, as a built program shows its
 // own, so that the preview starts as fast as the program would; every
-// other command, and any document the authoring tool must read first
-// (Markdown, characters with near forms, errors to report), it hands to
-// the tool, which runs in its place with the same arguments.
+// other command, and any document only the authoring tool can read
+// (Markdown, standard input, errors to report), it hands to the tool,
+// which runs in its place with the same arguments.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -53,6 +53,7 @@ TEST_F(FrontProgramTest, EveryOtherCommandIsTheTools) {
     writeAll(dir_ / "plain.txt", "Plain text\n");
     writeAll(dir_ / "-dash.txt", "A name with a dash\n");
     writeAll(dir_ / "curly.txt", "\xE2\x80\x9Cquoted\xE2\x80\x9D\n");
+    writeAll(dir_ / "wide.txt", "\xE4\xB8\xAD\n");
     writeAll(dir_ / "notes.md", "# Notes\n\nSome *words*.\n");
     fs::create_directory(dir_ / "folder");
     const std::vector<std::vector<std::string>> commands = {
@@ -67,6 +68,7 @@ TEST_F(FrontProgramTest, EveryOtherCommandIsTheTools) {
         {"view", "plain.txt", "--banner", "Another banner"},
         {"view", "--", "-dash.txt"},
         {"view", "curly.txt"},
+        {"view", "wide.txt"},
         {"view", "notes.md"},
         {"view", "plain.txt", "plain.txt"},
         {"check", "plain.txt"},
@@ -97,15 +99,15 @@ TEST_F(FrontProgramTest, ShowsPlainTextWithoutTheToolAndNamesAMissingTool) {
     fs::create_directories(front.parent_path());
     fs::copy_file(FRONT, front);
     fs::permissions(front, fs::perms::owner_all);
-    writeAll(dir_ / "plain.txt", "caf\xC3\xA9 \xE2\x94\x80\n");
-    writeAll(dir_ / "curly.txt", "\xE2\x80\x9Cquoted\xE2\x80\x9D\n");
+    writeAll(dir_ / "plain.txt", "caf\xC3\xA9 \xE2\x94\x80 \xE2\x80\x9Cquoted\xE2\x80\x9D\n");
+    writeAll(dir_ / "notes.md", "# Notes\n");
 
     ProgramResult result = runProgram({front.string(), "view", "plain.txt"}, dir_.string());
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "caf\xC3\xA9 \xE2\x94\x80\n");
+    EXPECT_EQ(result.out, "caf\xC3\xA9 \xE2\x94\x80 \"quoted\"\n");
 
     for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"view", "curly.txt"}, {"--version"}}) {
+         {std::vector<std::string>{"view", "notes.md"}, {"--version"}}) {
         std::vector<std::string> arguments = {front.string()};
         arguments.insert(arguments.end(), command.begin(), command.end());
         result = runProgram(arguments, dir_.string());
@@ -119,9 +121,9 @@ TEST_F(FrontProgramTest, ShowsPlainTextWithoutTheToolAndNamesAMissingTool) {
     // Installed: the tool in lib/selfdoc beside bin/.
     fs::create_directories(dir_ / "lib" / "selfdoc");
     fs::copy_file(TOOL, dir_ / "lib" / "selfdoc" / "selfdoc-tool");
-    result = runProgram({front.string(), "view", "curly.txt"}, dir_.string());
+    result = runProgram({front.string(), "view", "notes.md"}, dir_.string());
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "\"quoted\"\n");
+    EXPECT_NE(result.out.find("Notes"), std::string::npos) << result.out;
 }
 
 // A document the front cannot read is the tool's to report, and a FIFO is
