@@ -87,8 +87,8 @@ size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storag
                 }
                 return 0;
             }
-            const Utf8Character c =
-                decodeUtf8Character(reinterpret_cast<const char*>(in), static_cast<size_t>(end - in));
+            const Utf8Character c = decodeUtf8Character(reinterpret_cast<const char*>(in),
+                                                        static_cast<size_t>(end - in));
             if (c.length == 0) return 0;
             in += c.length;
             const int stored = cp437ByteOf(c.cp);
@@ -121,7 +121,8 @@ size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storag
     writeLittleEndian16(storage.image + 2, static_cast<uint16_t>(lines));
     writeLittleEndian16(storage.image + 4, static_cast<uint16_t>(IMAGE_HEADER_SIZE + textLength));
     uint8_t* table = out + written;
-    for (uint32_t i = 0; i < lines; ++i, table += 2) writeLittleEndian16(table, storage.lineStarts[i]);
+    for (uint32_t i = 0; i < lines; ++i, table += 2)
+        writeLittleEndian16(table, storage.lineStarts[i]);
     return size;
 }
 

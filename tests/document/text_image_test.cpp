@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,8 +46,9 @@ void expectSameAsTool(const std::string& text, const std::string& what) {
     // first; the front leaves every CR not right before an LF to the tool.
     if (!front && tool && text.find("\r") != std::string::npos) return;
     EXPECT_EQ(front.has_value(), tool.has_value())
-        << what << (tool ? ": the tool makes an image, the front not"
-                         : ": the front makes an image the tool would not");
+        << what
+        << (tool ? ": the tool makes an image, the front not"
+                 : ": the front makes an image the tool would not");
     if (front && tool) {
         EXPECT_EQ(*front, *tool) << what;
     }
@@ -96,7 +97,8 @@ TEST(TextImage, AgreesWithTheToolOnEachKindOfText) {
         {"lone CR", "a\rb\n", false},
         {"CR at the end", "a\r", false},
         {"CR CR LF", "a\r\r\n", false},
-        {"near forms", "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x94 \xE2\x80\xA6 \xE2\x82\xAC\n", true},
+        {"near forms", "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x94 \xE2\x80\xA6 \xE2\x82\xAC\n",
+         true},
         {"near forms of nothing", "soft\xC2\xADhyphen\xE2\x80\x8B\n", true},
         {"near forms not ASCII", "\xE2\x8B\x85 \xE2\x9C\x93\n", true},
         {"byte order marks, twice", "\xEF\xBB\xBF\xEF\xBB\xBFtext\n", true},
@@ -158,8 +160,8 @@ TEST(TextImage, AgreesWithTheToolOnTheFixtures) {
         expectSameAsTool(text, entry.path().filename().string());
         if (frontImage(text)) ++shown;
         for (size_t cut = 1; cut < text.size(); cut += 1 + text.size() / 13)
-            expectSameAsTool(text.substr(0, cut), entry.path().filename().string() + " cut at " +
-                                                      std::to_string(cut));
+            expectSameAsTool(text.substr(0, cut),
+                             entry.path().filename().string() + " cut at " + std::to_string(cut));
     }
     // The fixtures hold documents of both kinds.
     EXPECT_GT(shown, 0);
@@ -171,10 +173,26 @@ TEST(TextImage, AgreesWithTheToolOnTheFixtures) {
 TEST(TextImage, AgreesWithTheToolOnRandomTexts) {
     // The first SHOWABLE pieces make texts the front shows, but for the
     // lone CR (piece 5).
-    const std::vector<std::string> pieces = {
-        "a", "~", " ", "\n", "\r\n", "\r", "\t", "\xC3\xA9", "\xE2\x95\x90", "\xE2\x80\x9C",
-        "\xC2\xAD", "\xEF\xBB\xBF", "\xE2\x8B\x85", "\xE4\xB8\xAD", "\xC3", "\x80",
-        "\xE2\x99\xAA", "\xF0\x9F\x98\x80", "\xF4\x90\x80\x80", std::string(1, '\0')};
+    const std::vector<std::string> pieces = {"a",
+                                             "~",
+                                             " ",
+                                             "\n",
+                                             "\r\n",
+                                             "\r",
+                                             "\t",
+                                             "\xC3\xA9",
+                                             "\xE2\x95\x90",
+                                             "\xE2\x80\x9C",
+                                             "\xC2\xAD",
+                                             "\xEF\xBB\xBF",
+                                             "\xE2\x8B\x85",
+                                             "\xE4\xB8\xAD",
+                                             "\xC3",
+                                             "\x80",
+                                             "\xE2\x99\xAA",
+                                             "\xF0\x9F\x98\x80",
+                                             "\xF4\x90\x80\x80",
+                                             std::string(1, '\0')};
     constexpr size_t SHOWABLE = 13;
     std::mt19937 random(20261225);
     for (int round = 0; round < 20000; ++round) {

@@ -37,8 +37,7 @@ TEST(FrontProgram, ViewOfEveryFixtureIsTheTools) {
         if (!entry.is_regular_file()) continue;
         const std::string path = entry.path().string();
         SCOPED_TRACE(path);
-        expectSameResult(runProgram({FRONT, "view", path}), runProgram({TOOL, "view", path}),
-                         path);
+        expectSameResult(runProgram({FRONT, "view", path}), runProgram({TOOL, "view", path}), path);
     }
 }
 
@@ -83,8 +82,7 @@ TEST_F(FrontProgramTest, EveryOtherCommandIsTheTools) {
         std::vector<std::string> tool = {TOOL};
         front.insert(front.end(), command.begin(), command.end());
         tool.insert(tool.end(), command.begin(), command.end());
-        expectSameResult(runProgram(front, dir_.string()), runProgram(tool, dir_.string()),
-                         line);
+        expectSameResult(runProgram(front, dir_.string()), runProgram(tool, dir_.string()), line);
     }
     // Standard input reaches the tool whole.
     ProgramOptions options{dir_.string(), "From standard input\n", 30};
