@@ -18,9 +18,9 @@ namespace {
 
 using namespace selfdoc;
 
-// The largest source whose image can fit one segment: three UTF-8 bytes
-// for each stored byte, and a byte order mark. A longer file is the tool's
-// to refuse.
+// Room for any source whose image fits one segment, three UTF-8 bytes for
+// each stored byte and a byte order mark, unless characters that show as
+// nothing fill it: a longer file is left to the tool.
 constexpr size_t SOURCE_ROOM = 3 * MAX_TEXT_LENGTH + 3;
 
 char source[SOURCE_ROOM + 1];
@@ -78,7 +78,7 @@ int runTool(char** argv) {
     }
     self[n] = '\0';
     const char* const tails[] = {TOOL_BESIDE, TOOL_INSTALLED};
-    char tool[sizeof self + sizeof TOOL_INSTALLED];
+    char tool[sizeof self + sizeof TOOL_INSTALLED] = "";
     int error = ENOENT;
     for (const char* tail : tails) {
         if (!besideProgram(self, tail, tool, sizeof tool)) continue;
