@@ -9,7 +9,10 @@ screen in an 80 x 25 pseudo-terminal, and to the end of the plain text
 through a pipe, for `selfdoc view DOCUMENT`, for the program of this
 machine's stub, for each --baseline program (made the same way from
 another stub, such as the dynamic stub of an older selfdoc), and for
-`less` showing the same text, with each one's median against less's.
+`less` showing the same text, with each one's median against less's, and
+`selfdoc view`'s against the built program's. Last, what the front
+program adds to a command it hands to the tool (`--version`, with and
+without the front).
 first_screen.cpp, compiled on the way, does the timing.
 
     stub_bench.py --build build/release [--document docs/manual.txt]
@@ -166,6 +169,13 @@ def main():
         if medians.get("selfdoc view") and medians.get(native):
             print("selfdoc view's first screen = %.2f x the %s program's (medians)" % (
                 medians["selfdoc view"] / medians[native], native))
+        # What the front program costs the commands it hands to the tool.
+        tool = os.path.join(bin_dir, "selfdoc-tool")
+        if os.path.exists(tool):
+            print("\nhanded to the tool, to the end of the output through a pipe:")
+            for label, command in (("selfdoc --version", [selfdoc, "--version"]),
+                                   ("selfdoc-tool --version", [tool, "--version"])):
+                print("%-22s %s" % (label, timed(timer, arguments.runs, command, piped=True)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0

@@ -50,12 +50,36 @@ constexpr bool cp437ReverseIsUnique() {
 }
 static_assert(cp437ReverseIsUnique(), "each glyph must stand for one byte only");
 
+// The bytes of U+2500 to U+25FF (box drawing, blocks, shapes), the
+// characters a document most often has outside ASCII, for a lookup
+// without a search; 0 where code page 437 lacks the character (no glyph of
+// that range is byte 0).
+struct Cp437BoxTable {
+    static constexpr char32_t FIRST = 0x2500;
+    static constexpr int SIZE = 0x100;
+    uint8_t bytes[SIZE];
+};
+
+constexpr Cp437BoxTable makeCp437BoxTable() {
+    Cp437BoxTable table{};
+    for (const Cp437ReverseEntry& e : CP437_REVERSE.entries)
+        if (e.cp >= Cp437BoxTable::FIRST && e.cp < Cp437BoxTable::FIRST + Cp437BoxTable::SIZE)
+            table.bytes[e.cp - Cp437BoxTable::FIRST] = e.byte;
+    return table;
+}
+
+inline constexpr Cp437BoxTable CP437_BOX = makeCp437BoxTable();
+
 // The byte a document written in Unicode stores for `cp`, or -1 when code
 // page 437 has no such character. U+0000-U+007F are their own bytes (TAB
 // stays 0x09, NUL 0x00); the glyphs of the control bytes 0x01-0x1F and 0x7F
 // are those bytes; U+0020 is 0x20, never 0x00.
 constexpr int cp437ByteOf(char32_t cp) {
     if (cp < 0x80) return static_cast<int>(cp);
+    if (cp >= Cp437BoxTable::FIRST && cp < Cp437BoxTable::FIRST + Cp437BoxTable::SIZE) {
+        const uint8_t byte = CP437_BOX.bytes[cp - Cp437BoxTable::FIRST];
+        return byte == 0 ? -1 : byte;
+    }
     int low = 0;
     int high = Cp437ReverseTable::SIZE;
     while (low < high) {
