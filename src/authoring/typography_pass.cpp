@@ -9,6 +9,7 @@ TypographyPass convertTypography(std::string_view document) {
     int column = 1;     // of the source
     int outColumn = 1;  // of the converted line
     bool inStep = true;
+    bool afterInvalid = false;  // the last bytes copied are not UTF-8
     pass.text.reserve(document.size());
     pass.map.startLine();
     pass.map.mark(1, {1, 1});
@@ -19,6 +20,7 @@ TypographyPass convertTypography(std::string_view document) {
             pass.map.startLine();
             pass.map.mark(1, {line, 1});
             inStep = true;
+            afterInvalid = false;
             continue;
         }
         // ASCII, most of any document, has its own form: a run of it is
@@ -34,13 +36,20 @@ TypographyPass convertTypography(std::string_view document) {
             const int run = static_cast<int>(end - i);
             column += run, outColumn += run;
             i = end;
+            afterInvalid = false;
             continue;
         }
         const Utf8Character c = decodeCharacter(document.substr(i));
         // A byte order mark at the very start is no character of the text.
         const bool byteOrderMark = i == 0 && c.cp == 0xFEFF;
-        const std::optional<std::string_view> form =
+        std::optional<std::string_view> form =
             c.length == 0 || byteOrderMark ? std::nullopt : nearForm(c.cp);
+        // Bytes that are not UTF-8 stay for the conversion to report; a
+        // character of nothing removed right after them could join them
+        // with the bytes that follow into a character the file does not
+        // hold ("\xC3", a soft hyphen, "\xA9" would read as é).
+        if (form && form->empty() && afterInvalid) form.reset();
+        afterInvalid = c.length == 0;
         const size_t length = c.length == 0 ? 1 : c.length;
         if (!form) {
             if (!inStep) pass.map.mark(outColumn, {line, column});
