@@ -153,9 +153,9 @@ set_property(TARGET selfdoc_stub APPEND PROPERTY LINK_DEPENDS ${src}/terminal/st
 if(SELFDOC_FRONT)
   selfdoc_static_terminal_program(selfdoc_front selfdoc
     ${src}/document/text_image.cpp ${src}/front/front_command.cpp ${src}/front/front_main.cpp)
-  # Its size is no program's: code for speed.
-  target_compile_options(selfdoc_front PRIVATE -O2)
-  target_link_options(selfdoc_front PRIVATE -O2)
+  # Its size is no program's: code for speed, as the tool's.
+  target_compile_options(selfdoc_front PRIVATE -O3)
+  target_link_options(selfdoc_front PRIVATE -O3)
 endif()
 
 if(selfdoc_libc STREQUAL "musl")
