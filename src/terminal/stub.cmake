@@ -8,7 +8,9 @@
 #
 # Makes SELFDOC_STUB_OUTPUT_DIRECTORY/stub-TARGET, TARGET being the
 # machine's target name (linux-x86_64, linux-aarch64, linux-armhf,
-# linux-i686).
+# linux-i686), and with -DSELFDOC_FRONT=ON (the native machine's build) the
+# front program SELFDOC_STUB_OUTPUT_DIRECTORY/selfdoc, a static program of
+# the same kind (src/front).
 
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
   OUTPUT_VARIABLE selfdoc_machine OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
