@@ -22,10 +22,14 @@ TEST(TypographyPass, RemovesCharactersOfNothingButNeverJoinsBrokenBytes) {
         {"soft hyphen", "soft\xC2\xADhyphen\n", "softhyphen\n", true},
         {"zero-width space between letters", "a\xE2\x80\x8B\xC3\xA9\n", "a\xC3\xA9\n", true},
         {"lead byte, soft hyphen, continuation", "\xC3\xC2\xAD\xA9\n", "\xC3\xC2\xAD\xA9\n", false},
-        {"broken start, then a byte order mark",
-         "\xEF\xBB\xEF\xBB\xBF\xBF\xEF\xBB\xBF", "\xEF\xBB\xEF\xBB\xBF\xBF\xEF\xBB\xBF", false},
-        {"a letter between the broken byte and the soft hyphen", "\xC3" "a\xC2\xAD\xA9\n",
-         "\xC3" "a\xA9\n", false},
+        {"broken start, then a byte order mark", "\xEF\xBB\xEF\xBB\xBF\xBF\xEF\xBB\xBF",
+         "\xEF\xBB\xEF\xBB\xBF\xBF\xEF\xBB\xBF", false},
+        {"a letter between the broken byte and the soft hyphen",
+         "\xC3"
+         "a\xC2\xAD\xA9\n",
+         "\xC3"
+         "a\xA9\n",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -24,11 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (front != 0) {
         if (!tool.ok()) fuzz::fail("the front made an image of a text the tool refuses");
         if (tool.image.size() != front)
-            fuzz::fail("the front's image differs in size from the tool's", static_cast<long>(front),
-                       static_cast<long>(tool.image.size()));
+            fuzz::fail("the front's image differs in size from the tool's",
+                       static_cast<long>(front), static_cast<long>(tool.image.size()));
         for (size_t i = 0; i < front; ++i)
             if (storage->image[i] != tool.image[i])
-                fuzz::fail("the front's image differs from the tool's at byte", static_cast<long>(i));
+                fuzz::fail("the front's image differs from the tool's at byte",
+                           static_cast<long>(i));
     } else if (tool.ok() && text.find('\r') == std::string::npos) {
         fuzz::fail("the front left to the tool a text without a CR that the tool shows");
     }
