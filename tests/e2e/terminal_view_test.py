@@ -437,13 +437,11 @@ def case_stdin_at_eof(selfdoc, fixtures):
         expect_screen(session, selfdoc, document, [])
         pid = session.viewer_pid()
         session.tmux("kill-session")
+        # process_state reads /proc once: the process may go at any moment.
         end = time.monotonic() + DEADLINE
-        while time.monotonic() < end and os.path.exists("/proc/%d" % pid):
-            state = open("/proc/%d/stat" % pid).read().split(") ")[-1][0] if os.path.exists("/proc/%d" % pid) else ""
-            if state == "Z":
-                break
+        while time.monotonic() < end and process_state(pid) not in ("", "Z"):
             time.sleep(0.02)
-        if os.path.exists("/proc/%d" % pid) and open("/proc/%d/stat" % pid).read().split(") ")[-1][0] != "Z":
+        if process_state(pid) not in ("", "Z"):
             raise Failure("the viewer still runs after its terminal closed")
     finally:
         session.stop()
