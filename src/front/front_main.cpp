@@ -6,12 +6,14 @@
 // which runs in its place with the same arguments.
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "document/text_image.h"
 #include "front/front_command.h"
 #include "posix/error_text.h"
+#include "posix/read_file.h"
 #include "terminal/show_document.h"
 
 namespace {
@@ -23,21 +25,13 @@ using namespace selfdoc;
 // nothing fill it: a longer file is left to the tool.
 constexpr size_t SOURCE_ROOM = 3 * MAX_TEXT_LENGTH + 3;
 
-char source[SOURCE_ROOM + 1];
+char source[SOURCE_ROOM];
 TextImageStorage storage;
 
-// Reads the regular file `fd` whole into `source`; answers its length, or
-// -1 when it cannot, or does not fit.
-long readSource(int fd) {
-    size_t length = 0;
-    while (length < sizeof source) {
-        const ssize_t n = read(fd, source + length, sizeof source - length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) return static_cast<long>(length);
-        length += static_cast<size_t>(n);
-    }
-    return -1;
+void takeSource(void* length, const char* bytes, size_t count) {
+    size_t& used = *static_cast<size_t*>(length);
+    memcpy(source + used, bytes, count);
+    used += count;
 }
 
 // Shows the plain-text document at `path` and sets `status`, or answers
@@ -54,11 +48,12 @@ bool viewPlainDocument(const char* path, int& status) {
     if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
     const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
-    long length = -1;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) length = readSource(fd);
+    size_t length = 0;
+    bool whole = false;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        whole = readDescriptorInPieces(fd, sizeof source, takeSource, &length).ok();
     close(fd);
-    if (length < 0) return false;
-    if (layoutTextImage(source, static_cast<size_t>(length), storage) == 0) return false;
+    if (!whole || layoutTextImage(source, length, storage) == 0) return false;
     // The write-out never turns the author's file into the stored text.
     const FileIdentity file{info.st_dev, info.st_ino};
     status = showDocument(DocumentImage(storage.image), header, "selfdoc", &file) == 0 ? 0 : 1;

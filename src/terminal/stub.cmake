@@ -154,10 +154,12 @@ set_property(TARGET selfdoc_stub APPEND PROPERTY LINK_DEPENDS ${src}/terminal/st
 # itself and hands every other command to the tool, selfdoc-tool.
 if(SELFDOC_FRONT)
   selfdoc_static_terminal_program(selfdoc_front selfdoc
-    ${src}/document/text_image.cpp ${src}/front/front_command.cpp ${src}/front/front_main.cpp)
-  # Its size is no program's: code for speed, as the tool's.
+    ${src}/document/text_image.cpp ${src}/posix/read_file.cpp ${src}/front/front_command.cpp
+    ${src}/front/front_main.cpp)
+  # Its size is no program's: code for speed, as the tool's (its link
+  # optimised in parallel).
   target_compile_options(selfdoc_front PRIVATE -O3)
-  target_link_options(selfdoc_front PRIVATE -O3)
+  target_link_options(selfdoc_front PRIVATE -O3 -flto=auto)
 endif()
 
 if(selfdoc_libc STREQUAL "musl")
