@@ -1,5 +1,6 @@
 // What selfdoc carries to write a web page: the web program's module and
-// the page's template, script and style. Generated at build time.
+// the page's template, its scripts (the viewer's and the one that runs
+// while it loads) and its style. Generated at build time.
 #pragma once
 
 #include <stdint.h>
@@ -15,5 +16,6 @@ extern const WebAsset WEB_MODULE;
 extern const WebAsset WEB_PAGE;
 extern const WebAsset WEB_SCRIPT;
 extern const WebAsset WEB_STYLE;
+extern const WebAsset WEB_LOADING;
 
 }  // namespace selfdoc

@@ -337,6 +337,7 @@ WebPageResult writeWebPage(const std::vector<uint8_t>& image, const HeaderText& 
     }
     const std::vector<std::pair<std::string, std::string>> parts = {
         {"TITLE", escapeHtml(pageTitle(header))},
+        {"LOADING", compact(assetText(WEB_LOADING), "//")},
         {"STYLE", compact(assetText(WEB_STYLE), "/*")},
         {"TEXT", annotatedText(image)},
         {"DATA", pageData(header, image, module)},

@@ -14,7 +14,93 @@
         "#5ff", "#f55", "#f5f", "#ff5", "#fff"
     ];
     const $ = (id) => document.getElementById(id);
-    const data = JSON.parse($("data").textContent);
+    const FALLBACK_TEXT = " Here is the document's text.";
+    // A part of the page that does not read as selfdoc wrote it, and what
+    // the page shows instead of the viewer.
+    class Damage extends Error {
+        constructor(message, shown = FALLBACK_TEXT) {
+            super(message);
+            this.shown = shown;
+        }
+    }
+    let state = "loading";  // then "waiting", "running", "ended" or "failed"
+    let readyResolve;
+    const ready = new Promise((resolve) => {
+        readyResolve = resolve;
+    });
+
+    // The viewer cannot start: the page shows the document's text at its top,
+    // with a sentence saying why, and nothing that looks like it works.
+    function fallBack(sentence) {
+        state = "failed";
+        if ($("viewer")) $("viewer").hidden = true;
+        document.documentElement.className = "";
+        let note = $("fallback");
+        if (!note) {
+            note = document.createElement("p");
+            note.className = "note";
+            note.id = "fallback";
+            document.body.prepend(note);
+        }
+        note.textContent = sentence;
+        note.hidden = false;
+        window.scrollTo(0, 0);
+    }
+    const fallBackDamaged = (damage) => fallBack(
+        `This page is damaged: ${damage.message}, so its viewer cannot start.${damage.shown}`);
+
+    // The page's data and elements, checked for whatever the viewer would
+    // trip over: a Damage names the part that is not as selfdoc wrote it.
+    const isObject = (value) =>
+        value !== null && typeof value === "object" && !Array.isArray(value);
+    const isByte = (value) => Number.isInteger(value) && value >= 0 && value <= 0xFF;
+    const isKey = (value) => Array.isArray(value) && value.length === 2 && value.every(isByte);
+    const isTable = (value, isEntry) => isObject(value) && Object.values(value).every(isEntry);
+    // The commands the wheel and swipes send, by their names.
+    const SENT_COMMANDS = ["Up", "Down", "PgUp", "PgDn", "Left", "Right"];
+    function checkedData() {
+        const ids = ["text", "viewer", "screen", "message", "keys", "more", "typing", "print"];
+        for (const id of ids) {
+            if (!$(id))
+                throw new Damage(`it has no element with the id "${id}"`,
+                    id === "text" ? " Here is what it holds." : FALLBACK_TEXT);
+        }
+        let data;
+        try {
+            data = JSON.parse($("data").textContent);
+        } catch {
+            throw new Damage("its viewer's data is damaged");
+        }
+        if (!isObject(data)) throw new Damage("its viewer's data is damaged");
+        if (typeof data.glyphs !== "string" || Array.from(data.glyphs).length !== 256)
+            throw new Damage("its glyph table is damaged");
+        const keys = data.keys;
+        const commands = isObject(keys) && Array.isArray(keys.commands) ? keys.commands : null;
+        const isCommand = (command) => Array.isArray(command) && command.length === 2 &&
+            typeof command[0] === "string" && isKey(command[1]);
+        if (!commands || !commands.every(isCommand) ||
+            !SENT_COMMANDS.every((name) => commands.some(([command]) => command === name)) ||
+            !isTable(keys.codes, isByte) || !isTable(keys.keypad, isByte) ||
+            !isTable(keys.moves, isByte) || !isTable(keys.field, isKey) ||
+            !keys.field.Enter || !keys.field.Backspace || !isByte(keys.f1) ||
+            !isByte(keys.shiftF1) || !Array.isArray(keys.characters) ||
+            keys.characters.length !== 0x7F - 0x20 || !keys.characters.every(isByte))
+            throw new Damage("its key tables are damaged");
+        const isLabel = (label) => Array.isArray(label) && label.length === 2 &&
+            /^F([1-9]|10)$/.test(label[0]) && typeof label[1] === "string";
+        if (!Array.isArray(data.labels) || !data.labels.every(isLabel))
+            throw new Damage("its key bar's labels are damaged");
+        return data;
+    }
+    let data;
+    try {
+        data = checkedData();
+    } catch (error) {
+        fallBackDamaged(error);
+        window.selfdoc = {ready, state};
+        readyResolve();
+        return;
+    }
     const GLYPHS = Array.from(data.glyphs);
     // The byte of each glyph; a blank reads as the space, never as NUL.
     const BYTE_OF = new Map();
@@ -130,7 +216,6 @@
 
     let program = null;  // the module's exports
     let memory = null;
-    let state = "loading";  // then "waiting", "running", "ended" or "failed"
     const queue = [];
     let rewinding = false;
     let unwindStack = 0;
@@ -295,35 +380,12 @@
         for (const button of $("keys").querySelectorAll("button")) button.disabled = true;
     }
 
-    // The viewer cannot start: the page shows the document's text at its top,
-    // with a sentence saying why, and nothing that looks like it works.
-    function fallBack(sentence) {
-        state = "failed";
-        $("viewer").hidden = true;
-        document.documentElement.className = "";
-        const note = document.createElement("p");
-        note.className = "note";
-        note.id = "fallback";
-        note.textContent = sentence;
-        $("text").before(note);
-        window.scrollTo(0, 0);
-    }
-
-    const FALLBACK_TEXT = " Here is the document's text.";
     // What a browser lacks that the viewer needs, or null.
     function missingFeature() {
         if (typeof WebAssembly !== "object") return "WebAssembly";
         if (typeof DecompressionStream !== "function") return "DecompressionStream";
         return null;
     }
-
-    let readyResolve;
-    const ready = new Promise((resolve) => {
-        readyResolve = resolve;
-    });
-
-    // A part of the page that does not read as selfdoc wrote it.
-    class Damage extends Error {}
 
     // The viewer's program, inflated; a Damage when its bytes are not whole.
     async function moduleBytes() {
@@ -344,12 +406,13 @@
         return hexBytes(data.header);
     }
 
+    // Starts the viewer; the page shows its screen, in place of the text,
+    // only once the viewer has drawn it.
     async function start() {
         const missing = missingFeature();
         if (missing) {
             fallBack(`This browser cannot run the viewer of this document (it lacks ${missing}).` +
                 FALLBACK_TEXT);
-            readyResolve();
             return;
         }
         try {
@@ -375,17 +438,19 @@
                 throw new Damage(String.fromCharCode(...bytes.slice(0, bytes.indexOf(0))));
             }
         } catch (error) {
-            fallBack(`This page is damaged: ${error.message}, so its viewer cannot start.` +
-                FALLBACK_TEXT);
-            readyResolve();
+            fallBackDamaged(
+                error instanceof Damage ? error : new Damage("its viewer's program is damaged"));
+            return;
+        }
+        buildKeyBar();
+        run();
+        if (state === "failed") {
+            fallBack($("message").textContent + "." + FALLBACK_TEXT);
             return;
         }
         $("viewer").hidden = false;
         document.documentElement.classList.add("viewing");
-        buildKeyBar();
-        run();
         fit();
-        readyResolve();
     }
 
     // What the page shows after a key: the note after Esc, the device's
@@ -606,5 +671,9 @@
         },
         cellSize,
     };
-    start();
+    // Whatever else stops it, the page keeps to its text.
+    start()
+        .catch((error) =>
+            fallBack(`The viewer could not start (${error.message}).${FALLBACK_TEXT}`))
+        .finally(readyResolve);
 })();

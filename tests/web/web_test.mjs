@@ -645,62 +645,178 @@ async function wheelCase() {
     });
 }
 
-// A page damaged in its text, its header or its program, or a browser
-// without WebAssembly or DecompressionStream: the document's text at the
-// top of the page, a sentence saying why, no viewer and no buttons.
-const FALLBACKS = [
-    ["a character outside code page 437 in the text",
-     (html) => html.replace("Getting started", "Getting \u{1F600}started"), null,
-     /^This page is damaged: its text holds a character outside code page 437, so its viewer cannot start\. Here is the document's text\.$/],
-    ["a damaged header", (html) => html.replace(/"header":"[0-9A-F]{4}/, "\"header\":\"ZZ"), null,
-     /^This page is damaged: its header line is damaged, so/],
-    ["a damaged program", (html) => html.replace(/"module":"(.{200})(.)/, (all, head, c) => `"module":"${head}${c === "A" ? "B" : "A"}`), null,
-     /^This page is damaged: its viewer's program is damaged, so/],
-    ["no DecompressionStream", (html) => html, () => { delete window.DecompressionStream; },
-     /^This browser cannot run the viewer of this document \(it lacks DecompressionStream\)\. Here is the document's text\.$/],
-    ["no WebAssembly", (html) => html, () => { delete window.WebAssembly; },
-     /^This browser cannot run the viewer of this document \(it lacks WebAssembly\)\./],
-];
-async function assertFallback(page, what, sentence, expectedText) {
-    await page.evaluate(() => window.selfdoc.ready);
-    assert.equal(await page.evaluate(() => window.selfdoc.state), "failed", what);
-    const shown = await page.evaluate(() => {
-        const note = document.getElementById("fallback"), text = document.getElementById("text");
-        const visible = (element) => element && element.getClientRects().length > 0 &&
-            getComputedStyle(element).visibility !== "hidden";
-        return {
-            note: note ? note.textContent : null,
-            noteTop: note ? note.getBoundingClientRect().top : null,
-            textTop: text.getBoundingClientRect().top,
-            text: text.innerText,
-            buttons: Array.from(document.querySelectorAll("button")).filter(visible).length,
-            viewer: visible(document.getElementById("viewer")),
-        };
-    });
-    assert.match(shown.note || "", sentence, `${what}: the sentence`);
-    assert.ok(shown.noteTop < 40 && shown.textTop < 150, `${what}: at the top of the page`);
-    assert.equal(shown.buttons, 0, `${what}: no buttons`);
-    assert.equal(shown.viewer, false, `${what}: no viewer`);
-    if (expectedText) assert.equal(shown.text, expectedText, `${what}: the text`);
+// Runs `check` on every case, then fails with every case that failed.
+async function eachCase(cases, check) {
+    const failures = [];
+    for (const item of cases) {
+        try {
+            await check(item);
+        } catch (error) {
+            failures.push(error.message);
+        }
+    }
+    if (failures.length > 0) throw new Error(failures.join("\n\n"));
 }
+
+// Damaged pages, each a function of the page's HTML that gives the damaged
+// page, the sentence it must show and how much of the document's text it
+// must show with it ("whole", "part" or null where the damage is in the
+// text itself). A page cut short shows what its cut left of it: the text
+// alone when the cut lands in it, the whole text when it lands in the
+// viewer's data or its script.
+const damagedSentence = (why) => new RegExp(
+    `^This page is damaged: ${why}, so its viewer cannot start\\. Here is the document's text\\.$`);
+const CUT_IN_TEXT =
+    /^This page is damaged: it ends inside the document's text, so its viewer cannot start\. Here is the part of the text it holds\.$/;
+const CUT_IN_DATA = damagedSentence("it ends before its viewer's script");
+const CUT_IN_SCRIPT = damagedSentence("its viewer's script is cut short or damaged");
+function cutAfter(html, length) {
+    const bytes = Buffer.from(html);
+    const end = (tag) => bytes.indexOf(tag) + Buffer.byteLength(tag);
+    const landing = length < end("<script type=\"application/json\" id=\"data\">") ?
+        {sentence: CUT_IN_TEXT, text: "part"} :
+        length < bytes.lastIndexOf("<script>\n") + "<script>".length ?
+        {sentence: CUT_IN_DATA, text: "whole"} :
+        {sentence: CUT_IN_SCRIPT, text: "whole"};
+    return {page: bytes.subarray(0, length), ...landing};
+}
+// The page with its data's JSON text for `key` given by `change` (of its value's JSON text).
+const changeData = (html, key, change) => html.replace(
+    new RegExp(`"${key}":("(?:[^"\\\\]|\\\\.)*"|\\{.*?\\}\\}|\\[.*?\\]\\])`),
+    (all, value) => change(`"${key}":`, value));
+const glyphsKept = (keep) => (html) => ({
+    page: changeData(html, "glyphs", (name, value) => name + JSON.stringify(keep(Array.from(JSON.parse(value))).join(""))),
+    sentence: damagedSentence("its glyph table is damaged"),
+    text: "whole",
+});
+const DAMAGES = [
+    ...[0.2, 0.4, 0.6, 0.8, 0.9, 0.99].map((fraction) => [
+        `the page cut at ${fraction * 100} %`, (html) => cutAfter(html, Math.floor(Buffer.byteLength(html) * fraction))]),
+    ["the page without its last 335 bytes", (html) => cutAfter(html, Buffer.byteLength(html) - 335)],
+    ["the page cut between its script and its end tag",
+     (html) => cutAfter(html, Buffer.from(html).lastIndexOf("</script>"))],
+    ["one character removed from the data's JSON",
+     (html) => ({page: html.replace("\",\"header\":", "\"\"header\":"), sentence: damagedSentence("its viewer's data is damaged"), text: "whole"})],
+    ["one character removed from the program",
+     (html) => ({page: html.replace(/("module":".{300})./, "$1"), sentence: damagedSentence("its viewer's program is damaged"), text: "whole"})],
+    ["one glyph removed from the glyph table", glyphsKept((glyphs) => [...glyphs.slice(0, 100), ...glyphs.slice(101)])],
+    ["a glyph table cut down to 128 glyphs", glyphsKept((glyphs) => glyphs.slice(0, 128))],
+    ["no glyph table",
+     (html) => ({page: changeData(html, "glyphs", () => "\"nothing\":0"), sentence: damagedSentence("its glyph table is damaged"), text: "whole"})],
+    ["keys: null",
+     (html) => ({page: changeData(html, "keys", () => "\"keys\":null"), sentence: damagedSentence("its key tables are damaged"), text: "whole"})],
+    ["a key table without the command keys",
+     (html) => ({page: html.replace("\"commands\":", "\"others\":"), sentence: damagedSentence("its key tables are damaged"), text: "whole"})],
+    ["labels that are not pairs",
+     (html) => ({page: changeData(html, "labels", () => "\"labels\":[1]"), sentence: damagedSentence("its key bar's labels are damaged"), text: "whole"})],
+    ["no #text",
+     (html) => ({page: html.replace("<pre id=\"text\">", "<pre>"),
+                 sentence: /^This page is damaged: it has no element with the id "text", so its viewer cannot start\. Here is what it holds\.$/,
+                 text: "whole"})],
+    ["a character outside code page 437 in the text",
+     (html) => ({page: html.replace("Getting started", "Getting \u{1F600}started"),
+                 sentence: damagedSentence("its text holds a character outside code page 437"), text: null})],
+    ["a damaged header",
+     (html) => ({page: html.replace(/"header":"[0-9A-F]{4}/, "\"header\":\"ZZ"), sentence: damagedSentence("its header line is damaged"), text: "whole"})],
+    ["a damaged program",
+     (html) => ({page: html.replace(/"module":"(.{200})(.)/, (all, head, c) => `"module":"${head}${c === "A" ? "B" : "A"}`),
+                 sentence: damagedSentence("its viewer's program is damaged"), text: "whole"})],
+];
+// A browser without what the viewer needs, or whose run of the viewer's
+// program traps at once: the same, with the whole text.
+const BROWSER_FAULTS = [
+    ["a program that stops as it starts", () => {
+        const instantiate = WebAssembly.instantiate;
+        WebAssembly.instantiate = async (...args) => {
+            const {instance} = await instantiate(...args);
+            const webRun = () => {
+                throw new Error("unreachable");
+            };
+            return {instance: {exports: {...instance.exports, webRun}}};
+        };
+    }, /^The viewer stopped: unreachable\. Here is the document's text\.$/],
+    ["no DecompressionStream", () => { delete window.DecompressionStream; },
+     /^This browser cannot run the viewer of this document \(it lacks DecompressionStream\)\. Here is the document's text\.$/],
+    ["no WebAssembly", () => { delete window.WebAssembly; },
+     /^This browser cannot run the viewer of this document \(it lacks WebAssembly\)\. Here is the document's text\.$/],
+];
+
+// Each damage, as a page of `html` written into `folder`: its name and file
+// and what it must show.
+function damagedPages(html, folder) {
+    return DAMAGES.map(([what, damage], i) => {
+        const {page, sentence, text} = damage(html);
+        assert.notEqual(Buffer.from(page).toString(), html, `${what}: the page is damaged`);
+        const file = path.join(folder, `damaged-${i}.html`);
+        fs.writeFileSync(file, page);
+        return {what, file, sentence, text};
+    });
+}
+
+// A damaged page in Chromium, and each browser that lacks what the viewer
+// needs: the document's text at the top of the page, readable, a sentence
+// saying why, no viewer and no buttons.
 async function damagedCase() {
     const file = documentPath("long");
-    const page = buildPage("long", file);
-    const html = fs.readFileSync(page, "utf8");
+    const html = fs.readFileSync(buildPage("long", file), "utf8");
     const plain = run(["view", file]);
     await withBrowser(async (browser) => {
-        for (const [what, damage, before, sentence] of FALLBACKS) {
+        const pages = [
+            ...damagedPages(html, work),
+            ...BROWSER_FAULTS.map(([what, before, sentence]) =>
+                ({what, before, file: buildPage("long", file), sentence, text: "whole"})),
+        ];
+        await eachCase(pages, async ({what, before, file: damaged, sentence, text}) => {
             const context = await browser.newContext();
-            if (before) await context.addInitScript(before);
-            const damaged = path.join(work, "damaged.html");
-            fs.writeFileSync(damaged, damage(html));
-            assert.equal(damage(html) !== html, !before, `${what}: the page is damaged`);
-            const shown = await context.newPage();
-            await shown.goto(pathToFileURL(damaged).href);
-            await assertFallback(shown, what, sentence, before ? plain : null);
-            await context.close();
-        }
+            try {
+                if (before) await context.addInitScript(before);
+                const page = await context.newPage();
+                await page.goto(pathToFileURL(damaged).href);
+                assertFallbackShown(await page.evaluate(fallbackShown), what, sentence, text, plain);
+            } finally {
+                await context.close();
+            }
+        });
     });
+}
+
+// In a page whose viewer could not start: what the reader sees, once the
+// page has settled (or has not in 5 s, against a page that never does).
+async function fallbackShown() {
+    if (window.selfdoc)
+        await Promise.race([window.selfdoc.ready, new Promise((resolve) => setTimeout(resolve, 5000))]);
+    const note = document.getElementById("fallback");
+    const text = document.getElementById("text") || document.querySelector("pre");
+    const visible = (element) => !!element && element.getClientRects().length > 0 &&
+        getComputedStyle(element).visibility !== "hidden";
+    const box = text.getBoundingClientRect();
+    return {
+        state: window.selfdoc ? window.selfdoc.state : "no window.selfdoc",
+        note: visible(note) ? note.textContent : "",
+        noteTop: note ? note.getBoundingClientRect().top : null,
+        textTop: box.top,
+        textSize: [box.width, box.height],
+        text: text.innerText,
+        buttons: Array.from(document.querySelectorAll("button")).filter(visible).length,
+        viewer: visible(document.getElementById("viewer")),
+    };
+}
+// `text` says how much of `plain`, the document's text, must show: "whole",
+// "part" (its first lines, the last of them perhaps cut) or null (unchecked).
+function assertFallbackShown(shown, what, sentence, text = null, plain = "") {
+    assert.equal(shown.state, "failed", what);
+    assert.match(shown.note, sentence, `${what}: the sentence`);
+    assert.ok(shown.noteTop < 40 && shown.textTop < 150, `${what}: at the top of the page`);
+    assert.ok(shown.textSize[0] > 100 && shown.textSize[1] > 40,
+        `${what}: the text is readable, not ${shown.textSize.join(" x ")} px`);
+    assert.equal(shown.buttons, 0, `${what}: no buttons`);
+    assert.equal(shown.viewer, false, `${what}: no viewer`);
+    if (text === "whole") assert.equal(shown.text, plain, `${what}: the text`);
+    if (text === "part") {
+        const lines = shown.text.split("\n").slice(0, -1);
+        assert.ok(lines.length >= 3, `${what}: the text's first lines`);
+        assert.deepEqual(lines, plain.split("\n").slice(0, lines.length), `${what}: the text's first lines`);
+    }
 }
 
 // Every engine: the six window sizes (each an iframe of the exact size,
@@ -782,26 +898,6 @@ function rowJoins(win = window) {
     return null;
 }
 
-// In a page whose viewer could not start: what the reader sees.
-function fallbackShown() {
-    const note = document.getElementById("fallback"), text = document.getElementById("text");
-    const visible = (element) => element.getClientRects().length > 0 &&
-        getComputedStyle(element).visibility !== "hidden";
-    return {
-        state: window.selfdoc.state,
-        note: note ? note.textContent : "",
-        noteTop: note ? note.getBoundingClientRect().top : null,
-        textTop: text.getBoundingClientRect().top,
-        buttons: Array.from(document.querySelectorAll("button")).filter(visible).length,
-    };
-}
-function assertFallbackShown(shown, what, sentence) {
-    assert.equal(shown.state, "failed", what);
-    assert.match(shown.note, sentence, `${what}: the sentence`);
-    assert.ok(shown.noteTop < 40 && shown.textTop < 150, `${what}: at the top of the page`);
-    assert.equal(shown.buttons, 0, `${what}: no buttons`);
-}
-
 // The write-out's blob and name as the page hands them to the browser.
 function catchDownloads() {
     window.caught = [];
@@ -835,6 +931,8 @@ async function engineCase(engine) {
         "/nodecompression.html": withScript("delete window.DecompressionStream;"),
         "/nowasm.html": withScript("delete window.WebAssembly;"),
     };
+    const damaged = damagedPages(html, fs.mkdtempSync(path.join(work, "damaged-")));
+    for (const {file: damagedFile} of damaged) pages[`/${path.basename(damagedFile)}`] = fs.readFileSync(damagedFile);
     const server = http.createServer((request, response) => {
         const url = new URL(request.url, "http://localhost");
         const [width, height] = [url.searchParams.get("w"), url.searchParams.get("h")];
@@ -846,81 +944,87 @@ async function engineCase(engine) {
         response.end(body || "");
     });
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-    const origin = `http://127.0.0.1:${server.address().port}`;
-    const shots = process.env.SELFDOC_WEB_SCREENSHOTS;
-    const browser = await launchEngine(engine);
     try {
-        for (const [width, height] of SIZES) {
-            const size = `${width}x${height}`;
-            await browser.goto(`${origin}/frame?w=${width}&h=${height}`);
-            const layout = await browser.evaluate(`async () => ({
-                ...await (${frameLayout})(),
-                joins: (${rowJoins})(document.getElementById("f").contentWindow),
-            })`);
-            console.log(`${engine} ${size}: font ${layout.fontSize.toFixed(2)} px, layout "${layout.mode}"`);
-            if (shots) await browser.screenshot(path.join(shots, `${engine}-${size}.png`));
-            assert.equal(layout.cells, 2000, `${size}: 25 rows of 80 cells`);
-            assert.equal(layout.outside, null, `${size}: every cell inside the window`);
-            assert.deepEqual(layout.scroll, layout.window, `${size}: the page does not scroll`);
-            assert.ok(layout.pans, `${size}: every column can be reached`);
-            assert.equal(layout.joins, null, `${size}: box drawing joins`);
-            if (!PHONE_SIZES.has(size)) continue;
-            assert.ok(layout.fontSize >= 12, `${size}: glyphs of ${layout.fontSize} px`);
-            assert.ok(layout.buttons.length >= 13, `${size}: every command has its button`);
-            for (const button of layout.buttons)
-                assert.ok(button.width >= 44 && button.height >= 44,
-                    `${size}: the button ${button.name} is ${button.width} x ${button.height}`);
-        }
-
-        await browser.goto(`${origin}/page.html`);
-        await browser.evaluate("() => window.selfdoc.ready.then(() => 0)");
-        const keys = parseScript(ENGINE_KEYS);
-        for (let i = 0; i < keys.length; ++i) {
-            await browser.press(keys[i].press);
-            const expected = replay("manual", file, keys.slice(0, i + 1));
-            let shown = null;
-            for (let tries = 0; tries < 50; ++tries) {
-                shown = await browser.evaluate("() => window.selfdoc.screen()");
-                if (shown.text.join("\n") === expected.text.join("\n")) break;
-                await new Promise((resolve) => setTimeout(resolve, 20));
+        const origin = `http://127.0.0.1:${server.address().port}`;
+        const shots = process.env.SELFDOC_WEB_SCREENSHOTS;
+        const browser = await launchEngine(engine);
+        try {
+            for (const [width, height] of SIZES) {
+                const size = `${width}x${height}`;
+                await browser.goto(`${origin}/frame?w=${width}&h=${height}`);
+                const layout = await browser.evaluate(`async () => ({
+                    ...await (${frameLayout})(),
+                    joins: (${rowJoins})(document.getElementById("f").contentWindow),
+                })`);
+                console.log(`${engine} ${size}: font ${layout.fontSize.toFixed(2)} px, layout "${layout.mode}"`);
+                if (shots) await browser.screenshot(path.join(shots, `${engine}-${size}.png`));
+                assert.equal(layout.cells, 2000, `${size}: 25 rows of 80 cells`);
+                assert.equal(layout.outside, null, `${size}: every cell inside the window`);
+                assert.deepEqual(layout.scroll, layout.window, `${size}: the page does not scroll`);
+                assert.ok(layout.pans, `${size}: every column can be reached`);
+                assert.equal(layout.joins, null, `${size}: box drawing joins`);
+                if (!PHONE_SIZES.has(size)) continue;
+                assert.ok(layout.fontSize >= 12, `${size}: glyphs of ${layout.fontSize} px`);
+                assert.ok(layout.buttons.length >= 13, `${size}: every command has its button`);
+                for (const button of layout.buttons)
+                    assert.ok(button.width >= 44 && button.height >= 44,
+                        `${size}: the button ${button.name} is ${button.width} x ${button.height}`);
             }
-            assertSameScreen(shown, expected, `${engine}, after ${keys.slice(0, i + 1).map((key) => key.replay).join(" ")}`);
-        }
 
-        const hostFolder = fs.mkdtempSync(path.join(work, "host-"));
-        replay("manual", file, parseScript("T \"saved.txt\" Enter"), hostFolder);
-        await browser.goto(`${origin}/page.html`);
-        await browser.evaluate("() => window.selfdoc.ready.then(() => 0)");
-        await browser.evaluate(catchDownloads.toString());
-        for (const key of parseScript("T \"saved.txt\" Enter")) await browser.press(key.press);
-        const download = await browser.evaluate(caughtDownload.toString());
-        assert.equal(download.name, "saved.txt", `${engine}: the download's name`);
-        assert.equal(download.count, 1, `${engine}: one download`);
-        assert.deepEqual(Buffer.from(download.base64, "base64"),
-            fs.readFileSync(path.join(hostFolder, "saved.txt")), `${engine}: the download's bytes`);
-
-        const fallbacks = [["/nodecompression.html", /lacks DecompressionStream/]];
-        if (engine !== "firefox") fallbacks.push(["/nowasm.html", /lacks WebAssembly/]);
-        for (const [where, sentence] of fallbacks) {
-            await browser.goto(origin + where);
+            await browser.goto(`${origin}/page.html`);
             await browser.evaluate("() => window.selfdoc.ready.then(() => 0)");
-            assertFallbackShown(await browser.evaluate(fallbackShown.toString()), `${engine} ${where}`, sentence);
+            const keys = parseScript(ENGINE_KEYS);
+            for (let i = 0; i < keys.length; ++i) {
+                await browser.press(keys[i].press);
+                const expected = replay("manual", file, keys.slice(0, i + 1));
+                let shown = null;
+                for (let tries = 0; tries < 50; ++tries) {
+                    shown = await browser.evaluate("() => window.selfdoc.screen()");
+                    if (shown.text.join("\n") === expected.text.join("\n")) break;
+                    await new Promise((resolve) => setTimeout(resolve, 20));
+                }
+                assertSameScreen(shown, expected, `${engine}, after ${keys.slice(0, i + 1).map((key) => key.replay).join(" ")}`);
+            }
+
+            const hostFolder = fs.mkdtempSync(path.join(work, "host-"));
+            replay("manual", file, parseScript("T \"saved.txt\" Enter"), hostFolder);
+            await browser.goto(`${origin}/page.html`);
+            await browser.evaluate("() => window.selfdoc.ready.then(() => 0)");
+            await browser.evaluate(catchDownloads.toString());
+            for (const key of parseScript("T \"saved.txt\" Enter")) await browser.press(key.press);
+            const download = await browser.evaluate(caughtDownload.toString());
+            assert.equal(download.name, "saved.txt", `${engine}: the download's name`);
+            assert.equal(download.count, 1, `${engine}: one download`);
+            assert.deepEqual(Buffer.from(download.base64, "base64"),
+                fs.readFileSync(path.join(hostFolder, "saved.txt")), `${engine}: the download's bytes`);
+
+            const plain = run(["view", file, ...DOCUMENTS.manual[1]]);
+            const fallbacks = [["/nodecompression.html", /lacks DecompressionStream/, "whole"]];
+            if (engine !== "firefox") fallbacks.push(["/nowasm.html", /lacks WebAssembly/, "whole"]);
+            for (const {what, file: damagedFile, sentence, text} of damaged)
+                fallbacks.push([`/${path.basename(damagedFile)}`, sentence, text, what]);
+            await eachCase(fallbacks, async ([where, sentence, text, what = where]) => {
+                await browser.goto(origin + where);
+                assertFallbackShown(await browser.evaluate(fallbackShown.toString()), `${engine}, ${what}`, sentence, text, plain);
+            });
+        } finally {
+            await browser.close();
+        }
+        if (engine === "firefox") {
+            const withoutWasm = await launchEngine("firefox", {wasm: false});
+            try {
+                await withoutWasm.goto(`${origin}/page.html`);
+                assertFallbackShown(await withoutWasm.evaluate(fallbackShown.toString()),
+                    "firefox without WebAssembly", /lacks WebAssembly/, "whole",
+                    run(["view", file, ...DOCUMENTS.manual[1]]));
+            } finally {
+                await withoutWasm.close();
+            }
         }
     } finally {
-        await browser.close();
+        server.closeAllConnections();
+        server.close();
     }
-    if (engine === "firefox") {
-        const withoutWasm = await launchEngine("firefox", {wasm: false});
-        try {
-            await withoutWasm.goto(`${origin}/page.html`);
-            await withoutWasm.evaluate("() => window.selfdoc.ready.then(() => 0)");
-            assertFallbackShown(await withoutWasm.evaluate(fallbackShown.toString()),
-                "firefox without WebAssembly", /lacks WebAssembly/);
-        } finally {
-            await withoutWasm.close();
-        }
-    }
-    server.close();
 }
 
 // A phone held upright: the screen keeps 12 px and pans sideways under a
