@@ -23,12 +23,13 @@ TEST(ScreenHost, TellsScreenFromTmux) {
     const char* const TMUX_PANE = "/tmp/tmux-1000/default,777,0";
     const Case cases[] = {
         {"a window of screen", "4242.pts-3.host", nullptr, "screen", true},
-        {"screen with its TERM of the outer terminal", "4242.pts-3.host", nullptr, "screen.xterm-256color",
-         true},
+        {"screen with its TERM of the outer terminal", "4242.pts-3.host", nullptr,
+         "screen.xterm-256color", true},
         {"screen whose term is set to xterm", "4242.pts-3.host", nullptr, "xterm", true},
         {"screen inside tmux (TMUX inherited)", "4242.pts-3.host", TMUX_PANE, "screen", true},
         {"tmux inside screen (STY inherited)", "4242.pts-3.host", TMUX_PANE, "tmux-256color", true},
-        {"a tmux that outlived the screen it started in", "99.pts-3.host", TMUX_PANE, "screen", false},
+        {"a tmux that outlived the screen it started in", "99.pts-3.host", TMUX_PANE, "screen",
+         false},
         {"a gone screen's STY and a screen TERM", "99.pts-3.host", nullptr, "screen", true},
         {"an STY of another form", "my-session", nullptr, "xterm", true},
         {"screen through sudo or ssh (no STY)", nullptr, nullptr, "screen.linux", true},
