@@ -226,8 +226,10 @@ class Session:
                            env=dict(os.environ, SCREENDIR=os.path.join(self.dir, ".screens")))
         self.tmux("kill-server", check=False)
         socket = getattr(self, "socket", "")
-        if socket.endswith(self.server) and os.path.exists(socket):
-            os.remove(socket)  # tmux leaves the socket file behind
+        # tmux leaves the socket files behind, the inner server's beside the outer's.
+        for path in (socket, os.path.join(os.path.dirname(socket), self.server + "-inner")):
+            if socket.endswith(self.server) and os.path.exists(path):
+                os.remove(path)
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def capture(self):
