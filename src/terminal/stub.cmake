@@ -98,6 +98,7 @@ set(selfdoc_terminal_program_sources ${SELFDOC_CORE_SOURCES}
   ${src}/terminal/terminal_output.cpp
   ${src}/terminal/size_notice.cpp
   ${src}/terminal/terminal_console.cpp
+  ${src}/terminal/screen_host.cpp
   ${src}/terminal/show_document.cpp
   ${src}/document/plain_text.cpp
   ${src}/terminal/cxx_runtime.cpp)

@@ -12,6 +12,7 @@
 
 #include "posix/error_text.h"
 #include "terminal/locale_codeset.h"
+#include "terminal/screen_host.h"
 #include "terminal/size_notice.h"
 #include "terminal/terminal_signals.h"
 #include "text/byte_sink.h"
@@ -105,7 +106,7 @@ bool TerminalConsole::open() {
     terminfoDirectories(directories);
     TerminalDescription description;
     loadTerminalDescription(term ? term : "", directories, description);
-    modes_ = TerminalModes(description);
+    modes_ = TerminalModes(description, !behindGnuScreen());
     RendererOptions options;
     options.utf8 = utf8_;
     options.backColourErase = description.backColourErase;
@@ -168,7 +169,10 @@ void TerminalConsole::restoreTerminal() {
     modes_.appendReset(outputBytes_);
     send();
     if (separateOutput_) tcsetattr(output_, TCSADRAIN, &savedOutput_);
-    tcsetattr(input_, TCSADRAIN, &savedInput_);
+    // Once the modes are reset, whatever the terminal sent the viewer and
+    // it did not read (keys typed after Esc, a mouse report, a key
+    // sequence's rest) is discarded rather than left for the shell.
+    tcsetattr(input_, TCSAFLUSH, &savedInput_);
     raw_ = false;
 }
 

@@ -27,11 +27,12 @@ void copy(const char* text, char* room) {
 
 }  // namespace
 
-TerminalModes::TerminalModes(const TerminalDescription& description) {
+TerminalModes::TerminalModes(const TerminalDescription& description, bool wheel) {
     Pair& keypad = pairs_[static_cast<size_t>(TerminalMode::keypadTransmit)];
     copy(description.keypadTransmit, keypad.set);
     copy(description.keypadLocal, keypad.reset);
     for (const FixedMode& fixed : FIXED_MODES) {
+        if (fixed.mode == TerminalMode::wheelReports && !wheel) continue;
         Pair& pair = pairs_[static_cast<size_t>(fixed.mode)];
         copy(fixed.set, pair.set);
         copy(fixed.reset, pair.reset);

@@ -23,7 +23,8 @@ enum class TerminalMode : uint8_t {
     // Mouse reports (mode 1000) in the SGR form (mode 1006), for the wheel:
     // the key decoder takes a wheel step as arrow keys and swallows the
     // rest. A reader holds Shift to select text, as in other full-screen
-    // programs.
+    // programs. Left out where the terminal would hold Esc back for them
+    // (screen_host.h).
     wheelReports,
     count
 };
@@ -33,8 +34,9 @@ public:
     static constexpr size_t MAX_MODE_STRING = MAX_KEYPAD_STRING;
 
     // The keypad strings come from the terminal's description; a terminal
-    // without them (the Linux console) gets none.
-    explicit TerminalModes(const TerminalDescription& description = {});
+    // without them (the Linux console) gets none. Without `wheel` the
+    // wheel's mouse reports are not asked for.
+    explicit TerminalModes(const TerminalDescription& description = {}, bool wheel = true);
 
     // Appends the bytes that set every mode, in the table's order.
     void appendSet(ByteSink& out) const;

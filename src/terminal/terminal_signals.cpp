@@ -66,7 +66,8 @@ void crashHandler(int signal) {
         if (restore.output >= 0 && restore.length > 0)
             writeAll(restore.output, restore.bytes, restore.length);
         if (restore.separateOutput) tcsetattr(restore.output, TCSADRAIN, &restore.outputModes);
-        if (restore.input >= 0) tcsetattr(restore.input, TCSADRAIN, &restore.inputModes);
+        // Keys it was sent and did not read go with it, as after Quit.
+        if (restore.input >= 0) tcsetattr(restore.input, TCSAFLUSH, &restore.inputModes);
     }
     // Hand the signal on to whatever handled it before (the default action,
     // or a sanitizer's report): a fault happens again on return, a sent

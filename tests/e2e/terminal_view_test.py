@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""End-to-end tests of `selfdoc view` in a real terminal (tmux).
+"""End-to-end tests of `selfdoc view` in a real terminal (tmux, and GNU
+screen run in tmux).
 
 Each case runs the viewer in a private tmux server, types keys with
 send-keys and compares the pane, cell for cell (glyph, colours) and the
-cursor, with `selfdoc replay` of the same keys. Usage:
+cursor, with `selfdoc replay` of the same keys. The host cases run it
+inside GNU screen too, in the tmux pane, which then shows what screen
+draws and passes on what screen asks of its own terminal. Usage:
 
     terminal_view_test.py --selfdoc PATH --fixtures DIR [--target NAME [--runner PATH]] CASE
     terminal_view_test.py --list | --list-target-cases
@@ -18,6 +21,8 @@ CASES below is the one list of cases: CMake asks --list for it.
 """
 
 import argparse
+import array
+import fcntl
 import os
 import random
 import re
@@ -27,6 +32,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 DEADLINE = 10.0  # seconds any expected state may take to show
@@ -142,12 +148,31 @@ def difference(want_rows, got_rows, first_row=0):
 
 # ---- the harness -----------------------------------------------------------
 
+# What the GNU screen of the host cases reads instead of any user's or the
+# system's settings: no start-up message, no status line, no history, and
+# when its terminal goes (the tmux server killed) it quits with its windows
+# rather than staying detached.
+SCREENRC = "startup_message off\nautodetach off\nhardstatus off\nvbell off\ndefscrollback 0\nterm screen\n"
+
+# The terminal programs between the tmux pane and the viewer, outermost
+# first: the viewer in the pane itself; in GNU screen started from a
+# terminal that is not tmux (TMUX unset), or from tmux as it is; and tmux
+# inside that screen.
+HOSTS = {
+    "tmux": [],
+    "screen": ["screen"],
+    "screen_in_tmux": ["screen-keeping-tmux"],
+    "tmux_in_screen": ["screen", "tmux"],
+}
+
+
 class Session:
-    def __init__(self, selfdoc, name, width=80, height=25):
+    def __init__(self, selfdoc, name, width=80, height=25, host="tmux"):
         self.selfdoc = selfdoc
         self.server = "selfdoc-e2e-%d-%s" % (os.getpid(), name)
         self.width, self.height = width, height
         self.dir = tempfile.mkdtemp(prefix="selfdoc-e2e-")
+        self.host = HOSTS[host]
 
     def tmux(self, *arguments, check=True):
         result = subprocess.run(["tmux", "-L", self.server, "-f", "/dev/null"] + list(arguments),
@@ -157,18 +182,54 @@ class Session:
         return result.stdout
 
     def start(self, command, term="screen"):
-        env = "export TERM=%s LANG=C.UTF-8 LC_ALL=C.UTF-8; " % term
+        command = "export TERM=%s LANG=C.UTF-8 LC_ALL=C.UTF-8; %s" % (term, command)
+        for host in reversed(self.host):
+            command = self.host_command(host, command)
+        # STY would say that the pane is in GNU screen: the tmux server
+        # inherits it when the tests run in screen.
+        command = "unset STY; " + command
         # The pane starts in the session's folder: whatever it writes stays there.
         self.tmux("new-session", "-d", "-x", str(self.width), "-y", str(self.height), "-c", self.dir,
-                  "sh -c %s" % shlex.quote(env + command))
+                  "sh -c %s" % shlex.quote(command))
         self.tmux("set-option", "-g", "remain-on-exit", "on")
         self.socket = self.tmux("display-message", "-p", "#{socket_path}").strip()
 
+    def host_command(self, host, command):
+        """A shell command that runs `command` in a window of GNU screen or
+        in a pane of an inner tmux server."""
+        if host == "tmux":
+            inner = os.path.join(self.dir, ".tmux.conf")
+            with open(inner, "w") as out:
+                # Esc passed on at once (the viewer decides what a lone ESC
+                # is), no status line.
+                out.write("set -sg escape-time 0\nset -g status off\n")
+            # screen-256color: the bright colours go on as SGR 90-97, which
+            # GNU screen takes (the entry "screen" has eight colours).
+            return ("export TERM=screen-256color; exec tmux -L %s-inner -f %s new-session %s"
+                    % (self.server, shlex.quote(inner), shlex.quote("sh -c %s" % shlex.quote(command))))
+        screens = os.path.join(self.dir, ".screens")
+        os.makedirs(screens, mode=0o700, exist_ok=True)
+        rc = os.path.join(self.dir, ".screenrc")
+        with open(rc, "w") as out:
+            out.write(SCREENRC)
+        keep = "" if host == "screen-keeping-tmux" else "unset TMUX; "
+        return ("%sexport TERM=screen LANG=C.UTF-8 LC_ALL=C.UTF-8 SCREENDIR=%s SYSSCREENRC=/dev/null; "
+                "exec screen -c %s -S e2e sh -c %s"
+                % (keep, shlex.quote(screens), shlex.quote(rc), shlex.quote(command)))
+
     def stop(self):
+        if "tmux" in self.host:
+            subprocess.run(["tmux", "-L", self.server + "-inner", "kill-server"], capture_output=True,
+                           timeout=DEADLINE)
+        if self.host:
+            subprocess.run(["screen", "-S", "e2e", "-X", "quit"], capture_output=True, timeout=DEADLINE,
+                           env=dict(os.environ, SCREENDIR=os.path.join(self.dir, ".screens")))
         self.tmux("kill-server", check=False)
         socket = getattr(self, "socket", "")
-        if socket.endswith(self.server) and os.path.exists(socket):
-            os.remove(socket)  # tmux leaves the socket file behind
+        # tmux leaves the socket files behind, the inner server's beside the outer's.
+        for path in (socket, os.path.join(os.path.dirname(socket), self.server + "-inner")):
+            if socket.endswith(self.server) and os.path.exists(path):
+                os.remove(path)
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def capture(self):
@@ -192,16 +253,18 @@ class Session:
 
     def viewer_pid(self, deadline=DEADLINE, name=None):
         """The viewer process (as VIEWER starts it, or a built program of
-        `name`) under the pane's shell."""
+        `name`) under the pane's shell, or under the screen or tmux in it."""
         end = time.monotonic() + deadline
-        shell = self.pane_pid()
+        names = (name[:15],) if name else VIEWER.process_names
         while time.monotonic() < end:
-            out = subprocess.run(["ps", "-o", "pid=,comm=", "--ppid", str(shell)],
-                                 capture_output=True, text=True).stdout
-            for line in out.splitlines():
-                pid, comm = line.split(None, 1)
-                if comm.strip() in ((name[:15],) if name else VIEWER.process_names):
-                    return int(pid)
+            roots = [self.pane_pid()]
+            if "tmux" in self.host:  # the inner server, no child of its client
+                inner = subprocess.run(["tmux", "-L", self.server + "-inner", "list-sessions", "-F", "#{pid}"],
+                                       capture_output=True, text=True, timeout=DEADLINE).stdout.split()
+                roots += [int(pid) for pid in inner[:1]]
+            for pid in (child for root in roots for child in descendants(root)):
+                if process_name(pid) in names:
+                    return pid
             time.sleep(0.02)
         raise Failure("no %s process under the pane" % (name or " or ".join(VIEWER.process_names)))
 
@@ -573,11 +636,31 @@ def process_state(pid):
         return ""
 
 
-def viewer_named(pid):
+def process_name(pid):
+    """/proc/PID/comm ("" once the process is gone)."""
     try:
-        return open("/proc/%d/comm" % pid).read().strip() in VIEWER.process_names
+        return open("/proc/%d/comm" % pid).read().strip()
     except OSError:
-        return False
+        return ""
+
+
+def viewer_named(pid):
+    return process_name(pid) in VIEWER.process_names
+
+
+def descendants(pid):
+    """The processes under `pid`, nearest first."""
+    out = subprocess.run(["ps", "-e", "-o", "pid=,ppid="], capture_output=True, text=True).stdout
+    children = {}
+    for line in out.splitlines():
+        child, parent = (int(field) for field in line.split())
+        children.setdefault(parent, []).append(child)
+    found, queue = [], [pid]
+    while queue:
+        for child in children.get(queue.pop(0), []):
+            found.append(child)
+            queue.append(child)
+    return found
 
 
 def case_suspend_resume(selfdoc, fixtures):
@@ -826,6 +909,120 @@ def case_wheel(selfdoc, fixtures):
         expect_screen(session, selfdoc, document, keys)
     finally:
         session.stop()
+
+
+def shell_reading_after_viewer(session, document):
+    """Runs the viewer from a shell that records the terminal's settings
+    before and after it and its exit status, then reads one line from the
+    terminal as the next program would and writes it to the file "typed"."""
+    d = session.dir
+    script = ("trap true INT TERM; stty -g > {d}/before; {viewer}; echo $? > {d}/status; "
+              "stty -g > {d}/after; IFS= read -r line; printf '%s\\n' \"$line\" > {d}/typed; sleep 30"
+              ).format(d=d, viewer=VIEWER.command(document))
+    session.start(script)
+
+
+def expect_next_program_reads(session, typed):
+    """After the viewer's end, types `typed` and Enter: the shell's next
+    read must get that line and nothing the viewer was sent."""
+    session.tmux("send-keys", "-l", typed)
+    session.tmux("send-keys", "Enter")
+    session.wait_file("typed")
+    line = open(os.path.join(session.dir, "typed"), "rb").read()
+    if line != typed.encode() + b"\n":
+        raise Failure("the shell read %r after the viewer, want %r" % (line, typed.encode() + b"\n"))
+
+
+# Each host's keys: F-keys, the arrows and pages, a prompt left by one Esc
+# and a key after it, a prompt used.
+HOST_STEPS = [["F1"], ["F2"], ["F10"], ["PgDn", "Down"], ["Right"], ["F"], list("line 3"), ["Esc"],
+              ["End"], ["N"], list("40"), ["Enter"], ["Up"]]
+
+
+def make_host_case(host):
+    """The viewer in a host (HOSTS): every key as replay shows it, a lone
+    Esc at once (leaving a prompt, then quitting with status 0, the
+    terminal's settings as before and the cursor on the row below the
+    document), and the next program reads only what is typed after the
+    viewer. GNU screen holds a lone ESC back until the next byte while any
+    mouse report mode is on, so there, and in a tmux inside it, the viewer
+    asks for no mouse reports; in tmux it asks, for the wheel."""
+    wheel = host == "tmux"
+
+    def case(selfdoc, fixtures):
+        if HOSTS[host] and shutil.which("screen") is None:
+            raise Failure("no screen command (Debian: screen)")
+        session = Session(selfdoc, "host-" + host, host=host)
+        document = os.path.join(fixtures, "long.txt")
+        try:
+            shell_reading_after_viewer(session, document)
+            keys = []
+            expect_screen(session, selfdoc, document, keys)
+            mouse = session.modes().split()[3]
+            if mouse != ("1" if wheel else "0"):
+                raise Failure("mouse report mode %s in %s while the viewer runs, want %s"
+                              % (mouse, host, "1" if wheel else "0"))
+            for step in HOST_STEPS:
+                session.send(step)
+                keys += step
+                expect_screen(session, selfdoc, document, keys)
+            session.send(["Esc"])  # one Esc, and nothing after it
+            if session.wait_file("status") != "0":
+                raise Failure("exit status %s after Esc" % session.wait_file("status"))
+            if session.wait_file("after") != session.wait_file("before"):
+                raise Failure("terminal settings differ after Esc")
+            if session.cursor() != (24, 0):
+                raise Failure("cursor at %r after Esc, want the row below the document" % (session.cursor(),))
+            expect_next_program_reads(session, "x")
+        finally:
+            session.stop()
+    return case
+
+
+def waiting_bytes(terminal):
+    """The bytes a terminal holds that no program has read yet."""
+    count = array.array("i", [0])
+    fcntl.ioctl(terminal, termios.FIONREAD, count)
+    return count[0]
+
+
+def make_unread_case(host):
+    """Keys the viewer was sent and had not read when Esc ended it (typed
+    while it was stopped, more than one read takes) are dropped with it:
+    the shell after it reads only what is typed once it has ended."""
+    def case(selfdoc, fixtures):
+        if HOSTS[host] and shutil.which("screen") is None:
+            raise Failure("no screen command (Debian: screen)")
+        session = Session(selfdoc, "unread-" + host, host=host)
+        document = os.path.join(fixtures, "long.txt")
+        pid = None
+        try:
+            shell_reading_after_viewer(session, document)
+            expect_screen(session, selfdoc, document, [])
+            pid = session.viewer_pid()
+            os.kill(pid, signal.SIGSTOP)
+            session.wait_for(lambda: None if process_state(pid) == "T" else "state %r" % process_state(pid),
+                             "the viewer's stop")
+            # Esc, then more bytes than the viewer reads at once, all of
+            # them waiting in its terminal (screen passes them on in its own
+            # time) before it goes on.
+            session.tmux("send-keys", "Escape", "Escape")
+            session.tmux("send-keys", "-l", "j" * 600)
+            terminal = os.open(os.readlink("/proc/%d/fd/1" % pid), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+            try:
+                session.wait_for(lambda: None if waiting_bytes(terminal) == 602
+                                 else "%d bytes waiting" % waiting_bytes(terminal), "the typed bytes")
+            finally:
+                os.close(terminal)
+            os.kill(pid, signal.SIGCONT)
+            if session.wait_file("status") != "0":
+                raise Failure("exit status %s after Esc" % session.wait_file("status"))
+            expect_next_program_reads(session, "x")
+        finally:
+            session.stop()
+            if pid is not None and process_state(pid) not in ("", "Z") and viewer_named(pid):
+                os.kill(pid, 9)
+    return case
 
 
 def case_write_out_source(selfdoc, fixtures):
@@ -1181,6 +1378,8 @@ CASES = {
     "term_tmux_256color": make_term_case("tmux-256color", False),
     "term_linux": make_term_case("linux", True),
     "plain_output": case_plain_output,
+    **{"host_" + host: make_host_case(host) for host in HOSTS},
+    **{"unread_keys_" + host: make_unread_case(host) for host in ("tmux", "screen")},
     "stdin_at_eof": case_stdin_at_eof,
     "target_table": case_target_table,
 }

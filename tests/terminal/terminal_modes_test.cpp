@@ -62,6 +62,12 @@ TEST(TerminalModes, SetInOrderAndResetInReverse) {
     }
 }
 
+TEST(TerminalModes, WithoutTheWheelNoMouseReportsAreAskedFor) {
+    const TerminalModes modes(describedWith("\x1b[?1h\x1b=", "\x1b[?1l\x1b>"), false);
+    EXPECT_EQ(setBytes(modes), "\x1b[?1h\x1b=\x1b[?7l");
+    EXPECT_EQ(resetBytes(modes), "\x1b[?7h\x1b[?1l\x1b>");
+}
+
 TEST(TerminalModes, TheDefaultTableHasNoKeypadStrings) {
     EXPECT_EQ(setBytes(TerminalModes()), "\x1b[?7l" WHEEL_ON);
     EXPECT_EQ(resetBytes(TerminalModes()), WHEEL_OFF "\x1b[?7h");
