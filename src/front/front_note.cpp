@@ -51,8 +51,7 @@ bool holdsFrontNote(const uint8_t* notes, size_t size, uint64_t alignment) {
 bool carriesFrontNote(int fd) {
     uint8_t header[64];
     static constexpr uint8_t MAGIC[4] = {0x7F, 'E', 'L', 'F'};
-    if (!readAt(fd, header, 52, 0) || memcmp(header, MAGIC, 4) != 0 || header[5] != 1)
-        return false;
+    if (!readAt(fd, header, 52, 0) || memcmp(header, MAGIC, 4) != 0 || header[5] != 1) return false;
     const bool wide = header[4] == 2;
     if (wide && !readAt(fd, header + 52, 12, 52)) return false;
     const uint64_t table = wide ? read64(header + 32) : readLittleEndian32(header + 28);
