@@ -17,7 +17,9 @@ uint64_t read64(const uint8_t* bytes) {
     return readLittleEndian32(bytes) | static_cast<uint64_t>(readLittleEndian32(bytes + 4)) << 32;
 }
 
-std::string bytes(uint64_t count) { return withSeparators(count) + (count == 1 ? " byte" : " bytes"); }
+std::string bytes(uint64_t count) {
+    return withSeparators(count) + (count == 1 ? " byte" : " bytes");
+}
 
 // The lines of a sound document image: its line table's, less the end
 // line that closes every image.
@@ -42,8 +44,10 @@ const Target* targetOfMachine(uint16_t machine, bool pe) {
 // The document slot in [from, to) of the file: its image validated. Sets
 // the check's problem (or its lines).
 void checkSlot(const std::vector<uint8_t>& file, uint64_t from, uint64_t to, ProgramCheck& check) {
-    const auto begin = file.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(from, file.size()));
-    const auto end = file.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(to, file.size()));
+    const auto begin =
+        file.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(from, file.size()));
+    const auto end =
+        file.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(to, file.size()));
     const auto found = std::search(begin, end, std::begin(SLOT_MARKER), std::end(SLOT_MARKER));
     if (found == end) {
         check.problem = "it has no document slot where its viewer reads one";
@@ -58,8 +62,8 @@ void checkSlot(const std::vector<uint8_t>& file, uint64_t from, uint64_t to, Pro
     const uint32_t capacity = readLittleEndian32(&file[slot + SLOT_CAPACITY_OFFSET]);
     const uint32_t length = readLittleEndian32(&file[slot + SLOT_LENGTH_OFFSET]);
     if (capacity != SLOT_CAPACITY || length > capacity) {
-        check.problem = "its document slot is damaged (it says it holds " + bytes(length) +
-                        " of " + bytes(capacity) + ")";
+        check.problem = "its document slot is damaged (it says it holds " + bytes(length) + " of " +
+                        bytes(capacity) + ")";
         return;
     }
     if (length == 0) {
@@ -120,9 +124,10 @@ void checkElf(const std::vector<uint8_t>& file, ProgramCheck& check) {
         if (fileSize == 0) continue;
         const uint64_t end = offset + fileSize;
         if (end < offset || end > size) {
-            check.problem = cutShort("its segment " + std::to_string(i + 1) + " (bytes " +
-                                         withSeparators(offset) + " to " + withSeparators(end) + ")",
-                                     end, size);
+            check.problem =
+                cutShort("its segment " + std::to_string(i + 1) + " (bytes " +
+                             withSeparators(offset) + " to " + withSeparators(end) + ")",
+                         end, size);
             return;
         }
         if (readLittleEndian32(header) == 1 && end >= lastEnd) {  // PT_LOAD
@@ -216,7 +221,9 @@ bool startsWith(const std::vector<uint8_t>& file, std::string_view text) {
 
 ProgramCheck checkProgram(const std::vector<uint8_t>& file) {
     ProgramCheck check;
-    if (startsWith(file, "\x7F" "ELF")) {
+    if (startsWith(file,
+                   "\x7F"
+                   "ELF")) {
         checkElf(file, check);
     } else if (startsWith(file, "MZ")) {
         // A Windows program names its PE header at 0x3C; a DOS one built

@@ -48,8 +48,8 @@ int runVerify(Arguments& arguments) {
             checkProgram(std::vector<uint8_t>(contents.begin(), contents.end()));
         const std::string name = documentName(program);
         if (check.whole()) {
-            std::cout << name << ": whole: " << check.kind << " whose document has "
-                      << check.lines << (check.lines == 1 ? " line" : " lines");
+            std::cout << name << ": whole: " << check.kind << " whose document has " << check.lines
+                      << (check.lines == 1 ? " line" : " lines");
             if (!check.unchecked.empty()) std::cout << " (not checked: " << check.unchecked << ")";
             std::cout << "\n";
             continue;
