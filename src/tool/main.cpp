@@ -26,7 +26,7 @@ const char MAIN_HELP[] =
     "  replay DOCUMENT [--keys SCRIPT] ...  run the viewer on a screen in memory and\n"
     "                                       print the screen\n"
     "  convert DOCUMENT -o OUTPUT ...       write a Markdown document in the markup\n"
-    "  verify PROGRAM...                    say whether programs selfdoc built are whole\n"
+    "  verify PROGRAM...                    say whether built programs are whole\n"
     "\n"
     "A DOCUMENT named NAME.md or NAME.markdown is Markdown (--from says otherwise).\n"
     "\n"

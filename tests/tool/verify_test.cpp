@@ -11,9 +11,9 @@
 
 #include "document/document_slot.h"
 #include "support/file_contents.h"
-#include "text/number_text.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "text/number_text.h"
 
 namespace selfdoc {
 namespace {
@@ -43,7 +43,8 @@ protected:
         return report.out.substr(open + 1, report.out.find(',') - open - 1);
     }
     // Copies of `program` cut at each of `cuts`, executable, by name.
-    std::vector<std::string> cutCopies(const std::string& program, const std::vector<size_t>& cuts) {
+    std::vector<std::string> cutCopies(const std::string& program,
+                                       const std::vector<size_t>& cuts) {
         const std::string bytes = readAll(dir_ / program);
         std::vector<std::string> paths;
         for (const size_t cut : cuts) {
@@ -119,8 +120,9 @@ TEST_F(VerifyTest, LinuxProgramCutAtEveryPageBoundary) {
     for (size_t i = 0; i < cuts.size(); ++i) {
         SCOPED_TRACE(paths[i]);
         if (cuts[i] == 0) {
-            EXPECT_EQ(lines[i], paths[i] + ": not a program selfdoc built (a Linux, Windows or DOS "
-                                           "program or a web page with a document)");
+            EXPECT_EQ(lines[i], paths[i] +
+                                    ": not a program selfdoc built (a Linux, Windows or DOS "
+                                    "program or a web page with a document)");
         } else {
             EXPECT_EQ(lines[i].rfind(paths[i] + ": damaged: a program for linux-x86_64: ", 0), 0u)
                 << lines[i];
@@ -188,11 +190,13 @@ TEST_F(VerifyTest, DamagedDocumentStubAndTextAreNotWholePrograms) {
                              0),
               0u)
         << lines[0];
-    EXPECT_EQ(lines[1], std::string(SELFDOC_STUB) + ": not a built program: a viewer stub (a "
-                                                    "program for linux-x86_64) whose document slot "
-                                                    "is empty; selfdoc build fills a copy of it");
-    EXPECT_EQ(lines[2], LONG + ": not a program selfdoc built (a Linux, Windows or DOS program or "
-                               "a web page with a document)");
+    EXPECT_EQ(lines[1], std::string(SELFDOC_STUB) +
+                            ": not a built program: a viewer stub (a "
+                            "program for linux-x86_64) whose document slot "
+                            "is empty; selfdoc build fills a copy of it");
+    EXPECT_EQ(lines[2], LONG +
+                            ": not a program selfdoc built (a Linux, Windows or DOS program or "
+                            "a web page with a document)");
     EXPECT_NE(result.err.find("missing: cannot read: No such file or directory"), std::string::npos)
         << result.err;
 }
