@@ -47,11 +47,14 @@ int runVerify(Arguments& arguments) {
         const ProgramCheck check =
             checkProgram(std::vector<uint8_t>(contents.begin(), contents.end()));
         const std::string name = documentName(program);
+        if (check.whole() && !check.unchecked.empty()) {
+            std::cout << name << ": whole as far as this selfdoc can tell: " << check.kind
+                      << " (not checked: " << check.unchecked << ")\n";
+            continue;
+        }
         if (check.whole()) {
             std::cout << name << ": whole: " << check.kind << " whose document has " << check.lines
-                      << (check.lines == 1 ? " line" : " lines");
-            if (!check.unchecked.empty()) std::cout << " (not checked: " << check.unchecked << ")";
-            std::cout << "\n";
+                      << (check.lines == 1 ? " line" : " lines") << "\n";
             continue;
         }
         status = EXIT_DOCUMENT;
