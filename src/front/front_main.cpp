@@ -7,12 +7,15 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "document/text_image.h"
 #include "front/front_command.h"
+#include "front/front_note.h"
 #include "posix/error_text.h"
+#include "posix/file_replacement.h"
 #include "posix/read_file.h"
 #include "terminal/show_document.h"
 
@@ -60,38 +63,142 @@ bool viewPlainDocument(const char* path, int& status) {
     return true;
 }
 
+// The front's mark (front_note.h): in a section of its own, which the
+// link puts into a note segment, where the front looks for it in a file
+// before running that file as its tool.
+__attribute__((used, section(".note.selfdoc"), aligned(4))) const FrontNote FRONT_NOTE =
+    FRONT_NOTE_CONTENTS;
+
+// Writes the path of this program's file into `path`: as /proc gives it,
+// or else by the path it was started by, which the kernel keeps for it
+// (AT_EXECFN; a name without a slash is in the folder it was started in),
+// or argv[0] when that is a path, its links followed: the tool lies
+// beside the file, not beside a link to it. False, with `error` set to
+// why /proc did not answer, when none of them names a file.
+bool findOwnFile(const char* argv0, char* path, size_t size, int& error) {
+    const ssize_t n = readlink("/proc/self/exe", path, size - 1);
+    if (n > 0) {
+        path[n] = '\0';
+        return true;
+    }
+    error = errno;
+    const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    const char* const candidates[] = {started, argv0 && strchr(argv0, '/') ? argv0 : nullptr};
+    for (const char* candidate : candidates) {
+        if (candidate == nullptr || candidate[0] == '\0') continue;
+        const char* folder = strchr(candidate, '/') ? "" : "./";
+        const size_t folderLength = strlen(folder);
+        const size_t length = strlen(candidate);
+        if (folderLength + length + 1 > size) continue;
+        memcpy(path, folder, folderLength);
+        memcpy(path + folderLength, candidate, length + 1);
+        struct stat info {};
+        if (followLinks(path, size) && stat(path, &info) == 0) return true;
+    }
+    return false;
+}
+
+// Whether `tool` is the front itself: its own file (`self`, reached
+// through a link or another name) or a file with its note (a copy).
+bool isFront(const char* tool, const char* self) {
+    struct stat info {};
+    struct stat own {};
+    if (stat(tool, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (stat(self, &own) == 0 && own.st_dev == info.st_dev && own.st_ino == info.st_ino)
+        return true;
+    const int fd = open(tool, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool front = carriesFrontNote(fd);
+    close(fd);
+    return front;
+}
+
+// Why the tool did not run: the candidate that tells the most and its
+// error, or that it is a copy of the front.
+struct ToolFailure {
+    char tool[4096 + sizeof TOOL_INSTALLED] = "";
+    int error = ENOENT;
+    bool front = false;
+};
+
 // Runs the tool in this process's place, from beside this program (a
 // build tree) or from lib/selfdoc beside its bin/ folder (an installed
-// prefix). Returns only when neither could be run.
-int runTool(char** argv) {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) {
-        writeErrorLine("selfdoc: cannot find its own program file (/proc/self/exe): ",
-                       errorText(errno));
-        return 1;
-    }
-    self[n] = '\0';
+// prefix). Each is tried in turn: one missing, one that cannot be run or
+// one that is the front itself leaves the next its turn. Returns only
+// when none ran, with the first that is there and failed (else the last
+// looked for) in `failure`.
+void runTool(char** argv, const char* self, ToolFailure& failure) {
     const char* const tails[] = {TOOL_BESIDE, TOOL_INSTALLED};
-    char tool[sizeof self + sizeof TOOL_INSTALLED] = "";
-    int error = ENOENT;
+    bool reported = false;
     for (const char* tail : tails) {
+        char tool[sizeof failure.tool];
         if (!besideProgram(self, tail, tool, sizeof tool)) continue;
-        execv(tool, argv);
-        error = errno;
-        if (error != ENOENT) break;
+        const bool front = isFront(tool, self);
+        int error = 0;
+        if (!front) {
+            execv(tool, argv);
+            error = errno;
+        }
+        if (reported && (failure.front || failure.error != ENOENT)) continue;
+        memcpy(failure.tool, tool, sizeof tool);
+        failure.error = error;
+        failure.front = front;
+        reported = true;
     }
-    writeErrorLine("selfdoc: cannot run its tool ", tool, ": ", errorText(error),
-                   " (reinstall selfdoc)");
-    return 1;
+}
+
+void reportToolFailure(const ToolFailure& failure) {
+    if (failure.front)
+        writeErrorLine("selfdoc: its tool ", failure.tool,
+                       " is a copy of the front program selfdoc, not the tool (reinstall selfdoc)");
+    else
+        writeErrorLine("selfdoc: cannot run its tool ", failure.tool, ": ",
+                       errorText(failure.error), " (reinstall selfdoc)");
+}
+
+// What the tool would have said first of a document the front could not
+// open, had it run: that the document cannot be read, and why. Nothing
+// for one that can be (the tool would have read it its own way).
+void reportUnreadableDocument(const char* path) {
+    struct stat info {};
+    int error = 0;
+    if (stat(path, &info) != 0) {
+        error = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        writeErrorLine("selfdoc: ", path, ": cannot read: it is a directory");
+        return;
+    } else if (S_ISREG(info.st_mode)) {
+        const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            error = errno;
+        else
+            close(fd);
+    }
+    if (error != 0) writeErrorLine("selfdoc: ", path, ": cannot read: ", errorText(error));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const char* document = plainViewDocument(argc, argv)) {
+    const char* document = plainViewDocument(argc, argv);
+    if (document != nullptr) {
         int status = 0;
         if (viewPlainDocument(document, status)) return status;
     }
-    return runTool(argv);
+    char self[4096];
+    int error = 0;
+    const bool found = findOwnFile(argv[0], self, sizeof self, error);
+    ToolFailure failure;
+    if (found) runTool(argv, self, failure);
+    // Neither ran: a document that cannot be read is named first, as the
+    // tool would have named it.
+    if (document != nullptr) reportUnreadableDocument(document);
+    if (found)
+        reportToolFailure(failure);
+    else
+        writeErrorLine(
+            "selfdoc: cannot find its own program file, beside which its tool lies "
+            "(/proc/self/exe: ",
+            errorText(error), "; nor the path it was started by)");
+    return 1;
 }

@@ -17,13 +17,17 @@ struct ErrorWords {
 };
 
 // musl's words, for the errors that opening, writing, closing, renaming
-// and syncing a file, a pipe to the print spooler and the terminal give.
+// and syncing a file, a pipe to the print spooler and the terminal give,
+// and running a program (execve) and following a link. (musl has no words
+// for ELIBBAD, a program whose loader is damaged: those are glibc's.)
 constexpr ErrorWords ERROR_WORDS[] = {
     {EPERM, "Operation not permitted"},
     {ENOENT, "No such file or directory"},
     {EINTR, "Interrupted system call"},
     {EIO, "I/O error"},
     {ENXIO, "No such device or address"},
+    {E2BIG, "Argument list too long"},
+    {ENOEXEC, "Exec format error"},
     {EBADF, "Bad file descriptor"},
     {ECHILD, "No child process"},
     {EAGAIN, "Resource temporarily unavailable"},
@@ -62,6 +66,7 @@ constexpr ErrorWords ERROR_WORDS[] = {
     {EDQUOT, "Quota exceeded"},
     {ENOMEDIUM, "No medium found"},
     {ECANCELED, "Operation canceled"},
+    {ELIBBAD, "Accessing a corrupted shared library"},
 };
 
 constexpr size_t textLength(const char* text) {

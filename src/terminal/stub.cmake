@@ -156,7 +156,7 @@ set_property(TARGET selfdoc_stub APPEND PROPERTY LINK_DEPENDS ${src}/terminal/st
 if(SELFDOC_FRONT)
   selfdoc_static_terminal_program(selfdoc_front selfdoc
     ${src}/document/text_image.cpp ${src}/posix/read_file.cpp ${src}/front/front_command.cpp
-    ${src}/front/front_main.cpp)
+    ${src}/front/front_note.cpp ${src}/front/front_main.cpp)
   # Its size is no program's: code for speed, as the tool's (its link
   # optimised in parallel).
   target_compile_options(selfdoc_front PRIVATE -O3)

@@ -2,6 +2,7 @@
 
 #include "authoring/dos_flat_image.h"
 #include "authoring/mz_writer.h"
+#include "document/little_endian.h"
 
 namespace selfdoc::tool {
 
@@ -22,6 +23,18 @@ int buildDosExecutable(const BuildJob& job) {
         return EXIT_DOCUMENT;
     }
     return EXIT_OK;
+}
+
+void checkDosProgram(const std::vector<uint8_t>& file, std::string& problem, uint32_t& lines,
+                     std::string&) {
+    if (const std::optional<std::string> wrong = checkDosExecutable(file)) {
+        problem = *wrong;
+        return;
+    }
+    const std::optional<DosDocumentLocation> found = locateDosDocument(file);
+    if (!found) return;
+    const size_t image = MZ_HEADER_SIZE + found->imageHeaderOffset - DOS_ORIGIN;
+    lines = readLittleEndian16(&file[image + 2]) - 1u;  // less the end line
 }
 
 bool dosTargetAvailable() { return true; }

@@ -4,6 +4,8 @@
 #include <stdint.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tool/targets.h"
 
@@ -19,5 +21,11 @@ int buildDosExecutable(const BuildJob& job);
 bool dosTargetAvailable();
 uint32_t dosViewerSize();
 const char* dosUnavailableReason();
+
+// Checks a DOS program whose MZ header fits its file as this selfdoc lays
+// one out: sets `problem` to what is wrong, or `lines` to its document's
+// lines; `unchecked` says what it could not look at.
+void checkDosProgram(const std::vector<uint8_t>& file, std::string& problem, uint32_t& lines,
+                     std::string& unchecked);
 
 }  // namespace selfdoc::tool

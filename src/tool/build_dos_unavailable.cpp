@@ -9,6 +9,10 @@ int buildDosExecutable(const BuildJob&) {
     return EXIT_USAGE;
 }
 
+void checkDosProgram(const std::vector<uint8_t>&, std::string&, uint32_t&, std::string& unchecked) {
+    unchecked = "its viewer and document: this selfdoc was built without the DOS program";
+}
+
 bool dosTargetAvailable() { return false; }
 
 const char* dosUnavailableReason() {

@@ -4,6 +4,8 @@
 #include <stdint.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tool/targets.h"
 
@@ -23,5 +25,13 @@ int buildWebPage(const BuildJob& job);
 bool webTargetAvailable();
 uint32_t webViewerSize();
 const char* webUnavailableReason();
+
+// Checks a page selfdoc wrote: each part there and closed (the document's
+// text, the data with the viewer's program, which must inflate to a
+// WebAssembly module, and the header line; the script; the page's end).
+// Sets `problem` to the first part missing or damaged, or `lines` to the
+// document's lines; `unchecked` says what it could not look at.
+void checkWebPage(std::string_view page, std::string& problem, uint32_t& lines,
+                  std::string& unchecked);
 
 }  // namespace selfdoc::tool

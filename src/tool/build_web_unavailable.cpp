@@ -9,6 +9,15 @@ int buildWebPage(const BuildJob&) {
     return EXIT_USAGE;
 }
 
+void checkWebPage(std::string_view page, std::string& problem, uint32_t& lines,
+                  std::string& unchecked) {
+    constexpr std::string_view END = "</html>\n";
+    if (page.size() < END.size() || page.substr(page.size() - END.size()) != END)
+        problem = "it ends before its closing </html>: it was cut short";
+    lines = 0;
+    unchecked = "its parts: this selfdoc was built without the web program";
+}
+
 bool webTargetAvailable() { return false; }
 
 const char* webUnavailableReason() {

@@ -15,4 +15,6 @@ int runCheck(Arguments& arguments);
 
 int runConvert(Arguments& arguments);
 
+int runVerify(Arguments& arguments);
+
 }  // namespace selfdoc::tool

@@ -26,6 +26,7 @@ const char MAIN_HELP[] =
     "  replay DOCUMENT [--keys SCRIPT] ...  run the viewer on a screen in memory and\n"
     "                                       print the screen\n"
     "  convert DOCUMENT -o OUTPUT ...       write a Markdown document in the markup\n"
+    "  verify PROGRAM...                    say whether built programs are whole\n"
     "\n"
     "A DOCUMENT named NAME.md or NAME.markdown is Markdown (--from says otherwise).\n"
     "\n"
@@ -43,7 +44,7 @@ struct Command {
 
 constexpr Command COMMANDS[] = {
     {"replay", runReplay}, {"view", runView},       {"build", runBuild},
-    {"check", runCheck},   {"convert", runConvert},
+    {"check", runCheck},   {"convert", runConvert}, {"verify", runVerify},
 };
 
 // The command named `name`, or a usage error.

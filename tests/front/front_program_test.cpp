@@ -1,11 +1,16 @@
 // The front program `selfdoc`: a plain-text document it shows itself, as
 // the tool would; everything else reaches the tool unchanged.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "front/front_note.h"
 #include "support/file_contents.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -122,6 +127,175 @@ TEST_F(FrontProgramTest, ShowsPlainTextWithoutTheToolAndNamesAMissingTool) {
     result = runProgram({front.string(), "view", "notes.md"}, dir_.string());
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("Notes"), std::string::npos) << result.out;
+}
+
+// The front's note marks the front and no other program: not the tool,
+// not a stub, not a front cut before its notes.
+TEST_F(FrontProgramTest, OnlyTheFrontCarriesItsNote) {
+    const std::string front = readAll(FRONT);
+    writeAll(dir_ / "cut", front.substr(0, 200));
+    writeAll(dir_ / "text",
+             "\x7F"
+             "ELF and then some text\n");
+    const struct {
+        std::string path;
+        bool front;
+    } cases[] = {
+        {FRONT, true},
+        {TOOL, false},
+        {SELFDOC_STUB, false},
+        {(dir_ / "cut").string(), false},
+        {(dir_ / "text").string(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const int fd = open(c.path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(carriesFrontNote(fd), c.front);
+        close(fd);
+    }
+}
+
+// A front program in its own prefix: bin/selfdoc, with the tool (when
+// `tool` names one) in lib/selfdoc.
+fs::path installFront(const fs::path& prefix, const std::string& tool = "") {
+    const fs::path front = prefix / "bin" / "selfdoc";
+    fs::create_directories(front.parent_path());
+    fs::copy_file(FRONT, front);
+    fs::permissions(front, fs::perms::owner_all);
+    if (!tool.empty()) {
+        fs::create_directories(prefix / "lib" / "selfdoc");
+        fs::copy_file(tool, prefix / "lib" / "selfdoc" / "selfdoc-tool");
+    }
+    return front;
+}
+
+std::string cannotRun(const fs::path& tool, const std::string& words) {
+    return "selfdoc: cannot run its tool " + tool.string() + ": " + words +
+           " (reinstall selfdoc)\n";
+}
+
+// A selfdoc-tool that is the front itself (a copy, a link) would run the
+// front again, and that one the same, without end: the front refuses it,
+// and an installed tool in lib/selfdoc still runs.
+TEST_F(FrontProgramTest, RefusesAToolThatIsTheFront) {
+    const fs::path front = installFront(dir_);
+    const fs::path beside = front.parent_path() / "selfdoc-tool";
+    const std::string refusal = "selfdoc: its tool " + beside.string() +
+                                " is a copy of the front program selfdoc, not the tool "
+                                "(reinstall selfdoc)\n";
+    const std::vector<std::function<void()>> makeTool = {
+        [&] { fs::copy_file(FRONT, beside); },
+        [&] { fs::create_symlink("selfdoc", beside); },
+        [&] { fs::create_hard_link(front, beside); },
+    };
+    for (size_t i = 0; i < makeTool.size(); ++i) {
+        SCOPED_TRACE(i);
+        fs::remove(beside);
+        makeTool[i]();
+        ProgramResult result =
+            runProgram({front.string(), "check", "x"}, ProgramOptions{dir_.string(), {}, 20});
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, refusal);
+        EXPECT_EQ(result.out, "");
+    }
+    fs::create_directories(dir_ / "lib" / "selfdoc");
+    fs::copy_file(TOOL, dir_ / "lib" / "selfdoc" / "selfdoc-tool");
+    const ProgramResult result =
+        runProgram({front.string(), "--version"}, ProgramOptions{dir_.string(), {}, 20});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, runProgram({TOOL, "--version"}).out);
+}
+
+// A selfdoc-tool beside the front that cannot be run is named with its
+// error in words, and does not hide an installed tool in lib/selfdoc.
+TEST_F(FrontProgramTest, AToolThatCannotRunIsNamedAndTheInstalledOneRuns) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* words;
+    } cases[] = {
+        {"not a program",
+         [](const fs::path& tool) {
+             writeAll(tool, "not a program\n");
+             fs::permissions(tool, fs::perms::owner_all);
+         },
+         "Exec format error"},
+        {"not executable", [](const fs::path& tool) { writeAll(tool, "#!/bin/sh\n"); },
+         "Permission denied"},
+        {"a folder", [](const fs::path& tool) { fs::create_directory(tool); }, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testing::TempFolder prefix{"front-prefix"};
+        const fs::path front = installFront(prefix.path());
+        const fs::path beside = front.parent_path() / "selfdoc-tool";
+        c.make(beside);
+        ProgramResult result = runProgram({front.string(), "--version"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, cannotRun(beside, c.words));
+
+        fs::create_directories(prefix.path() / "lib" / "selfdoc");
+        fs::copy_file(TOOL, prefix.path() / "lib" / "selfdoc" / "selfdoc-tool");
+        result = runProgram({front.string(), "--version"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, runProgram({TOOL, "--version"}).out);
+    }
+}
+
+// The command line run where /proc is an empty folder (a chroot or
+// container without it), in a user and mount namespace of its own;
+// nothing when this machine gives no such namespace.
+std::optional<ProgramResult> runWithoutProc(const std::vector<std::string>& command,
+                                            const std::string& directory) {
+    const std::string hideProc = "mount -t tmpfs none /proc";
+    if (runProgram({"unshare", "-rm", "sh", "-c", hideProc}).status != 0) return std::nullopt;
+    std::vector<std::string> arguments = {"unshare", "-rm", "sh", "-c",
+                                          hideProc + " && exec \"$0\" \"$@\""};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    return runProgram(arguments, ProgramOptions{directory, {}, 30});
+}
+
+// Without /proc the front finds its file by the path it was started by:
+// it runs its tool, and when there is none a view of a missing document
+// names the document first. (The tool here is a script that prints its
+// arguments: the sanitizers of the test build need /proc.)
+TEST_F(FrontProgramTest, FindsItsToolWithoutProc) {
+    const fs::path installed = installFront(dir_ / "installed");
+    const fs::path tool = dir_ / "installed" / "lib" / "selfdoc" / "selfdoc-tool";
+    fs::create_directories(tool.parent_path());
+    writeAll(tool, "#!/bin/sh\necho \"tool: $*\"\n");
+    fs::permissions(tool, fs::perms::owner_all);
+    std::optional<ProgramResult> result =
+        runWithoutProc({installed.string(), "view", "notes.md"}, "");
+    if (!result) GTEST_SKIP() << "no user namespaces here to hide /proc in";
+    EXPECT_EQ(result->status, 0) << result->err;
+    EXPECT_EQ(result->out, "tool: view notes.md\n");
+
+    // Started by a relative path, and through a link to it.
+    fs::create_symlink(installed, dir_ / "linked");
+    for (const char* path : {"installed/bin/selfdoc", "./linked"}) {
+        SCOPED_TRACE(path);
+        result = runWithoutProc({path, "--version"}, dir_.string());
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 0) << result->err;
+        EXPECT_EQ(result->out, "tool: --version\n");
+    }
+
+    const fs::path alone = installFront(dir_ / "alone");
+    const fs::path missing = dir_ / "missing.txt";
+    result = runWithoutProc({alone.string(), "view", missing.string()}, "");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 1);
+    EXPECT_EQ(result->err, "selfdoc: " + missing.string() +
+                               ": cannot read: No such file or directory\n" +
+                               cannotRun(alone.parent_path() / "../lib/selfdoc/selfdoc-tool",
+                                         "No such file or directory"));
+    // With /proc, the same.
+    const ProgramResult withProc = runProgram({alone.string(), "view", missing.string()});
+    EXPECT_EQ(withProc.status, 1);
+    EXPECT_EQ(withProc.err, result->err);
 }
 
 // A document the front cannot read is the tool's to report, and a FIFO is

@@ -23,6 +23,8 @@ TEST(ErrorTextTest, TableHasMuslsWords) {
         {ELOOP, "Symbolic link loop"},
         {EIO, "I/O error"},
         {EBUSY, "Resource busy"},
+        {ENOEXEC, "Exec format error"},
+        {E2BIG, "Argument list too long"},
         {ENXIO, "No such device or address"},
         {0, "No error information"},
         {9999, "No error information"},
@@ -39,6 +41,18 @@ TEST(ErrorTextTest, EveryErrorHasItsOwnWords) {
             if (a != b) {
                 EXPECT_STRNE(tableErrorText(a), tableErrorText(b)) << a << " " << b;
             }
+}
+
+// Every error the front program can meet running its tool (execve), finding
+// its own file (readlink) and reading a document (open, fstat, read) has
+// words: "No error information" would tell its user nothing.
+TEST(ErrorTextTest, EveryErrorOfTheFrontProgramHasWords) {
+    const int errors[] = {E2BIG,   EACCES,  EAGAIN, EFAULT,       EINVAL, EIO,       EISDIR,
+                          ELIBBAD, ELOOP,   EMFILE, ENAMETOOLONG, ENFILE, ENOENT,    ENOEXEC,
+                          ENOMEM,  ENOTDIR, EPERM,  ETXTBSY,      EINTR,  EOVERFLOW, EBADF,
+                          ENXIO,   ENODEV,  EROFS,  EWOULDBLOCK};
+    for (const int error : errors)
+        EXPECT_STRNE(tableErrorText(error), "No error information") << error;
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ ProgramResult runProgram(const std::vector<std::string>& arguments, const Progra
     int status = 0;
     waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (WIFSIGNALED(status)) result.killedBy = WTERMSIG(status);
     return result;
 }
 

@@ -10,7 +10,8 @@
 namespace selfdoc::testing {
 
 struct ProgramResult {
-    int status = -1;  // exit status, or -1 when it did not exit normally
+    int status = -1;   // exit status, or -1 when it did not exit normally
+    int killedBy = 0;  // the signal that ended it, when one did
     std::string out;
     std::string err;
     bool timedOut = false;  // killed when its time ran out

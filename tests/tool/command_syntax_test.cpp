@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Help ----------------------------------------------------------------
 
-const std::vector<std::string> COMMANDS = {"view", "build", "check", "replay"};
+const std::vector<std::string> COMMANDS = {"view", "build", "check", "replay", "verify"};
 
 TEST(CommandHelpTest, HelpCommandIsTheCommandsOwnHelp) {
     for (const std::string& command : COMMANDS) {
