@@ -37,6 +37,13 @@ const char MAIN_HELP[] =
     "\n"
     "Exit status: 0 success, 1 a document problem, 2 a usage error.\n";
 
+const char HELP_HELP[] =
+    "usage: selfdoc help COMMAND\n"
+    "\n"
+    "Explains COMMAND (view, build, check, replay, convert, verify or help), as\n"
+    "selfdoc COMMAND --help does. Without COMMAND it lists the commands, as\n"
+    "selfdoc --help does.\n";
+
 struct Command {
     const char* name;
     int (*run)(Arguments&);
@@ -70,6 +77,12 @@ int runCommand(int argc, char** argv) {
     }
     try {
         if (name == "help") {
+            const std::string asked = argv[2];
+            if (asked == "help" || asked == "--help" || asked == "-h") {
+                if (argc > 3) throw UsageError{"help: give one COMMAND (see selfdoc --help)"};
+                std::cout << HELP_HELP;
+                return EXIT_OK;
+            }
             if (argc > 3) throw UsageError{"help: give one COMMAND (see selfdoc --help)"};
             const Command& command = findCommand(argv[2]);
             Arguments arguments(command.name, {"--help"});

@@ -172,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Help ----------------------------------------------------------------
 
-const std::vector<std::string> COMMANDS = {"view", "build", "check", "replay", "verify"};
+const std::vector<std::string> COMMANDS = {"view",   "build",   "check", "replay",
+                                           "verify", "convert", "help"};
 
 TEST(CommandHelpTest, HelpCommandIsTheCommandsOwnHelp) {
     for (const std::string& command : COMMANDS) {
