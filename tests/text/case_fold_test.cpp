@@ -14,12 +14,6 @@
 namespace selfdoc {
 namespace {
 
-std::string hex(char32_t cp) {
-    char text[16];
-    snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(cp));
-    return text;
-}
-
 // The C and S lines of CaseFolding.txt.
 std::map<char32_t, char32_t> simpleFolds() {
     const std::string path = testing::unicodeDataPath("CaseFolding.txt");
@@ -48,7 +42,7 @@ TEST(CaseFold, EveryCodePointFoldsAsCaseFoldingTxtSays) {
     for (char32_t cp = 0; cp < testing::codeSpace && wrong < 10; ++cp) {
         const auto fold = folds.find(cp);
         const char32_t expected = fold == folds.end() ? cp : fold->second;
-        EXPECT_EQ(simpleCaseFold(cp), expected) << hex(cp);
+        EXPECT_EQ(simpleCaseFold(cp), expected) << testing::codePointName(cp);
         wrong += simpleCaseFold(cp) == expected ? 0 : 1;
     }
 }
@@ -91,7 +85,8 @@ const Fold FOLDS[] = {
 
 TEST(CaseFold, FoldsOfEachScript) {
     for (const Fold& fold : FOLDS)
-        EXPECT_EQ(simpleCaseFold(fold.from), fold.to) << hex(fold.from) << " " << fold.what;
+        EXPECT_EQ(simpleCaseFold(fold.from), fold.to)
+            << testing::codePointName(fold.from) << " " << fold.what;
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "text/unicode_data_files.h"
 
-#include <gtest/gtest.h>
-
+#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "text/cp437.h"
@@ -72,6 +70,12 @@ std::string utf8(const std::vector<char32_t>& cps) {
     std::string out;
     for (const char32_t cp : cps) appendUtf8(out, cp);
     return out;
+}
+
+std::string codePointName(char32_t cp) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(cp));
+    return text;
 }
 
 }  // namespace selfdoc::testing

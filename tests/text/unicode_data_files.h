@@ -33,4 +33,7 @@ private:
 // The UTF-8 form of code points.
 std::string utf8(const std::vector<char32_t>& cps);
 
+// "U+00C4": a code point as failure messages name it.
+std::string codePointName(char32_t cp);
+
 }  // namespace selfdoc::testing

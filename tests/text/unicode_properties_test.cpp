@@ -22,12 +22,6 @@ const char* const BREAK_NAMES[] = {
     "Other",   "CR",          "LF", "Control", "Extend", "ZWJ", "Regional_Indicator",
     "Prepend", "SpacingMark", "L",  "V",       "T",      "LV",  "LVT"};
 
-std::string hex(char32_t cp) {
-    char text[16];
-    snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(cp));
-    return text;
-}
-
 TEST(UnicodeProperties, EveryCodePointHasTheDataFilesProperties) {
     const PropertyFile breaks("auxiliary/GraphemeBreakProperty.txt");
     const PropertyFile pictographic("emoji/emoji-data.txt", "Extended_Pictographic");
@@ -39,10 +33,10 @@ TEST(UnicodeProperties, EveryCodePointHasTheDataFilesProperties) {
         const bool right = name == breaks[cp] &&
                            properties.extendedPictographic == !pictographic[cp].empty() &&
                            properties.emoji == !emoji[cp].empty();
-        EXPECT_TRUE(right) << hex(cp) << ": the tables say " << name << ", pictographic "
-                           << properties.extendedPictographic << ", emoji " << properties.emoji
-                           << "; the files say " << breaks[cp] << ", '" << pictographic[cp]
-                           << "', '" << emoji[cp] << "'";
+        EXPECT_TRUE(right) << testing::codePointName(cp) << ": the tables say " << name
+                           << ", pictographic " << properties.extendedPictographic << ", emoji "
+                           << properties.emoji << "; the files say " << breaks[cp] << ", '"
+                           << pictographic[cp] << "', '" << emoji[cp] << "'";
         wrong += right ? 0 : 1;
     }
 }
@@ -66,7 +60,8 @@ TEST(UnicodeProperties, EveryCodePointIsAsWideAsTheDataFilesSay) {
         else if (eastAsian[cp] == "W" || eastAsian[cp] == "F" || !presentation[cp].empty())
             expected = 2;
         EXPECT_EQ(codePointWidth(cp), expected)
-            << hex(cp) << " (" << category[cp] << ", East_Asian_Width " << eastAsian[cp] << ")";
+            << testing::codePointName(cp) << " (" << category[cp] << ", East_Asian_Width "
+            << eastAsian[cp] << ")";
         wrong += codePointWidth(cp) == expected ? 0 : 1;
     }
 }
@@ -137,7 +132,8 @@ const CodePointWidth CODE_POINT_WIDTHS[] = {
 
 TEST(UnicodeProperties, CodePointWidths) {
     for (const CodePointWidth& test : CODE_POINT_WIDTHS)
-        EXPECT_EQ(codePointWidth(test.cp), test.width) << hex(test.cp) << " " << test.what;
+        EXPECT_EQ(codePointWidth(test.cp), test.width)
+            << testing::codePointName(test.cp) << " " << test.what;
 }
 
 // Clusters: one each, with its width in cells.
