@@ -247,6 +247,39 @@ TEST(GraphemeClusters, WalkingALine) {
     }
 }
 
+// Any bytes at all, valid UTF-8 or not, walk to their end a cluster at a
+// time, each cluster at most two cells and never reading past the end
+// (AddressSanitizer watches a copy of exactly that size).
+TEST(GraphemeClusters, AnyBytesWalkToTheirEnd) {
+    const std::string pieces[] = {testing::utf8({0x1F468, 0x200D}),
+                                  testing::utf8({0x1F1EB}),
+                                  testing::utf8({0x0301}),
+                                  testing::utf8({0x1100, 0x1161}),
+                                  "\r",
+                                  "\n",
+                                  "\xE4\xB8",
+                                  "\xF0\x9F",
+                                  "\xFF",
+                                  "a"};
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (uint32_t count = next() % 12; count > 0; --count)
+            text += pieces[next() % std::size(pieces)];
+        const std::vector<char> bytes(text.begin(), text.end());
+        size_t at = 0;
+        while (at < bytes.size()) {
+            const GraphemeCluster cluster =
+                firstGraphemeCluster(bytes.data() + at, bytes.size() - at);
+            ASSERT_GT(cluster.length, 0u) << round;
+            ASSERT_LE(cluster.length, bytes.size() - at) << round;
+            ASSERT_LE(cluster.width, 2) << round;
+            at += cluster.length;
+        }
+    }
+}
+
 TEST(GraphemeClusters, EmptyTextHasNoCluster) {
     const GraphemeCluster cluster = firstGraphemeCluster("", 0);
     EXPECT_EQ(cluster.length, 0u);
