@@ -113,7 +113,8 @@ TEST_F(ToolOutputRulesTest, FileTheUserMayNotWriteIsNotReplaced) {
             ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
             struct stat before {};
             ASSERT_EQ(stat(target.c_str(), &before), 0);
-            const ProgramResult result = run(writer.line, "doc.md", c.file, c.asOtherUser ? as : "");
+            const ProgramResult result =
+                run(writer.line, "doc.md", c.file, c.asOtherUser ? as : "");
             EXPECT_EQ(result.status, 1) << result.err;
             EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
             struct stat after {};
