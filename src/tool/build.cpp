@@ -130,7 +130,7 @@ int runBuild(Arguments& arguments) {
     if (*output == STANDARD_INPUT)
         throw UsageError{"build: OUTPUT cannot be standard output (-); give a file name"};
     const Target& target = targetName ? chosenTarget(*targetName) : nativeTarget();
-    if (*output == *document || sameFile(*output, *document))
+    if (isDocumentsFile(*output, *document))
         throw UsageError{"build: OUTPUT is the DOCUMENT itself; choose another name"};
     // Every build copies a stub: one written over would break them all.
     for (const Target& known : knownTargets())
@@ -143,14 +143,6 @@ int runBuild(Arguments& arguments) {
             throw UsageError{"build: OUTPUT is selfdoc itself; choose another name"};
     if (const std::optional<std::string> problem = outputProblem(*output)) {
         reportError(*problem);
-        return EXIT_DOCUMENT;
-    }
-
-    // A program its owner made read-only is not replaced behind their back.
-    struct stat existing {};
-    if (stat(output->c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-        (existing.st_mode & 0222) == 0) {
-        reportError(*output + " is read-only; make it writable or remove it to build it again");
         return EXIT_DOCUMENT;
     }
 

@@ -172,6 +172,14 @@ std::optional<FileIdentity> sourceFile(const std::string& path) {
     return FileIdentity{info.st_dev, info.st_ino};
 }
 
+bool isDocumentsFile(const std::string& output, const std::string& document) {
+    if (output == document && document != STANDARD_INPUT) return true;
+    const std::optional<FileIdentity> source = sourceFile(document);
+    struct stat info {};
+    return source && stat(output.c_str(), &info) == 0 && info.st_dev == source->device &&
+           info.st_ino == source->inode;
+}
+
 bool readFile(const std::string& path, std::string& contents, std::string& error, size_t limit,
               const char* what) {
     std::string read;

@@ -153,6 +153,11 @@ constexpr size_t DOCUMENT_SIZE_LIMIT = 1 << 20;
 // reaches no file.
 std::optional<FileIdentity> sourceFile(const std::string& path);
 
+// Whether OUTPUT `output` is the file DOCUMENT `document` is read from:
+// the same name (but "-"), or by any name the regular file sourceFile
+// gives, standard input's for "-".
+bool isDocumentsFile(const std::string& output, const std::string& document);
+
 // Reads a whole file, or standard input for "-", once (it may be a pipe),
 // and at most `limit` bytes of it; false with `error` set when it cannot,
 // naming `what` the file is when it holds more.

@@ -611,21 +611,20 @@ def private_mounts_unavailable():
     return None
 
 
-def case_write_out_disk_full(ctx):
-    """A full disk: a 64 KiB file system of its own in a private mount
-    namespace, filled up before the write-out. The write over the old file
-    and the one to a new file fail with "Disk full", and the disk holds
-    the old file byte for byte and nothing new: no part of the text, no
-    temporary file."""
+def write_out_on_a_small_disk(ctx, label, mount_options, fill, old, names):
+    """T to each of `names` on a file system of its own (tmpfs with
+    `mount_options`) in a private mount namespace, holding old.txt (`old`)
+    and used up by the shell commands `fill` run in it: each write-out
+    fails with "Disk full", and the disk holds the old file byte for byte
+    and nothing new: no part of the text, no temporary file."""
     why = private_mounts_unavailable()
     if why:
         raise Skipped(why)
     document = ctx.fixture("long.txt")
-    old = b"old text\n" * 555
     # The prefix's own server, which the namespace cannot reach, must be
     # gone: two servers at work on one prefix lose files.
     subprocess.run(["wineserver", "-w"], env=ctx.environment(), timeout=DEADLINE * 3)
-    session = WineSession(ctx, "disk-full")
+    session = WineSession(ctx, label)
     try:
         program = ctx.build(document, os.path.join(session.dir, "viewer.exe"))
         os.mkdir(os.path.join(session.dir, "disk"))
@@ -635,27 +634,45 @@ def case_write_out_disk_full(ctx):
         # serves it: its socket folder is private too.
         script = ("mkdir -p /tmp/.wine-$(id -u) && "
                   "mount -t tmpfs -o mode=700 selfdoc-wine /tmp/.wine-$(id -u) && "
-                  "mount -t tmpfs -o size=64k selfdoc-full disk && cp old.txt disk/ && "
-                  "{ yes filler > disk/filler 2>/dev/null; cd disk; } && wine %s; "
+                  "mount -t tmpfs -o %s selfdoc-full disk && cp old.txt disk/ && "
+                  "cd disk && { %s; true; } && wine %s; "
                   "status=$?; ls -A > ../listing; cp old.txt ../old-after.txt; exit $status"
-                  % shlex.quote(program))
+                  % (mount_options, fill, shlex.quote(program)))
         session.start_wine("unshare --mount --propagation private sh -c %s" % shlex.quote(script))
-        keys = type_name("old.txt") + type_name("new.txt")
+        keys = [key for name in names for key in type_name(name)]
         # The notice stays on the status line under the next prompt.
         full = lambda screen: with_notice(screen, "Write failed: Disk full")
-        run_keys(ctx, "disk-full", document, keys, session=session,
-                 screens={step: full for step in range(len(type_name("old.txt")), len(keys) + 1)})
+        run_keys(ctx, label, document, keys, session=session,
+                 screens={step: full for step in range(len(type_name(names[0])), len(keys) + 1)})
         session.send_key("Esc")
         if session.wait_file("status") != "0":
             raise Failure("exit status %s after Esc" % session.wait_file("status"))
         listing = open(os.path.join(session.dir, "listing")).read().split()
-        if sorted(listing) != ["filler", "old.txt"]:
-            raise Failure("the full disk holds %s, want filler and old.txt only" % listing)
+        kept = sorted(name for name in listing if not name.startswith("empty"))
+        if kept != ["filler", "old.txt"] and kept != ["old.txt"]:
+            raise Failure("the full disk holds %s, want old.txt and what filled it only" % listing)
         expect_no_temporary_files(None, listing)
         if open(os.path.join(session.dir, "old-after.txt"), "rb").read() != old:
             raise Failure("old.txt changed on the full disk")
     finally:
         session.stop()
+
+
+def case_write_out_disk_full(ctx):
+    """A full disk: 64 KiB, filled up before the write-out, for the old
+    file and a new one."""
+    write_out_on_a_small_disk(ctx, "disk-full", "size=64k",
+                              "yes filler > filler 2>/dev/null", b"old text\n" * 555,
+                              ["old.txt", "new.txt"])
+
+
+def case_write_out_no_inodes(ctx):
+    """A disk with room but no inode left, so that no temporary file can be
+    made: the open that follows the failed create must not write the
+    shorter text over the old file's start and keep its tail."""
+    write_out_on_a_small_disk(ctx, "no-inodes", "size=256k,nr_inodes=16",
+                              "i=0; while touch empty$i 2>/dev/null; do i=$((i+1)); done",
+                              b"old text\n" * 2500, ["old.txt"])
 
 
 def case_write_out_own_program(ctx):
@@ -821,6 +838,7 @@ CASES.update({
     "wheel": case_wheel,
     "write_out": case_write_out,
     "write_out_disk_full": case_write_out_disk_full,
+    "write_out_no_inodes": case_write_out_no_inodes,
     "write_out_own_program": case_write_out_own_program,
     "write_to_printer": case_write_to_printer,
     "write_failures": case_write_failures,
