@@ -31,6 +31,18 @@ else()
   set(SELFDOC_NATIVE_TARGET "")
 endif()
 
+# The C library of every stub, decided here at each configure (and handed
+# to each stub's build, which configures again when it changes): musl
+# where it is found for the machine, else glibc with a note, since the stub
+# is then larger; SELFDOC_STUB_LIBC=musl makes a missing musl an error.
+include(${PROJECT_SOURCE_DIR}/src/terminal/musl_specs.cmake)
+set(SELFDOC_STUB_LIBC auto CACHE STRING
+  "The C library linked into the viewer stubs: auto (musl where installed), musl or glibc")
+set_property(CACHE SELFDOC_STUB_LIBC PROPERTY STRINGS auto musl glibc)
+if(NOT SELFDOC_STUB_LIBC MATCHES "^(auto|musl|glibc)$")
+  message(FATAL_ERROR "SELFDOC_STUB_LIBC is ${SELFDOC_STUB_LIBC}; use auto, musl or glibc")
+endif()
+
 set(SELFDOC_NATIVE_STUB "")
 set(SELFDOC_FRONT_PROGRAM "")
 set(SELFDOC_STUB_PROGRAMS "")
@@ -54,6 +66,17 @@ foreach(target IN LISTS SELFDOC_LINUX_TARGETS)
   if(target STREQUAL SELFDOC_NATIVE_TARGET AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set(compiler_args -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
   endif()
+  set(libc ${SELFDOC_STUB_LIBC})
+  if(libc STREQUAL "auto")
+    selfdoc_find_musl_specs(${machine} specs)
+    set(libc glibc)
+    if(specs)
+      set(libc musl)
+    else()
+      message(NOTICE "selfdoc: viewer stub ${target} with glibc: no musl for ${machine} "
+                     "(${SELFDOC_MUSL_ROOT} or /usr/lib; scripts/fetch-cross-musl unpacks it)")
+    endif()
+  endif()
   set(program ${PROJECT_BINARY_DIR}/bin/stub-${target})
   # The native machine's build makes the front program selfdoc too: a
   # static program like the stub, which shows plain-text documents without
@@ -73,6 +96,8 @@ foreach(target IN LISTS SELFDOC_LINUX_TARGETS)
       ${compiler_args}
       -DCMAKE_BUILD_TYPE=MinSizeRel
       -DSELFDOC_STUB_OUTPUT_DIRECTORY=${PROJECT_BINARY_DIR}/bin
+      -DSELFDOC_STUB_LIBC=${libc}
+      -DSELFDOC_MUSL_ROOT=${SELFDOC_MUSL_ROOT}
     CMAKE_CACHE_ARGS ${SELFDOC_SUBBUILD_CACHE_ARGS}
     STEP_TARGETS configure
     BUILD_ALWAYS ON
