@@ -7,7 +7,9 @@
 #      note naming the target, its compiler and its Debian package
 #   2. cpack in that folder refuses to make a package with the gap
 #   3. the same folder, the compiler in sight: the target is built
-#   4. SELFDOC_TARGETS=all, hidden: a configure error naming the target
+#   4. SELFDOC_TARGETS naming the target, hidden: a configure error naming
+#      it (as with all, where with another compiler than GCC dos would fail
+#      first)
 foreach(variable SOURCE_DIR BINARY_DIR GENERATOR CXX_COMPILER HIDDEN_PROGRAM)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "targets_follow_tool_chains_test.cmake needs -D${variable}=...")
@@ -74,7 +76,8 @@ endif()
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G DEB WORKING_DIRECTORY ${tree}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 string(REGEX REPLACE "[ \n]+" " " cpack_text "${out}${err}")
-if(status EQUAL 0 OR NOT cpack_text MATCHES "no package of a build that left out ${target}")
+# (With another compiler than GCC the build leaves out dos too.)
+if(status EQUAL 0 OR NOT cpack_text MATCHES "no package of a build that left out [a-z0-9_, -]*${target}")
   message(FATAL_ERROR "cpack of a build without ${target} did not refuse it (${status}):\n${out}${err}")
 endif()
 
@@ -89,12 +92,12 @@ if(NOT summary MATCHES "${target}")
 endif()
 
 file(REMOVE_RECURSE ${tree})
-configure(required ${hidden_path} -DSELFDOC_TARGETS=all ${hide})
+configure(required ${hidden_path} -DSELFDOC_TARGETS=${target} ${hide})
 # CMake wraps an error's lines.
 string(REGEX REPLACE "[ \n]+" " " required_text "${required_out}")
 string(FIND "${required_text}" "asks for the target ${target}, but its compiler ${hidden_name} is not found" error)
 if(required_status EQUAL 0 OR error EQUAL -1)
-  message(FATAL_ERROR "SELFDOC_TARGETS=all without ${hidden_name} did not fail naming ${target} "
+  message(FATAL_ERROR "SELFDOC_TARGETS=${target} without ${hidden_name} did not fail naming it "
                       "(${required_status}):\n${required_out}")
 endif()
 file(REMOVE_RECURSE ${BINARY_DIR})
