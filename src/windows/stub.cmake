@@ -37,8 +37,11 @@ target_compile_options(selfdoc_windows_stub PRIVATE
 # No C runtime startup either: the entry is selfdocStart. libgcc gives the
 # stack probe of large frames; msvcrt.dll the block copies.
 # The document slot is the last section (stub_slot.ld).
+# No time stamp in the header, so that a build of the same sources makes
+# the same file (the header's checksum follows from the rest).
 target_link_options(selfdoc_windows_stub PRIVATE
   -nostdlib -static -s -Wl,--gc-sections -Wl,-e,selfdocStart -Wl,--subsystem,console
+  -Wl,--no-insert-timestamp
   -Wl,-T,${SELFDOC_SOURCE}/windows/stub_slot.ld)
 set_property(TARGET selfdoc_windows_stub APPEND PROPERTY LINK_DEPENDS
   ${SELFDOC_SOURCE}/windows/stub_slot.ld)

@@ -4,7 +4,9 @@
 //
 //   node web_test.mjs --selfdoc PATH --fixtures DIR CASE
 //
-// CASE is keys.NAME (a row of KEY_CASES) or one of the names in CASES.
+// CASE is keys.NAME (a row of KEY_CASES) or one of the names in CASES. The
+// environment's SELFDOC_NODE_MODULES names the folder of the npm packages
+// (the build's, as ctest sets it).
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
 import fs from "node:fs";
@@ -12,14 +14,15 @@ import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import {fileURLToPath, pathToFileURL} from "node:url";
+import {nodeModules} from "./engines.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const caseName = process.argv[process.argv.length - 1];
 let playwright;
 try {
-    playwright = await import(path.join(here, "node_modules/playwright-core/index.mjs"));
+    playwright = await import(path.join(nodeModules(), "playwright-core/index.mjs"));
 } catch {
-    console.error(`playwright-core is not installed in ${here}: run scripts/install-deps`);
+    console.error(`playwright-core is not installed in ${process.env.SELFDOC_NODE_MODULES}: build the tests`);
     process.exit(1);
 }
 
