@@ -13,30 +13,21 @@ namespace {
 constexpr int KEYED_SECTIONS = 10;
 constexpr int CODE_INDENT = 2;
 
-Cells text(std::string_view characters, uint8_t colour, SourcePlace place = {}) {
+Cells text(std::string_view characters, uint8_t colour, SourceOffset place = NO_OFFSET) {
     Cells cells;
     for (size_t i = 0; i < characters.size();) {
         size_t length = 1;
         while (i + length < characters.size() &&
                (static_cast<uint8_t>(characters[i + length]) & 0xC0) == 0x80)
             ++length;
-        Cell cell;
-        cell.character = std::string(characters.substr(i, length));
-        cell.colour = colour;
-        cell.place = place;
-        cells.push_back(std::move(cell));
+        cells.push_back(Cell::of(characters.substr(i, length), colour, place));
         i += length;
     }
     return cells;
 }
 
 Cells repeated(std::string_view character, int count, uint8_t colour) {
-    Cells cells;
-    for (int i = 0; i < count; ++i) {
-        Cells one = text(character, colour);
-        cells.insert(cells.end(), one.begin(), one.end());
-    }
-    return cells;
+    return Cells(static_cast<size_t>(std::max(count, 0)), Cell::of(character, colour));
 }
 
 Cells recoloured(Cells cells, uint8_t colour) {
@@ -78,7 +69,8 @@ struct Section {
 
 class Layouter {
 public:
-    Layouter(const Block& document, int width) : document_(document), width_(width) {}
+    Layouter(const Block& document, int width, const SourceIndex& source)
+        : document_(document), width_(width), source_(source) {}
 
     Layout run() {
         findSections();
@@ -116,7 +108,7 @@ private:
         if (static_cast<int>(sections_.size()) > KEYED_SECTIONS) {
             const size_t past = sections_.size() - KEYED_SECTIONS;
             layout_.warnings.push_back(
-                {sections_[KEYED_SECTIONS].heading->place,
+                {source_.place(sections_[KEYED_SECTIONS].heading->place),
                  std::to_string(sections_.size()) +
                      " sections, but function keys reach ten (F1 to F10): " +
                      (past == 1 ? std::string("this one has no key; it stays")
@@ -133,7 +125,7 @@ private:
         return nullptr;
     }
 
-    void line(Prefix& prefix, Cells cells, SourcePlace place, std::optional<char> label = {}) {
+    void line(Prefix& prefix, Cells cells, SourceOffset place, std::optional<char> label = {}) {
         OutLine out;
         out.cells = joined(prefix.take(), cells);
         out.place = place;
@@ -146,9 +138,9 @@ private:
     }
 
     // A line between blocks: the margin of quotes, without trailing spaces.
-    void blankLine(Prefix& prefix, SourcePlace place) {
+    void blankLine(Prefix& prefix, SourceOffset place) {
         Cells margin = prefix.used ? prefix.rest : prefix.first;
-        while (!margin.empty() && margin.back().character == " ") margin.pop_back();
+        while (!margin.empty() && margin.back().isSpace()) margin.pop_back();
         OutLine out;
         out.cells = std::move(margin);
         out.place = place;
@@ -159,7 +151,7 @@ private:
         if (block.kind == BlockKind::html) return false;
         if (block.kind == BlockKind::paragraph) {
             for (const Cell& cell : block.text)
-                if (!cell.lineBreak && cell.character != " ") return true;
+                if (!cell.lineBreak() && !cell.isSpace()) return true;
             return false;
         }
         return true;
@@ -177,7 +169,7 @@ private:
 
     int available(const Prefix& prefix) const { return std::max(width_ - prefix.width(), 1); }
 
-    void wrapped(const Cells& cells, Prefix& prefix, SourcePlace place) {
+    void wrapped(const Cells& cells, Prefix& prefix, SourceOffset place) {
         for (Cells& row : wrapCells(cells, available(prefix))) line(prefix, std::move(row), place);
     }
 
@@ -231,7 +223,7 @@ private:
         for (const Link& link : links_) {
             const Cells number =
                 text("[" + std::to_string(link.number) + "] ", colour::LINK_NUMBER);
-            Cells address = text(link.address, colour::TEXT, link.place);
+            const Cells& address = link.address;
             const int room = std::max(width_ - width(number), 1);
             bool firstRow = true;
             for (size_t at = 0; at < address.size() || firstRow; at += static_cast<size_t>(room)) {
@@ -293,7 +285,7 @@ private:
     void contentsPage() {
         if (sections_.empty()) return;
         Prefix none;
-        const SourcePlace place = sections_.front().heading->place;
+        const SourceOffset place = sections_.front().heading->place;
         if (!layout_.lines.empty()) line(none, {}, place);
         line(none, text("Contents", colour::HEADING, place), place);
         line(none, {}, place);
@@ -355,8 +347,8 @@ private:
             Cells markerCells = text(marker, colour::TEXT, item->place);
             // Numbers are right-aligned, so that the texts of the items align.
             while (ordered && width(markerCells) < markerWidth - 1)
-                markerCells.insert(markerCells.begin(), text(" ", colour::TEXT).front());
-            markerCells.push_back(text(" ", colour::TEXT).front());
+                markerCells.insert(markerCells.begin(), Cell::of(" ", colour::TEXT));
+            markerCells.push_back(Cell::of(" ", colour::TEXT));
             const int hang = width(markerCells);
             Prefix inner = prefix.nested(markerCells, repeated(" ", hang, colour::TEXT));
             blocks(item->children, inner, b.tight);
@@ -371,6 +363,7 @@ private:
 
     const Block& document_;
     const int width_;
+    const SourceIndex& source_;
     Layout layout_;
     const Block* title_ = nullptr;
     std::vector<Section> sections_;
@@ -380,6 +373,8 @@ private:
 
 }  // namespace
 
-Layout layOut(const Block& document, int width) { return Layouter(document, width).run(); }
+Layout layOut(const Block& document, int width, const SourceIndex& source) {
+    return Layouter(document, width, source).run();
+}
 
 }  // namespace selfdoc::markdown

@@ -14,8 +14,8 @@ namespace selfdoc::markdown {
 
 struct OutLine {
     Cells cells;
-    SourcePlace place;          // where the line comes from, when no cell says
-    std::optional<char> label;  // the label mark it starts with
+    SourceOffset place = NO_OFFSET;  // where the line comes from, when no cell says
+    std::optional<char> label;       // the label mark it starts with
 };
 
 struct Layout {
@@ -24,6 +24,6 @@ struct Layout {
 };
 
 // `width` is the most cells a line takes, code lines excepted.
-Layout layOut(const Block& document, int width);
+Layout layOut(const Block& document, int width, const SourceIndex& source);
 
 }  // namespace selfdoc::markdown

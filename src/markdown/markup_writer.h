@@ -17,6 +17,6 @@ struct Markup {
     SourceMap map;     // where each character of `text` comes from
 };
 
-Markup writeMarkup(const std::vector<OutLine>& lines);
+Markup writeMarkup(const std::vector<OutLine>& lines, const SourceIndex& source);
 
 }  // namespace selfdoc::markdown
