@@ -79,7 +79,7 @@ def main():
             "1 MB line of '*a* '": "*a* " * (MB // 4 - 1) + "\n",
             "1 MB line of '&amp;'": "&amp;" * (MB // 5 - 1) + "\n",
             "100,000 '&#x1F600;' on one line": "&#x1F600;" * 100000 + "\n",
-            "100,000 '&#x1F600;' a line each": "&#x1F600;\n\n" * 100000,
+            "100,000 '&#x1F600;' a line each": "&#x1F600;\n" * 100000,
             "1 MB of the README": readme_of(MB),
         }
         for label, text in lines.items():

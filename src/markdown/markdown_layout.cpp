@@ -12,6 +12,10 @@ namespace {
 // Function keys reach ten sections: F1 to F9 the labels 1 to 9, F10 label 0.
 constexpr int KEYED_SECTIONS = 10;
 constexpr int CODE_INDENT = 2;
+// A list or quote nested so deep that its margin would leave the text fewer
+// cells than this is not indented further (an item keeps its marker): its
+// text keeps the room it has, and the output stays a few times the input.
+constexpr int LEAST_ROOM = 10;
 
 Cells text(std::string_view characters, uint8_t colour, SourceOffset place = NO_OFFSET) {
     Cells cells;
@@ -169,6 +173,13 @@ private:
 
     int available(const Prefix& prefix) const { return std::max(width_ - prefix.width(), 1); }
 
+    // Whether a margin of `more` cells inside `prefix` leaves the text room.
+    bool roomFor(const Prefix& prefix, int more) const {
+        const int widest =
+            std::max(static_cast<int>(prefix.first.size()), static_cast<int>(prefix.rest.size()));
+        return width_ - widest - more >= LEAST_ROOM;
+    }
+
     void wrapped(const Cells& cells, Prefix& prefix, SourceOffset place) {
         for (Cells& row : wrapCells(cells, available(prefix))) line(prefix, std::move(row), place);
     }
@@ -189,8 +200,8 @@ private:
                 line(prefix, repeated("─", available(prefix), colour::MARGIN), b.place);
                 return;
             case BlockKind::quote: {
-                Prefix inner =
-                    prefix.nested(text("│ ", colour::MARGIN), text("│ ", colour::MARGIN));
+                const Cells margin = roomFor(prefix, 2) ? text("│ ", colour::MARGIN) : Cells{};
+                Prefix inner = prefix.nested(margin, margin);
                 blocks(b.children, inner, false);
                 if (!inner.used) line(inner, {}, b.place);
                 return;
@@ -350,7 +361,9 @@ private:
                 markerCells.insert(markerCells.begin(), Cell::of(" ", colour::TEXT));
             markerCells.push_back(Cell::of(" ", colour::TEXT));
             const int hang = width(markerCells);
-            Prefix inner = prefix.nested(markerCells, repeated(" ", hang, colour::TEXT));
+            // Too deep for a hanging indent, the marker still opens the item.
+            Prefix inner = prefix.nested(
+                markerCells, repeated(" ", roomFor(prefix, hang) ? hang : 0, colour::TEXT));
             blocks(item->children, inner, b.tight);
             if (!inner.used) line(inner, {}, item->place);
         }

@@ -47,14 +47,13 @@ const std::string LINK_LINE_ESCAPED =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpanPairingTest,
-    ::testing::Values(
-        PairingCase{"StarInALinkAddress", LINK_LINE, LINK_LINE_ESCAPED},
-        PairingCase{"FortyOfThem", repeated(LINK_LINE + "\n", 40),
-                    repeated(LINK_LINE_ESCAPED + "\n", 40)},
-        PairingCase{"StarInAnImageAddress", "![x](https://example.com/*) and 2*3.\n",
-                    "![x](https://example.com/*) and 2\\*3.\n"},
-        PairingCase{"StrongAfterTheLink", "[a](https://example.com/**) b**c **d**\n",
-                    "[a](https://example.com/**) b\\*\\*c **d**\n"}),
+    ::testing::Values(PairingCase{"StarInALinkAddress", LINK_LINE, LINK_LINE_ESCAPED},
+                      PairingCase{"FortyOfThem", repeated(LINK_LINE + "\n", 40),
+                                  repeated(LINK_LINE_ESCAPED + "\n", 40)},
+                      PairingCase{"StarInAnImageAddress", "![x](https://example.com/*) and 2*3.\n",
+                                  "![x](https://example.com/*) and 2\\*3.\n"},
+                      PairingCase{"StrongAfterTheLink", "[a](https://example.com/**) b**c **d**\n",
+                                  "[a](https://example.com/**) b\\*\\*c **d**\n"}),
     [](const ::testing::TestParamInfo<PairingCase>& param) {
         return std::string(param.param.name);
     });
@@ -106,7 +105,8 @@ void PrintTo(const LongLineCase& c, std::ostream* os) { *os << c.name; }
 class LongLineTest : public ::testing::TestWithParam<LongLineCase> {};
 
 TEST_P(LongLineTest, FindsPlacesInWorkLinearInTheLine) {
-    const std::string line = repeated(GetParam().piece, 200000 / static_cast<int>(GetParam().piece.size()));
+    const std::string line =
+        repeated(GetParam().piece, 200000 / static_cast<int>(GetParam().piece.size()));
     const markdown::Conversion conversion = markdown::convertMarkdown(line + "\n");
     EXPECT_LE(conversion.placeSteps, 16 * line.size());
 }
@@ -148,7 +148,8 @@ const fs::path SCRATCH = fs::temp_directory_path() / "selfdoc-markdown-character
 
 // The findings (warnings and errors) `check` prints for a document, each
 // "LINE:COL: severity: message" without the path.
-std::vector<std::string> findings(const fs::path& document, const std::vector<std::string>& options) {
+std::vector<std::string> findings(const fs::path& document,
+                                  const std::vector<std::string>& options) {
     std::vector<std::string> arguments = {SELFDOC_BINARY, "check", document.string()};
     arguments.insert(arguments.end(), options.begin(), options.end());
     const ProgramResult result = runProgram(arguments);
@@ -234,9 +235,8 @@ TEST_P(ConvertAgreementTest, MarkdownChecksAsItsConvertedText) {
     // Both build, into the same program.
     const ProgramResult fromMarkdown = runProgram({SELFDOC_BINARY, "build", md.string(), "-o",
                                                    (SCRATCH / "md.out").string(), "--banner", "b"});
-    const ProgramResult fromText =
-        runProgram({SELFDOC_BINARY, "build", converted.string(), "-o",
-                    (SCRATCH / "txt.out").string(), "--banner", "b"});
+    const ProgramResult fromText = runProgram({SELFDOC_BINARY, "build", converted.string(), "-o",
+                                               (SCRATCH / "txt.out").string(), "--banner", "b"});
     EXPECT_EQ(fromMarkdown.status, 0) << fromMarkdown.err;
     EXPECT_EQ(fromText.status, 0) << fromText.err;
     EXPECT_TRUE(testing::readAll(SCRATCH / "md.out") == testing::readAll(SCRATCH / "txt.out"))
@@ -245,11 +245,15 @@ TEST_P(ConvertAgreementTest, MarkdownChecksAsItsConvertedText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertAgreementTest,
-    ::testing::Values(
-        AgreementCase{"DashInALinkAddress", "[page](https://example.com/a\xE2\x80\x93" "b)\n"},
-        AgreementCase{"QuotesInAnImageAddress",
-                      "![pic](https://example.com/\xE2\x80\x9Cq\xE2\x80\x9D.png) and text\n"},
-        AgreementCase{"DashInAnAutolink", "<https://example.com/a\xE2\x80\x93" "b>\n"}),
+    ::testing::Values(AgreementCase{"DashInALinkAddress",
+                                    "[page](https://example.com/a\xE2\x80\x93"
+                                    "b)\n"},
+                      AgreementCase{
+                          "QuotesInAnImageAddress",
+                          "![pic](https://example.com/\xE2\x80\x9Cq\xE2\x80\x9D.png) and text\n"},
+                      AgreementCase{"DashInAnAutolink",
+                                    "<https://example.com/a\xE2\x80\x93"
+                                    "b>\n"}),
     [](const ::testing::TestParamInfo<AgreementCase>& param) {
         return std::string(param.param.name);
     });
