@@ -10,8 +10,9 @@ namespace selfdoc::markdown {
 Conversion convertMarkdown(std::string_view source, int width) {
     const SourceIndex index(source);
     ParsedMarkdown parsed = parseMarkdown(index);
-    Layout layout = layOut(*parsed.document, width, index);
-    Markup markup = writeMarkup(layout.lines, index);
+    MarkupWriter writer(index);
+    Layout layout = layOut(*parsed.document, width, index, writer);
+    Markup markup = writer.finish();
     Conversion conversion{std::move(markup.text), std::move(markup.map),
                           std::move(parsed.replacements), std::move(parsed.warnings)};
     conversion.placeSteps = index.steps();

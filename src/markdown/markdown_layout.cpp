@@ -73,8 +73,8 @@ struct Section {
 
 class Layouter {
 public:
-    Layouter(const Block& document, int width, const SourceIndex& source)
-        : document_(document), width_(width), source_(source) {}
+    Layouter(const Block& document, int width, const SourceIndex& source, LineSink& lines)
+        : document_(document), width_(width), source_(source), lines_(lines) {}
 
     Layout run() {
         findSections();
@@ -134,12 +134,16 @@ private:
         out.cells = joined(prefix.take(), cells);
         out.place = place;
         out.label = label;
-        layout_.lines.push_back(std::move(out));
+        emit(out);
     }
 
-    bool lastLineBlank() const {
-        return !layout_.lines.empty() && layout_.lines.back().cells.empty();
+    void emit(const OutLine& out) {
+        lines_.line(out);
+        ++lineCount_;
+        lastBlank_ = out.cells.empty();
     }
+
+    bool lastLineBlank() const { return lineCount_ > 0 && lastBlank_; }
 
     // A line between blocks: the margin of quotes, without trailing spaces.
     void blankLine(Prefix& prefix, SourceOffset place) {
@@ -148,7 +152,7 @@ private:
         OutLine out;
         out.cells = std::move(margin);
         out.place = place;
-        layout_.lines.push_back(std::move(out));
+        emit(out);
     }
 
     static bool shown(const Block& block) {
@@ -297,7 +301,7 @@ private:
         if (sections_.empty()) return;
         Prefix none;
         const SourceOffset place = sections_.front().heading->place;
-        if (!layout_.lines.empty()) line(none, {}, place);
+        if (lineCount_ > 0) line(none, {}, place);
         line(none, text("Contents", colour::HEADING, place), place);
         line(none, {}, place);
         for (const Section& section : sections_) {
@@ -318,7 +322,7 @@ private:
     void sectionHeading(const Block& b, const Section& section) {
         Prefix none;
         flushLinks(none);
-        if (!layout_.lines.empty() && !lastLineBlank()) line(none, {}, b.place);
+        if (lineCount_ > 0 && !lastLineBlank()) line(none, {}, b.place);
         Cells lead = joined(keyCells(section.label), text("═╡ ", colour::SECTION_BAR));
         const int room = std::max(width_ - width(lead) - 3, 1);
         std::vector<Cells> rows = wrapCells(recoloured(b.text, colour::HEADING), room);
@@ -377,7 +381,10 @@ private:
     const Block& document_;
     const int width_;
     const SourceIndex& source_;
+    LineSink& lines_;
     Layout layout_;
+    size_t lineCount_ = 0;
+    bool lastBlank_ = false;
     const Block* title_ = nullptr;
     std::vector<Section> sections_;
     std::vector<Link> links_;
@@ -386,8 +393,8 @@ private:
 
 }  // namespace
 
-Layout layOut(const Block& document, int width, const SourceIndex& source) {
-    return Layouter(document, width, source).run();
+Layout layOut(const Block& document, int width, const SourceIndex& source, LineSink& lines) {
+    return Layouter(document, width, source, lines).run();
 }
 
 }  // namespace selfdoc::markdown

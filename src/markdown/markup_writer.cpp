@@ -14,7 +14,9 @@ std::string colourCode(uint8_t colour) {
     return std::string("~") + DIGITS[colour >> 4] + DIGITS[colour & 0x0F];
 }
 
-class LineWriter {
+}  // namespace
+
+class MarkupWriter::LineWriter {
 public:
     LineWriter(Markup& out, const SourceIndex& source) : out_(out), source_(source) {}
 
@@ -87,13 +89,16 @@ private:
     bool resetNext_ = false;
 };
 
-}  // namespace
+MarkupWriter::MarkupWriter(const SourceIndex& source)
+    : writer_(std::make_unique<LineWriter>(markup_, source)) {}
 
-Markup writeMarkup(const std::vector<OutLine>& lines, const SourceIndex& source) {
-    Markup markup;
-    LineWriter writer(markup, source);
-    for (size_t i = 0; i < lines.size(); ++i) writer.write(lines[i], i == 0);
-    return markup;
+MarkupWriter::~MarkupWriter() = default;
+
+void MarkupWriter::line(const OutLine& line) {
+    writer_->write(line, first_);
+    first_ = false;
 }
+
+Markup MarkupWriter::finish() { return std::move(markup_); }
 
 }  // namespace selfdoc::markdown
