@@ -41,7 +41,8 @@ const char BUILD_HELP[] =
     "                       the line on success gives it); a document adds its\n"
     "                       bytes\n"
     "  --quiet              print nothing on success\n"
-    "  --strict             fail on any warning: exit 1 and write nothing\n"
+    "  --strict             every warning is an error (the document's, OUTPUT's\n"
+    "                       name, a --banner cut): exit 1 and write nothing\n"
     "  --banner TEXT        the header's banner line (default: the document's file\n"
     "                       name); always UTF-8\n"
     "  --from FORMAT        markdown or text (selfdoc's markup); by default a\n"
@@ -174,18 +175,26 @@ int runBuild(Arguments& arguments) {
         std::cerr << placeInDocument(*document, finding.line, finding.column) << ": "
                   << severityWord(finding.severity) << ": " << finding.message << "\n";
     }
-    if (target.outputName != nullptr) {
-        if (const std::optional<std::string> problem = target.outputName(baseName(*output))) {
-            std::cerr << *output << ": warning: " << *problem << "\n";
-            ++warnings;
-        }
+    // The warnings of the command line, which --strict makes errors as it
+    // does the document's.
+    const auto commandWarning = [&](const std::string& where, const std::string& message) {
+        ++(strict ? errors : warnings);
+        std::cerr << where << (strict ? ": error: " : ": warning: ") << message
+                  << (strict ? " (an error with --strict)" : "") << "\n";
+    };
+    if (target.outputName != nullptr)
+        if (const std::optional<std::string> problem = target.outputName(baseName(*output)))
+            commandWarning(*output, *problem);
+    if (const std::optional<std::string> cut = bannerCut(options)) {
+        commandWarning("selfdoc", *cut);
+        options.banner->resize(BANNER_LENGTH);  // reported: the header is made of the rest
     }
-    if (errors > 0 || (strict && warnings > 0)) {
+    if (errors > 0) {
         const auto counted = [](size_t n, const char* what) {
             return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
         };
         reportError("build: " + documentName(*document) + ": " + counted(errors, "error") + ", " +
-                    counted(warnings, "warning") + (errors == 0 ? " with --strict" : "") + "; " +
+                    counted(warnings, "warning") + (strict ? " with --strict" : "") + "; " +
                     *output + " not written");
         return EXIT_DOCUMENT;
     }

@@ -68,6 +68,15 @@ PreparedDocument prepareDocument(const std::string& contents, const std::string&
     return prepared;
 }
 
+void applyStrict(std::vector<Finding>& findings, bool strict) {
+    if (!strict) return;
+    for (Finding& finding : findings) {
+        if (finding.severity != Severity::warning) continue;
+        finding.severity = Severity::error;
+        finding.message += " (an error with --strict)";
+    }
+}
+
 SourcePlace placeInSource(const PreparedDocument& document, int line, int column) {
     return document.map.find(line, column);
 }
@@ -88,6 +97,7 @@ CheckReport checkPrepared(const PreparedDocument& document, const DocumentOption
     report.findings.insert(report.findings.end(), document.findings.begin(),
                            document.findings.end());
     std::stable_sort(report.findings.begin(), report.findings.end(), inFileOrder);
+    applyStrict(report.findings, options.strict);
     return report;
 }
 

@@ -29,8 +29,13 @@ PreparedDocument prepareDocument(const std::string& contents, const std::string&
                                  const DocumentOptions& options);
 
 // `check` of a prepared document: every finding at its place in the file,
-// the conversion's among them, in the order of the file.
+// the conversion's among them, in the order of the file; with --strict
+// every warning an error.
 CheckReport checkPrepared(const PreparedDocument& document, const DocumentOptions& options);
+
+// --strict, the same for every command: every warning is an error, its
+// message saying so. Notes stay notes.
+void applyStrict(std::vector<Finding>& findings, bool strict);
 
 // Where `place` of the converted text is in the file.
 SourcePlace placeInSource(const PreparedDocument& document, int line, int column);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "authoring/image_writer.h"
 #include "text/number_text.h"
 #include "tool/build_dos.h"
 #include "tool/build_stub.h"
@@ -48,6 +49,7 @@ const std::vector<Target> TARGETS = {
      .carried = &DOS_VIEWER,
      .outputName = dosNameProblem,
      .ownSizeLimit = true,
+     .refuses = dosDocumentRefusal,
      .build = buildDosExecutable},
     {.name = WEB_TARGET,
      .summary = "one web page (NAME.html) for any browser",
@@ -151,6 +153,13 @@ std::string targetListing() {
         out += line;
     }
     return out;
+}
+
+std::optional<std::string> documentRefusal(const Target& target, const ReadDocument& document) {
+    if (target.refuses != nullptr) return target.refuses(document);
+    const ImageResult image = layoutImage(document.lines);
+    if (image.ok()) return std::nullopt;
+    return image.error->message;
 }
 
 std::string stubMismatch(const Target& target, const std::vector<uint8_t>& stub) {
