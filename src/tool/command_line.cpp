@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "document/document_name.h"
 #include "posix/read_file.h"
 #include "text/cp437.h"
 #include "text/number_text.h"
@@ -206,13 +207,10 @@ std::string baseName(const std::string& path) {
 
 namespace {
 
-// The banner when none is given: the document's file name, "stdin" for
-// standard input. A file name is no text its author typed for the banner:
-// its characters with no code page 437 form show as "?".
+// The banner when none is given (document/document_name.h).
 std::vector<uint8_t> defaultBanner(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    convertBanner(path == STANDARD_INPUT ? "stdin" : baseName(path), bytes);
-    return bytes;
+    const DefaultBanner banner = selfdoc::defaultBanner(path.data(), path.size());
+    return std::vector<uint8_t>(banner.bytes, banner.bytes + banner.length);
 }
 
 }  // namespace
