@@ -50,7 +50,8 @@ DefaultBanner defaultBanner(const char* path, size_t size) {
             at += c.length;
             if (const int byte = bannerByteOf(c.cp); byte >= 0) stored = byte;
         }
-        if (banner.length < BANNER_LENGTH) banner.bytes[banner.length++] = static_cast<uint8_t>(stored);
+        if (banner.length < BANNER_LENGTH)
+            banner.bytes[banner.length++] = static_cast<uint8_t>(stored);
     }
     return banner;
 }

@@ -228,16 +228,6 @@ HeaderText documentHeader(const std::string& path, const DocumentOptions& option
     return makeHeaderText(bytes.data(), static_cast<uint16_t>(length));
 }
 
-std::optional<ReadDocument> readDocument(const std::string& path, const DocumentOptions& options) {
-    std::string contents;
-    std::string error;
-    if (!readFile(path, contents, error)) {
-        reportError(error);
-        return std::nullopt;
-    }
-    return convertPrepared(path, prepareDocument(contents, path, options), options);
-}
-
 std::optional<LoadedDocument> layoutDocument(const std::string& path,
                                              const ReadDocument& document) {
     ImageResult result = layoutImage(document.lines);
@@ -248,11 +238,23 @@ std::optional<LoadedDocument> layoutDocument(const std::string& path,
     return LoadedDocument{std::move(result.image), document.header};
 }
 
-std::optional<LoadedDocument> loadDocument(const std::string& path,
-                                           const DocumentOptions& options) {
-    std::optional<ReadDocument> document = readDocument(path, options);
+std::optional<LoadedDocument> loadDocumentText(const std::string& path, const std::string& contents,
+                                               const DocumentOptions& options) {
+    std::optional<ReadDocument> document =
+        convertPrepared(path, prepareDocument(contents, path, options), options);
     if (!document) return std::nullopt;
     return layoutDocument(path, *document);
+}
+
+std::optional<LoadedDocument> loadDocument(const std::string& path,
+                                           const DocumentOptions& options) {
+    std::string contents;
+    std::string error;
+    if (!readFile(path, contents, error)) {
+        reportError(error);
+        return std::nullopt;
+    }
+    return loadDocumentText(path, contents, options);
 }
 
 std::string documentName(const std::string& path) {
