@@ -43,6 +43,7 @@ ExternalProject_Add(selfdoc_windows_stub
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   BUILD_BYPRODUCTS ${SELFDOC_WINDOWS_STUB_PROGRAM} ${PROJECT_BINARY_DIR}/bin/console_state.exe
+    ${PROJECT_BINARY_DIR}/bin/cluster_screen.exe
   USES_TERMINAL_BUILD ON)
 add_dependencies(selfdoc selfdoc_windows_stub)
 install(PROGRAMS ${SELFDOC_WINDOWS_STUB_PROGRAM} DESTINATION ${SELFDOC_INSTALL_PROGRAM_DIR})

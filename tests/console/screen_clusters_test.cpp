@@ -50,8 +50,8 @@ void expectPairsWhole(const ScreenBuffer& screen, uint8_t row, const char* what)
         const Cell& cell = screen.cell(row, column);
         const bool nextContinues =
             column < SCREEN_COLUMNS - 1 && screen.cell(row, column + 1).continuation();
-        EXPECT_EQ(cell.wide(), nextContinues) << what << ", row " << int(row) << ", column "
-                                              << int(column);
+        EXPECT_EQ(cell.wide(), nextContinues)
+            << what << ", row " << int(row) << ", column " << int(column);
     }
     EXPECT_FALSE(screen.cell(row, 0).continuation()) << what;
 }
@@ -60,7 +60,7 @@ TEST(ScreenClustersTest, ClustersTakeTheirCellsAndDumpAsWritten) {
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, uint8_t>> clusters;  // text, width
-        std::string text;  // the row in the text dump
+        std::string text;                                       // the row in the text dump
     };
     const std::vector<Case> cases = {
         {"Chinese", {{"中", 2}, {"文", 2}, {"字", 2}}, "中文字"},
@@ -118,31 +118,37 @@ TEST(ScreenClustersTest, WritingOverEitherHalfBlanksTheOtherInItsColour) {
              s.setCursor(0, 10);
              s.writeCell('a', 0x4E, 1);
          },
-         "          a 字", {0x07, 0x4E, 0x1F, 0x1F, 0x1F}},
+         "          a 字",
+         {0x07, 0x4E, 0x1F, 0x1F, 0x1F}},
         {"a cell over the second half",
          [](ScreenBuffer& s) {
              s.setCursor(0, 11);
              s.writeCell('b', 0x4E, 1);
          },
-         "           b字", {0x07, 0x1F, 0x4E, 0x1F, 0x1F}},
+         "           b字",
+         {0x07, 0x1F, 0x4E, 0x1F, 0x1F}},
         {"a run of cells ending on the first half of the next",
          [](ScreenBuffer& s) {
              s.setCursor(0, 8);
              s.writeCell('c', 0x4E, 5);
          },
-         "        ccccc", {0x4E, 0x4E, 0x4E, 0x4E, 0x1F}},
+         "        ccccc",
+         {0x4E, 0x4E, 0x4E, 0x4E, 0x1F}},
         {"a narrow cluster over the second half",
-         [](ScreenBuffer& s) { putCluster(s, 0, 11, "ж", 1, 0x4E); }, "           ж字",
+         [](ScreenBuffer& s) { putCluster(s, 0, 11, "ж", 1, 0x4E); },
+         "           ж字",
          {0x07, 0x1F, 0x4E, 0x1F, 0x1F}},
         {"a wide cluster astride two",
-         [](ScreenBuffer& s) { putCluster(s, 0, 11, "本", 2, 0x4E); }, "           本",
+         [](ScreenBuffer& s) { putCluster(s, 0, 11, "本", 2, 0x4E); },
+         "           本",
          {0x07, 0x1F, 0x4E, 0x4E, 0x1F}},
         {"teletype over the second half",
          [](ScreenBuffer& s) {
              s.setCursor(0, 13);
              s.teletype('t');
          },
-         "          文 t", {0x07, 0x1F, 0x1F, 0x1F, 0x1F}},
+         "          文 t",
+         {0x07, 0x1F, 0x1F, 0x1F, 0x1F}},
     };
     for (const Case& c : cases) {
         ScreenBuffer screen;
