@@ -49,21 +49,29 @@ const std::vector<std::vector<Written>>& sampleLines() {
         made.push_back(narrow("Ελληνικά: αβγ δεζ"));
         made.push_back(narrow("Русский текст"));
         made.push_back(narrow("Zażółć gęślą jaźń"));
-        made.push_back({{2, "😀"}, {1, "a"}, {2, "👩\u200d🔬"}, {1, "b"}, {2, "🇵🇱"}, {1, "c"},
-                        {2, "✅"}, {1, "d"}, {2, "❤\ufe0f"}, {1, "e\u0301"}, {1, "f"}});
+        made.push_back({{2, "😀"},
+                        {1, "a"},
+                        {2, "👩\u200d🔬"},
+                        {1, "b"},
+                        {2, "🇵🇱"},
+                        {1, "c"},
+                        {2, "✅"},
+                        {1, "d"},
+                        {2, "❤\ufe0f"},
+                        {1, "e\u0301"},
+                        {1, "f"}});
         return made;
     }();
     return lines;
 }
 
-void writeLine(ScreenBuffer& screen, uint8_t row, uint8_t column,
-               const std::vector<Written>& line, uint8_t attribute) {
+void writeLine(ScreenBuffer& screen, uint8_t row, uint8_t column, const std::vector<Written>& line,
+               uint8_t attribute) {
     for (const Written& written : line) {
         if (column >= SCREEN_COLUMNS) return;
         screen.setCursor(row, column);
         screen.writeCluster(reinterpret_cast<const uint8_t*>(written.cluster.data()),
-                            static_cast<uint8_t>(written.cluster.size()), written.width,
-                            attribute);
+                            static_cast<uint8_t>(written.cluster.size()), written.width, attribute);
         column = static_cast<uint8_t>(column + written.width);
     }
 }
