@@ -34,7 +34,7 @@ public:
 
     FileHandle createFile(const char* name) override { return files_.createFile(name); }
     FileHandle openFile(const char* name) override { return files_.openFile(name); }
-    bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) override {
+    bool writeFile(FileHandle handle, const uint8_t* bytes, uint32_t length) override {
         return files_.writeFile(handle, bytes, length);
     }
     bool closeFile(FileHandle handle) override { return files_.closeFile(handle); }

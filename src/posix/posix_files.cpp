@@ -315,7 +315,7 @@ FileHandle PosixFiles::openFile(const char* name) {
     return openInPlace(name, pipe ? O_WRONLY : O_RDWR);
 }
 
-bool PosixFiles::writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) {
+bool PosixFiles::writeFile(FileHandle handle, const uint8_t* bytes, uint32_t length) {
     const QuietWriteSignals quiet;
     if (printJob_.active() && handle == printJob_.handle()) {
         const char* problem = printJob_.write(bytes, length);

@@ -40,7 +40,7 @@ public:
 
     FileHandle createFile(const char* name) override;
     FileHandle openFile(const char* name) override;
-    bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) override;
+    bool writeFile(FileHandle handle, const uint8_t* bytes, uint32_t length) override;
     bool closeFile(FileHandle handle) override;
     const char* lastFileError() override { return lastError_; }
 

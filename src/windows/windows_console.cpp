@@ -257,7 +257,7 @@ bool WindowsConsole::readKey(Key& key) {
     }
 }
 
-bool WindowsConsole::writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) {
+bool WindowsConsole::writeFile(FileHandle handle, const uint8_t* bytes, uint32_t length) {
     const bool written = HostedConsole::writeFile(handle, bytes, length);
     if (windowsFiles_.isDevice(handle)) shownValid_ = false;
     return written;
