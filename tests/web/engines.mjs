@@ -17,7 +17,7 @@ import {fileURLToPath} from "node:url";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 // The window every engine gets: room for the largest size checked.
-export const WINDOW = {width: 1300, height: 1100};
+export const WINDOW = {width: 1940, height: 1100};
 
 const which = (program) =>
     execFileSync("sh", ["-c", `command -v ${program} || true`], {encoding: "utf8"}).trim();
@@ -42,9 +42,11 @@ const call = (source, args) => `(${source})(...${JSON.stringify(args)})`;
 
 async function chromium() {
     const playwright = await import(path.join(here, "node_modules/playwright-core/index.mjs"));
+    // Scrollbars drawn as on a desktop: Playwright hides them by default.
     const browser = await playwright.chromium.launch({
         executablePath: which("chromium"),
         args: isRoot() ? ["--no-sandbox"] : [],
+        ignoreDefaultArgs: ["--hide-scrollbars"],
     });
     const context = await browser.newContext({viewport: WINDOW});
     const page = await context.newPage();
