@@ -254,7 +254,7 @@ TEST(ScreenClustersTest, TheConsoleInterfaceWritesClusters) {
         virtual ~NoFiles() = default;
         FileHandle createFile(const char*) override { return NO_FILE; }
         FileHandle openFile(const char*) override { return NO_FILE; }
-        bool writeFile(FileHandle, const uint8_t*, uint16_t) override { return false; }
+        bool writeFile(FileHandle, const uint8_t*, uint32_t) override { return false; }
         bool closeFile(FileHandle) override { return false; }
         const char* lastFileError() override { return "none"; }
     } files;
