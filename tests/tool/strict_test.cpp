@@ -82,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         StrictCase{"CheckTab", "doc.txt", TAB_DOCUMENT, {"check"}, false, "TAB shows as"},
         StrictCase{"CheckMarkdown", "doc.md", HTML_MARKDOWN, {"check"}, false, "HTML"},
         StrictCase{"CheckNearForm", "doc.txt", NEAR_FORM, {"check"}, false, "U+2014"},
-        StrictCase{"BuildTab", "doc.txt", TAB_DOCUMENT, {"build", "--quiet"}, true,
-                   "TAB shows as"},
+        StrictCase{"BuildTab", "doc.txt", TAB_DOCUMENT, {"build", "--quiet"}, true, "TAB shows as"},
         // A banner cut to the header's width is a warning like any other.
         StrictCase{"BuildBannerCut",
                    "doc.txt",
@@ -134,7 +133,8 @@ TEST_P(ConvertUnbuildableTest, FailsSayingWhyAndWritesNothing) {
 
 std::string manyLines(int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += "Line " + std::to_string(i) + " of a long document.\n\n";
+    for (int i = 0; i < count; ++i)
+        text += "Line " + std::to_string(i) + " of a long document.\n\n";
     return text;
 }
 
