@@ -25,6 +25,7 @@ public:
 
     ParsedMarkdown finish() {
         if (flattenPending_) flattenWarning(lastOffset_);
+        markupWarning();
         result_.replacements = tally_.replacements();
         return std::move(result_);
     }
@@ -224,6 +225,7 @@ public:
                 addCharacters(into.text, piece, offset, true);
                 break;
             default:
+                if (type == MD_TEXT_NORMAL) findMarkup(piece, offset);
                 addCharacters(into.text, piece, offset, true);
                 break;
         }
@@ -266,6 +268,52 @@ private:
         const std::string_view between = source_.substr(from, offset - 1 - from);
         if (between.find_first_not_of("*_") != std::string_view::npos) return;
         addCharacters(cells, between, static_cast<SourceOffset>(from + 1), true);
+    }
+
+    // selfdoc's own markup typed in Markdown prose (a colour code "~1F", a
+    // label mark "~#5") shows as typed: the writer may have meant it as
+    // markup, so the first is named, with how often such markup occurs.
+    // md4c may hand the tilde over as a piece of its own.
+    void findMarkup(std::string_view piece, SourceOffset offset) {
+        const auto isHex = [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        };
+        std::string text(piece);
+        SourceOffset start = offset;
+        if (tildeAt_ != NO_OFFSET && offset != NO_OFFSET && tildeAt_ + 1 == offset) {
+            text.insert(0, 1, '~');
+            start = tildeAt_;
+        }
+        tildeAt_ = NO_OFFSET;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '~') continue;
+            if (i + 1 == text.size()) {
+                if (offset != NO_OFFSET) tildeAt_ = static_cast<SourceOffset>(start + i);
+                break;
+            }
+            const bool code = i + 2 < text.size() && isHex(text[i + 1]) && isHex(text[i + 2]);
+            const bool label = text[i + 1] == '#' && i + 2 < text.size() && text[i + 2] != ' ';
+            if (!code && !label) continue;
+            if (markupCount_++ == 0) {
+                markupFirst_ = text.substr(i, 3);
+                markupPlace_ =
+                    start == NO_OFFSET ? lastOffset_ : static_cast<SourceOffset>(start + i);
+            }
+            i += 2;
+        }
+    }
+
+    void markupWarning() {
+        if (markupCount_ == 0) return;
+        result_.warnings.push_back(
+            {index_.place(markupPlace_),
+             "selfdoc's markup \"" + markupFirst_ + "\" in Markdown shows as typed" +
+                 (markupCount_ == 1 ? std::string(" (only here)")
+                                    : " (here first; " + std::to_string(markupCount_) +
+                                          " times in the document)") +
+                 ": Markdown's own marks give colours and sections; to use selfdoc's markup, "
+                 "read the document as text (--from text), or convert it (selfdoc convert) and "
+                 "add the markup to the result"});
     }
 
     void flattenWarning(SourceOffset offset) {
@@ -455,6 +503,10 @@ private:
     size_t lastEnd_ = 0;               // the byte after the last text from the source
     std::optional<size_t> strayFrom_;  // after a close without its open: where its text ended
     int nesting_ = 0;                  // the lists and quotes open
+    size_t markupCount_ = 0;           // selfdoc markup typed in the prose
+    std::string markupFirst_;
+    SourceOffset markupPlace_ = NO_OFFSET;
+    SourceOffset tildeAt_ = NO_OFFSET;  // a tilde ending the last piece of text
     bool flattenPending_ = false;
     bool flattenWarned_ = false;
     bool inHeader_ = false;

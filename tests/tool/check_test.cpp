@@ -167,6 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
              {"8:6: warning:", "inline HTML left out of this line"},
              {"46:4: warning:", "11 sections, but function keys reach ten", "this one has no key"}},
             0},
+        // selfdoc's markup typed in Markdown shows as typed: one warning,
+        // at the first, counting them all (code keeps it without a word).
+        FixtureCase{"SelfdocMarkupInMarkdown",
+                    "selfdoc_markup.md",
+                    {},
+                    {{"3:3: warning:", "selfdoc's markup \"~1F\" in Markdown shows as typed",
+                      "(here first; 3 times in the document)"}},
+                    0},
         // A character with no near form stays an error, naming the nearest
         // code page 437 characters where there are some.
         FixtureCase{"NearestCharacters",
