@@ -41,6 +41,7 @@ PreparedDocument prepareDocument(const std::string& contents, const std::string&
             withoutByteOrderMark(contents, Encoding::utf8), options.width);
         prepared.markup = std::move(conversion.markup);
         prepared.map = std::move(conversion.map);
+        prepared.title = std::move(conversion.title);
         for (const markdown::ConversionWarning& w : conversion.warnings)
             prepared.findings.push_back(
                 Finding{Severity::warning, w.place.line, w.place.column, w.message});
@@ -105,7 +106,15 @@ std::optional<ReadDocument> convertPrepared(const std::string& path,
         reportDocumentError(path, e);
         return std::nullopt;
     }
-    return ReadDocument{prepared.markup, std::move(converted.lines), documentHeader(path, options)};
+    // The front matter's title is the banner --banner would give, cut
+    // to the header without a word: no one typed it for the header.
+    DocumentOptions headed = options;
+    std::vector<uint8_t> title;
+    if (!headed.banner && !prepared.title.empty() && convertBanner(prepared.title, title).empty()) {
+        title.resize(std::min<size_t>(title.size(), BANNER_LENGTH));
+        headed.banner = std::move(title);
+    }
+    return ReadDocument{prepared.markup, std::move(converted.lines), documentHeader(path, headed)};
 }
 
 }  // namespace selfdoc::tool

@@ -21,6 +21,7 @@ struct PreparedDocument {
     std::string markup;             // the document in selfdoc's markup
     SourceMap map;                  // where its characters are in the file (empty: where they are)
     std::vector<Finding> findings;  // of the conversion, at places in the file
+    std::string title;              // a Markdown front matter's: the banner when none is given
 };
 
 // Converts the contents of the DOCUMENT at `path`. A Markdown document in
