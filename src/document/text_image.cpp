@@ -10,10 +10,7 @@ namespace {
 constexpr uint8_t CR_BYTE = 0x0D;
 constexpr uint8_t LF_BYTE = 0x0A;
 
-// The text may not run past the storage, which ends below the text's own
-// limit; an image that would is refused by the size check at the end anyway.
-constexpr size_t TEXT_ROOM = SEGMENT_SIZE - IMAGE_HEADER_SIZE;
-static_assert(TEXT_ROOM <= MAX_TEXT_LENGTH);
+constexpr size_t TEXT_ROOM = TEXT_IMAGE_MAX_TEXT_LENGTH;
 
 // Whether the eight bytes at `bytes` are all ASCII other than LF and CR,
 // tested together: the guide's conversion takes 23 us so, 38 a byte at a
@@ -58,8 +55,8 @@ size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storag
     };
     while (in < end) {
         // One entry is kept for the end line.
-        if (lines + 1 >= MAX_LINE_COUNT) return 0;
-        storage.lineStarts[lines++] = static_cast<uint16_t>(IMAGE_HEADER_SIZE + written);
+        if (lines + 1 >= TEXT_IMAGE_MAX_LINE_COUNT) return 0;
+        storage.lineStarts[lines++] = static_cast<uint32_t>(written);
         const size_t lineStart = written;
         bool ended = false;  // by a line end, not by the end of the text
         while (in < end) {
@@ -110,19 +107,19 @@ size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storag
         }
         if (!put(CR_BYTE) || !put(LF_BYTE)) return 0;
     }
-    storage.lineStarts[lines++] = static_cast<uint16_t>(IMAGE_HEADER_SIZE + written);
+    storage.lineStarts[lines++] = static_cast<uint32_t>(written);
     for (uint16_t i = 0; i < IMAGE_END_LINE_LENGTH; ++i)
         if (!put(static_cast<uint8_t>(IMAGE_END_LINE[i]))) return 0;
 
-    const size_t size = IMAGE_HEADER_SIZE + written + 2 * size_t{lines};
-    if (size > SEGMENT_SIZE) return 0;
-    const auto textLength = static_cast<uint16_t>(written);
-    writeLittleEndian16(storage.image, textLength);
-    writeLittleEndian16(storage.image + 2, static_cast<uint16_t>(lines));
-    writeLittleEndian16(storage.image + 4, static_cast<uint16_t>(IMAGE_HEADER_SIZE + textLength));
+    const size_t size = IMAGE_HEADER_SIZE + written + 4 * size_t{lines} + IMAGE_CLOSING_MARK_SIZE;
+    for (int i = 0; i < 4; ++i) storage.image[i] = IMAGE_MARK[i];
+    writeLittleEndian32(storage.image + 4, IMAGE_FORMAT_VERSION);
+    writeLittleEndian32(storage.image + 8, static_cast<uint32_t>(written));
+    writeLittleEndian32(storage.image + 12, lines);
     uint8_t* table = out + written;
-    for (uint32_t i = 0; i < lines; ++i, table += 2)
-        writeLittleEndian16(table, storage.lineStarts[i]);
+    for (uint32_t i = 0; i < lines; ++i, table += 4)
+        writeLittleEndian32(table, storage.lineStarts[i]);
+    for (int i = 0; i < 4; ++i) table[i] = IMAGE_MARK[i];
     return size;
 }
 

@@ -240,9 +240,9 @@ std::optional<ReadDocument> readDocument(const std::string& path, const Document
     return convertPrepared(path, prepareDocument(contents, path, options), options);
 }
 
-std::optional<LoadedDocument> layoutDocument(const std::string& path,
-                                             const ReadDocument& document) {
-    ImageResult result = layoutImage(document.lines);
+std::optional<LoadedDocument> layoutDocument(const std::string& path, const ReadDocument& document,
+                                             uint32_t maxTextLength, std::string_view target) {
+    ImageResult result = layoutImage(document.lines, maxTextLength, target);
     if (!result.ok()) {
         reportDocumentError(path, *result.error);
         return std::nullopt;

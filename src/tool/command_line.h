@@ -120,9 +120,12 @@ struct LoadedDocument {
 // answers nothing.
 std::optional<ReadDocument> readDocument(const std::string& path, const DocumentOptions& options);
 
-// Lays out the image of the document read from `path`; on failure reports
-// as readDocument does.
-std::optional<LoadedDocument> layoutDocument(const std::string& path, const ReadDocument& document);
+// Lays out the hosted image of the document read from `path`, at most
+// `maxTextLength` bytes of text (a target's limit, named `target` in the
+// refusal); on failure reports as readDocument does.
+std::optional<LoadedDocument> layoutDocument(const std::string& path, const ReadDocument& document,
+                                             uint32_t maxTextLength = HOSTED_MAX_TEXT_LENGTH,
+                                             std::string_view target = "a hosted target");
 
 // readDocument followed by layoutDocument.
 std::optional<LoadedDocument> loadDocument(const std::string& path, const DocumentOptions& options);
