@@ -113,7 +113,18 @@ bool settleTemporary(const std::string& path, bool keep, const sigset_t& ending)
 std::optional<std::string> outputProblem(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) == 0) {
-        if (S_ISREG(info.st_mode)) return std::nullopt;
+        if (S_ISREG(info.st_mode)) {
+            switch (replaceable(path.c_str(), info)) {
+                case Replaceable::readOnly:
+                    return "OUTPUT " + path +
+                           " is read-only; make it writable or remove it to write it anew";
+                case Replaceable::denied:
+                    return "OUTPUT " + path + " cannot be written: " + strerror(errno);
+                case Replaceable::yes:
+                    break;
+            }
+            return std::nullopt;
+        }
         if (S_ISDIR(info.st_mode)) {
             std::string folder = path;
             while (folder.size() > 1 && folder.back() == '/') folder.pop_back();

@@ -12,8 +12,10 @@ namespace selfdoc {
 
 // Why `path` cannot take a program, or nothing: it names a folder, a
 // device, a pipe or a socket (which a rename would replace), a symbolic
-// link to nothing or a loop of them, it ends with a slash, or its file name
-// is longer than its folder allows.
+// link to nothing or a loop of them, a file made read-only or one the
+// process may not write (which a rename in a folder open to all would
+// replace all the same), it ends with a slash, or its file name is longer
+// than its folder allows.
 std::optional<std::string> outputProblem(const std::string& path);
 
 // Writes `bytes` to a temporary file in `path`'s folder, then renames it

@@ -18,6 +18,9 @@ class FileServices {
 public:
     // `name` is NUL-terminated and used as it stands. create empties an
     // existing file; open keeps its bytes and writes from the first one.
+    // A backend whose create tries every way that leaves a file whole may
+    // refuse open for a file, whose old tail would stay after a shorter
+    // text (POSIX and Windows do).
     virtual FileHandle createFile(const char* name) = 0;
     virtual FileHandle openFile(const char* name) = 0;
     // Answers false unless every byte was written.

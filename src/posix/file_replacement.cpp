@@ -49,6 +49,11 @@ long longestNameBeside(const char* path) {
 int createTemporaryBeside(const char* target, char* temporary, size_t size) {
     const size_t start = nameStart(target);
     const size_t nameLength = strlen(target + start);
+    // An empty name names no file, as open finds it.
+    if (target[0] == 0) {
+        errno = ENOENT;
+        return -1;
+    }
     if (nameLength == 0) {
         errno = EISDIR;
         return -1;
@@ -93,6 +98,15 @@ bool followLinks(char* path, size_t size) {
         memcpy(path + folder, target, length);
         path[folder + length] = 0;
     }
+}
+
+Replaceable replaceable(const char* path, const struct stat& info) {
+    if ((info.st_mode & 0222) == 0) return Replaceable::readOnly;
+    // The effective user's permission, as open would judge it: the mode,
+    // access control lists, a read-only mount, an immutable file.
+    if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0 && errno != ETXTBSY)
+        return Replaceable::denied;
+    return Replaceable::yes;
 }
 
 bool adoptAttributes(int fd, const struct stat* existing, bool program, bool& ownerKept) {

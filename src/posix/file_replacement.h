@@ -15,8 +15,9 @@ namespace selfdoc {
 // in `temporary` (`size` bytes). Where that name would pass the folder's
 // limit on name lengths, NAME is cut short (never inside a UTF-8
 // character). Answers the new file's descriptor, open for writing and
-// closed on exec, or -1 with errno set (EISDIR when `target` ends with a
-// slash, ENAMETOOLONG when the path does not fit in `temporary`).
+// closed on exec, or -1 with errno set (ENOENT for an empty name, EISDIR
+// when `target` ends with a slash, ENAMETOOLONG when the path does not fit
+// in `temporary`).
 int createTemporaryBeside(const char* target, char* temporary, size_t size);
 
 // Gives the file open at `fd`, which is to replace `existing` (null when
@@ -27,6 +28,22 @@ int createTemporaryBeside(const char* target, char* temporary, size_t size);
 // them (always true without an old file). False with errno set when the
 // permission bits cannot be set.
 bool adoptAttributes(int fd, const struct stat* existing, bool program, bool& ownerKept);
+
+// Whether new contents may take the place of the regular file at `path`
+// (`info` its status), by a rename over it or written in place; the rule
+// every output of the tool and the viewer keeps, since a rename in a
+// folder open to all would get round the file's own permissions.
+enum class Replaceable {
+    yes,
+    // Its mode gives no one write permission: its owner made it read-only,
+    // and not even root replaces it (as Windows replaces no read-only file).
+    readOnly,
+    // The process may not write it; errno says why (EACCES, EROFS, EPERM).
+    denied,
+};
+// A running program counts as writable: a rename replaces it, where
+// writing it in place would fail (ETXTBSY) and says so then.
+Replaceable replaceable(const char* path, const struct stat& info);
 
 // The most bytes a file name may have in the folder of `path`.
 long longestNameBeside(const char* path);

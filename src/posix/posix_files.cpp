@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdio.h>  // rename
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -22,6 +23,7 @@ constexpr char SOURCE_FILE[] = "that is the document's source file";
 constexpr char OWN_PROGRAM[] = "that is this program's own file";
 constexpr char NO_READER[] = "nothing is reading that pipe";
 constexpr char LINK_LOOP[] = "that name leads into a loop of symbolic links";
+constexpr char READ_ONLY[] = "that file is read-only";
 
 bool sameFile(const struct stat& file, const char* name) {
     struct stat other {};
@@ -80,6 +82,7 @@ PosixFiles::~PosixFiles() {
         replacementFailed_ = true;
         finishReplacement();
     }
+    if (inPlaceHandle_ >= 0) close(inPlaceHandle_);
 }
 
 void PosixFiles::fail(int error) { fail(errorText(error)); }
@@ -137,48 +140,107 @@ FileHandle PosixFiles::openInPlace(const char* name, int flags) {
     return static_cast<FileHandle>(fd);
 }
 
-PosixFiles::Replacement PosixFiles::startReplacement(const char* name, const struct stat* existing,
-                                                     int& fd) {
-    if (replacementHandle_ >= 0) return Replacement::inPlace;  // one at a time
+int PosixFiles::startReplacement(const char* name, const struct stat* existing) {
+    if (replacementHandle_ >= 0) {  // one at a time
+        errno = EBUSY;
+        return -1;
+    }
     // Through a symbolic link, the file it reaches is replaced; a new file
     // takes the place of a link that reaches nothing.
-    if (!copyName(replacementTarget_, sizeof replacementTarget_, name) ||
-        (existing != nullptr && !followLinks(replacementTarget_, sizeof replacementTarget_)))
-        return Replacement::inPlace;
-    if (existing != nullptr) {
-        // A file with other names keeps them only when written in place.
-        if (existing->st_nlink > 1) return Replacement::inPlace;
-        // The old file must be one the process may write: renaming over a
-        // read-only file would get round its permissions.
-        const int probe = open(replacementTarget_, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (probe < 0) {
-            fail(errno);
-            return Replacement::refused;
-        }
-        close(probe);
+    if (!copyName(replacementTarget_, sizeof replacementTarget_, name)) {
+        errno = ENAMETOOLONG;
+        return -1;
     }
-    fd = createTemporaryBeside(replacementTarget_, replacementTemporary_,
-                               sizeof replacementTemporary_);
-    if (fd < 0) {
-        // No room even for an empty file: writing in place would empty the
-        // old one and then fail too.
-        if (errno == ENOSPC || errno == EDQUOT) {
-            fail(errno);
-            return Replacement::refused;
-        }
-        // A folder that takes no new file; the file itself may still be
-        // written in place.
-        return Replacement::inPlace;
-    }
+    if (existing != nullptr && !followLinks(replacementTarget_, sizeof replacementTarget_))
+        return -1;
+    // A file with other names keeps them only when written in place.
+    if (existing != nullptr && existing->st_nlink > 1) return -1;
+    const int fd = createTemporaryBeside(replacementTarget_, replacementTemporary_,
+                                         sizeof replacementTemporary_);
+    // A folder that takes no new file (no inode left, a quota, no write
+    // permission): the file itself may still be written in place.
+    if (fd < 0) return -1;
     bool ownerKept = true;
     if (!adoptAttributes(fd, existing, false, ownerKept) || !ownerKept) {
+        const int error = errno;
         close(fd);
         unlink(replacementTemporary_);
-        return Replacement::inPlace;
+        errno = ownerKept ? error : EPERM;
+        return -1;
     }
     replacementHandle_ = fd;
     replacementFailed_ = false;
-    return Replacement::started;
+    return fd;
+}
+
+FileHandle PosixFiles::openFileInPlace(const char* name) {
+    const FileHandle handle = openInPlace(name, O_WRONLY);
+    if (handle == NO_FILE) return NO_FILE;
+    struct stat info {};
+    if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) return handle;
+    inPlaceHandle_ = handle;
+    inPlaceOldSize_ = info.st_size;
+    inPlaceWritten_ = 0;
+    inPlaceFailed_ = false;
+    return handle;
+}
+
+bool PosixFiles::reserveInPlace(off_t end) {
+    // A file size limit: the reservation below does not meet it, the
+    // writes would, part of the way.
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(end) > limit.rlim_cur) {
+        errno = EFBIG;
+        return false;
+    }
+    if (end <= inPlaceWritten_) return true;
+#if defined(__linux__)
+    // Blocks for every byte to come, the file's size and bytes as they
+    // were: a full disk or a quota fails here, before anything changed.
+    if (fallocate(inPlaceHandle_, FALLOC_FL_KEEP_SIZE, 0, end) == 0) return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
+#endif
+    // A file system that cannot reserve: the room past the old end is
+    // taken by writing zeros there, and given back when that fails, which
+    // leaves the old bytes as they were.
+    const off_t from = inPlaceOldSize_ > inPlaceWritten_ ? inPlaceOldSize_ : inPlaceWritten_;
+    static const uint8_t zeros[4096] = {};
+    for (off_t at = from; at < end;) {
+        const size_t chunk = end - at < static_cast<off_t>(sizeof zeros)
+                                 ? static_cast<size_t>(end - at)
+                                 : sizeof zeros;
+        const ssize_t written = pwrite(inPlaceHandle_, zeros, chunk, at);
+        if (written <= 0) {
+            const int error = written == 0 ? ENOSPC : errno;
+            if (error == EINTR) continue;
+            if (ftruncate(inPlaceHandle_, from) != 0) errno = 0;
+            errno = error;
+            return false;
+        }
+        at += written;
+    }
+    return true;
+}
+
+bool PosixFiles::finishInPlace() {
+    const int fd = inPlaceHandle_;
+    inPlaceHandle_ = -1;
+    bool ok = !inPlaceFailed_;
+    // The old text's tail, where the new one is shorter, goes.
+    if (ok && ftruncate(fd, inPlaceWritten_) != 0) {
+        ok = false;
+        fail(errno);
+    }
+    if (ok && fsync(fd) != 0 && errno != EINVAL) {
+        ok = false;
+        fail(errno);
+    }
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        fail(errno);
+    }
+    return ok;
 }
 
 bool PosixFiles::finishReplacement() {
@@ -214,19 +276,27 @@ FileHandle PosixFiles::createFile(const char* name) {
     struct stat info {};
     const Lookup found = lookUp(name, info);
     if (found == Lookup::refused) return NO_FILE;
-    const bool exists = found == Lookup::found;
-    if (!exists || S_ISREG(info.st_mode)) {
-        int fd = -1;
-        switch (startReplacement(name, exists ? &info : nullptr, fd)) {
-            case Replacement::started:
-                return static_cast<FileHandle>(fd);
-            case Replacement::refused:
-                return NO_FILE;
-            case Replacement::inPlace:
-                break;
-        }
+    if (found == Lookup::missing) {
+        const int fd = startReplacement(name, nullptr);
+        if (fd >= 0) return static_cast<FileHandle>(fd);
+        // A new file written in place could be left half written.
+        fail(errno);
+        return NO_FILE;
     }
-    return openInPlace(name, O_WRONLY | O_CREAT | O_TRUNC);
+    if (!S_ISREG(info.st_mode)) return openInPlace(name, O_WRONLY | O_CREAT | O_TRUNC);
+    switch (replaceable(name, info)) {
+        case Replaceable::readOnly:
+            fail(READ_ONLY);
+            return NO_FILE;
+        case Replaceable::denied:
+            fail(errno);
+            return NO_FILE;
+        case Replaceable::yes:
+            break;
+    }
+    const int fd = startReplacement(name, &info);
+    if (fd >= 0) return static_cast<FileHandle>(fd);
+    return openFileInPlace(name);
 }
 
 FileHandle PosixFiles::openFile(const char* name) {
@@ -236,6 +306,10 @@ FileHandle PosixFiles::openFile(const char* name) {
     const Lookup found = lookUp(name, info);
     if (found == Lookup::refused) return NO_FILE;
     const bool exists = found == Lookup::found;
+    // A regular file is written by create alone, which tries every way
+    // that leaves it whole: one written over from its start would keep the
+    // old text's tail after the new. The create's reason stands.
+    if (exists && S_ISREG(info.st_mode)) return NO_FILE;
     // A named pipe opened for reading too would take its own text.
     const bool pipe = exists && S_ISFIFO(info.st_mode);
     return openInPlace(name, pipe ? O_WRONLY : O_RDWR);
@@ -247,6 +321,18 @@ bool PosixFiles::writeFile(FileHandle handle, const uint8_t* bytes, uint32_t len
         const char* problem = printJob_.write(bytes, length);
         if (problem) fail(problem);
         return problem == nullptr;
+    }
+    if (handle == inPlaceHandle_) {
+        // The write-out gives its text in one write: the room for all of
+        // it is there before the first old byte is written over.
+        const bool ok = !inPlaceFailed_ && reserveInPlace(inPlaceWritten_ + length) &&
+                        writeAll(handle, bytes, length);
+        if (!ok) {
+            if (!inPlaceFailed_) fail(errno);
+            inPlaceFailed_ = true;
+        }
+        inPlaceWritten_ += ok ? length : 0;
+        return ok;
     }
     const bool ok = writeAll(handle, bytes, length);
     if (!ok) {
@@ -263,6 +349,7 @@ bool PosixFiles::closeFile(FileHandle handle) {
         return problem == nullptr;
     }
     if (handle == replacementHandle_) return finishReplacement();
+    if (handle == inPlaceHandle_) return finishInPlace();
     const bool ok = close(handle) == 0;
     if (!ok) fail(errno);
     return ok;

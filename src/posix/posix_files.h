@@ -4,9 +4,13 @@
 // A regular file (or a new one) is written to a temporary file beside it,
 // renamed over it only once every byte is written and closed, so that a
 // full disk or any other failure leaves the old file as it was and no part
-// of a new one. A device, a named pipe, a file with other names (hard
-// links), one whose owner the process cannot keep, and the open that
-// follows a failed create are written in place. A named pipe is opened
+// of a new one. A file with other names (hard links), one whose owner the
+// process cannot keep, and one whose folder takes no new file are written
+// in place, so that every name keeps it: the room for the whole text is
+// reserved before the first byte changes and the old tail is cut at close,
+// so that such a write too is whole or leaves the file as it was. A file
+// its mode makes read-only, or one the process may not write, is never
+// written. A device or a named pipe is written as it is, a pipe opened
 // without waiting for a reader. The running program's own file is never
 // written, under any name.
 #pragma once
@@ -46,9 +50,18 @@ public:
     void protectFile(const FileIdentity& file);
 
 private:
-    enum class Replacement { started, refused, inPlace };
-    Replacement startReplacement(const char* name, const struct stat* existing, int& fd);
+    // Starts the temporary file that is to replace `name` (`existing` its
+    // file, null for a new one): its descriptor, or -1 with errno set when
+    // the file is to be written in place instead.
+    int startReplacement(const char* name, const struct stat* existing);
     FileHandle openInPlace(const char* name, int flags);
+    // Opens the regular file `name` to be written in place, its bytes kept
+    // until the first write.
+    FileHandle openFileInPlace(const char* name);
+    // Makes sure the file written in place has room for `end` bytes before
+    // any of them is written; false with errno set, the file unchanged.
+    bool reserveInPlace(off_t end);
+    bool finishInPlace();
     // Whether `file` may not be written: the protected source or the
     // running program's own file, which the text would turn into a program
     // that no longer starts; says why when so.
@@ -68,6 +81,12 @@ private:
     bool replacementFailed_ = false;
     char replacementTemporary_[PATH_MAX] = "";
     char replacementTarget_[PATH_MAX] = "";
+    // The regular file being written in place: its size before, the bytes
+    // written to it so far, whether a write failed.
+    int inPlaceHandle_ = -1;
+    off_t inPlaceOldSize_ = 0;
+    off_t inPlaceWritten_ = 0;
+    bool inPlaceFailed_ = false;
     bool protecting_ = false;
     FileIdentity protected_{};
     char lastError_[160] = "";

@@ -1,7 +1,8 @@
 # The viewer stubs for Linux that `selfdoc build --target` fills: static
-# programs, one for each machine whose compiler is installed, each made by
-# a build of its own (src/terminal/stub.cmake, -DSELFDOC_STUB_ONLY=ON) with that machine's
-# Debian compiler. They land in bin/ beside selfdoc, where the command finds
+# programs, one for each Linux target of SELFDOC_TARGETS (cmake/targets.cmake:
+# a missing compiler is an error or a note), each made by a build of its own
+# (src/terminal/stub.cmake, -DSELFDOC_STUB_ONLY=ON) with that machine's
+# Debian compiler and this build's flags (SELFDOC_SUBBUILD_CACHE_ARGS). They land in bin/ beside selfdoc, where the command finds
 # them in a build tree, and are installed into lib/selfdoc. Included from
 # the top-level CMakeLists.txt before src/. Sets
 #   SELFDOC_NATIVE_TARGET       this machine's target name (linux-x86_64 ...)
@@ -30,31 +31,51 @@ else()
   set(SELFDOC_NATIVE_TARGET "")
 endif()
 
-# A fuzz build makes no programs for users, so no stubs.
-set(selfdoc_default_stub_targets ${SELFDOC_LINUX_TARGETS})
-if(SELFDOC_FUZZ)
-  set(selfdoc_default_stub_targets "")
+# The C library of every stub, decided here at each configure (and handed
+# to each stub's build, which configures again when it changes): musl
+# where it is found for the machine, else glibc with a note, since the stub
+# is then larger; SELFDOC_STUB_LIBC=musl makes a missing musl an error.
+include(${PROJECT_SOURCE_DIR}/src/terminal/musl_specs.cmake)
+set(SELFDOC_STUB_LIBC auto CACHE STRING
+  "The C library linked into the viewer stubs: auto (musl where installed), musl or glibc")
+set_property(CACHE SELFDOC_STUB_LIBC PROPERTY STRINGS auto musl glibc)
+if(NOT SELFDOC_STUB_LIBC MATCHES "^(auto|musl|glibc)$")
+  message(FATAL_ERROR "SELFDOC_STUB_LIBC is ${SELFDOC_STUB_LIBC}; use auto, musl or glibc")
 endif()
-set(SELFDOC_STUB_TARGETS "${selfdoc_default_stub_targets}" CACHE STRING
-  "The Linux targets whose viewer stub is built, each where its compiler is installed")
 
 set(SELFDOC_NATIVE_STUB "")
 set(SELFDOC_FRONT_PROGRAM "")
 set(SELFDOC_STUB_PROGRAMS "")
 set(SELFDOC_STUB_BUILD_TARGETS "")
-set(selfdoc_built "")
-set(selfdoc_skipped "")
-foreach(target IN LISTS SELFDOC_STUB_TARGETS)
-  if(NOT target IN_LIST SELFDOC_LINUX_TARGETS)
-    message(FATAL_ERROR "SELFDOC_STUB_TARGETS names ${target}; the Linux targets are "
-                        "${SELFDOC_LINUX_TARGETS}")
+foreach(target IN LISTS SELFDOC_LINUX_TARGETS)
+  selfdoc_target_requested(${target} requested)
+  if(NOT requested)
+    continue()
   endif()
   set(machine ${selfdoc_machine_${target}})
   find_program(SELFDOC_CXX_${machine} ${machine}-g++)
   if(NOT SELFDOC_CXX_${machine})
     string(REPLACE "_" "-" package "g++-${machine}")
-    list(APPEND selfdoc_skipped "${target} (no ${machine}-g++; Debian: ${package})")
+    selfdoc_target_missing(${target} "its compiler ${machine}-g++ is not found (Debian: ${package})")
     continue()
+  endif()
+  # The native machine's build takes this build's compiler when it is GCC
+  # (a packager's choice of version or wrapper); the stubs need GCC (musl's
+  # specs), so with another compiler it is the machine's Debian g++.
+  set(compiler_args -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/${machine}.cmake)
+  if(target STREQUAL SELFDOC_NATIVE_TARGET AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(compiler_args -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
+  endif()
+  set(libc ${SELFDOC_STUB_LIBC})
+  if(libc STREQUAL "auto")
+    selfdoc_find_musl_specs(${machine} specs)
+    set(libc glibc)
+    if(specs)
+      set(libc musl)
+    else()
+      message(NOTICE "selfdoc: viewer stub ${target} with glibc: no musl for ${machine} "
+                     "(${SELFDOC_MUSL_ROOT} or /usr/lib; scripts/fetch-cross-musl unpacks it)")
+    endif()
   endif()
   set(program ${PROJECT_BINARY_DIR}/bin/stub-${target})
   # The native machine's build makes the front program selfdoc too: a
@@ -72,27 +93,22 @@ foreach(target IN LISTS SELFDOC_STUB_TARGETS)
     CMAKE_ARGS
       -DSELFDOC_STUB_ONLY=ON
       -DSELFDOC_FRONT=${front}
-      -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/${machine}.cmake
+      ${compiler_args}
       -DCMAKE_BUILD_TYPE=MinSizeRel
       -DSELFDOC_STUB_OUTPUT_DIRECTORY=${PROJECT_BINARY_DIR}/bin
-      -DSELFDOC_WERROR=${SELFDOC_WERROR}
+      -DSELFDOC_STUB_LIBC=${libc}
+      -DSELFDOC_MUSL_ROOT=${SELFDOC_MUSL_ROOT}
+    CMAKE_CACHE_ARGS ${SELFDOC_SUBBUILD_CACHE_ARGS}
+    STEP_TARGETS configure
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${byproducts})
   list(APPEND SELFDOC_STUB_PROGRAMS ${program})
   list(APPEND SELFDOC_STUB_BUILD_TARGETS selfdoc_stub_${target})
-  list(APPEND selfdoc_built ${target})
+  selfdoc_target_built(${target})
   if(target STREQUAL SELFDOC_NATIVE_TARGET)
     set(SELFDOC_NATIVE_STUB ${program})
     set(SELFDOC_FRONT_PROGRAM ${PROJECT_BINARY_DIR}/bin/selfdoc)
   endif()
 endforeach()
 
-list(JOIN selfdoc_built ", " built)
-list(JOIN selfdoc_skipped ", " skipped)
-if(built)
-  message(STATUS "viewer stubs: ${built}")
-endif()
-if(skipped)
-  message(STATUS "viewer stubs skipped: ${skipped}")
-endif()

@@ -33,27 +33,9 @@ else()
                       "linux-aarch64, linux-armhf and linux-i686")
 endif()
 
-# musl's compiler settings for this machine, as Debian's musl-dev installs
-# them (its multiarch folder is the glibc one with musl for gnu): the
-# machine's own package, or for another machine the copy that
-# scripts/fetch-cross-musl unpacks into SELFDOC_MUSL_ROOT/ARCH.
-set(SELFDOC_MUSL_ROOT /opt/selfdoc-musl CACHE PATH
-  "Where scripts/fetch-cross-musl unpacks Debian's musl for other machines")
+include(${CMAKE_CURRENT_LIST_DIR}/musl_specs.cmake)
+selfdoc_find_musl_specs(${selfdoc_machine} selfdoc_musl_specs)
 string(REPLACE "-gnu" "-musl" selfdoc_musl_machine "${selfdoc_machine}")
-string(REGEX REPLACE "^i[3-6]86-" "i386-" selfdoc_musl_i386 "${selfdoc_musl_machine}")
-set(selfdoc_musl_specs)
-foreach(machine IN ITEMS ${selfdoc_musl_machine} ${selfdoc_musl_i386})
-  file(GLOB selfdoc_fetched_specs ${SELFDOC_MUSL_ROOT}/*/usr/lib/${machine}/musl-gcc.specs)
-  foreach(specs IN ITEMS /usr/lib/${machine}/musl-gcc.specs ${selfdoc_fetched_specs})
-    if(EXISTS ${specs})
-      set(selfdoc_musl_specs ${specs})
-      break()
-    endif()
-  endforeach()
-  if(selfdoc_musl_specs)
-    break()
-  endif()
-endforeach()
 set(SELFDOC_STUB_LIBC auto CACHE STRING "The C library linked into the viewer stub: auto (musl where installed), musl or glibc")
 set_property(CACHE SELFDOC_STUB_LIBC PROPERTY STRINGS auto musl glibc)
 set(selfdoc_libc ${SELFDOC_STUB_LIBC})
@@ -155,7 +137,9 @@ set_property(TARGET selfdoc_stub APPEND PROPERTY LINK_DEPENDS ${src}/terminal/st
 # itself and hands every other command to the tool, selfdoc-tool.
 if(SELFDOC_FRONT)
   selfdoc_static_terminal_program(selfdoc_front selfdoc
-    ${src}/document/text_image.cpp ${src}/posix/read_file.cpp ${src}/front/front_command.cpp
+    ${src}/document/text_image.cpp ${src}/document/document_name.cpp ${src}/posix/read_file.cpp
+    ${src}/posix/own_file.cpp
+    ${src}/front/front_command.cpp
     ${src}/front/front_note.cpp ${src}/front/front_main.cpp)
   # Its size is no program's: code for speed, as the tool's (its link
   # optimised in parallel).

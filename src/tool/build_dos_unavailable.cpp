@@ -1,5 +1,5 @@
 // build --dos in a selfdoc built without the DOS program: clang, a compiler
-// without -m16, or SELFDOC_DOS off.
+// without -m16, or dos left out of SELFDOC_TARGETS.
 #include "tool/build_dos.h"
 
 namespace selfdoc::tool {
@@ -17,7 +17,8 @@ bool dosTargetAvailable() { return false; }
 
 const char* dosUnavailableReason() {
     return "--dos is not available: this selfdoc was built without the DOS program, which needs "
-           "GCC for x86 (-m16); build selfdoc with g++ and SELFDOC_DOS on (the default) to get it";
+           "GCC for x86 (-m16); build selfdoc with g++ and dos in SELFDOC_TARGETS (as auto and all "
+           "have it) to get it";
 }
 
 uint32_t dosViewerSize() { return 0; }

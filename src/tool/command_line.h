@@ -115,19 +115,22 @@ struct LoadedDocument {
     HeaderText header;
 };
 
-// Reads DOCUMENT, once (it may be a pipe), and converts its text; on
-// failure prints "selfdoc: FILE:LINE:COL: message" to standard error and
-// answers nothing.
-std::optional<ReadDocument> readDocument(const std::string& path, const DocumentOptions& options);
-
 // Lays out the hosted image of the document read from `path`, at most
 // `maxTextLength` bytes of text (a target's limit, named `target` in the
-// refusal); on failure reports as readDocument does.
+// refusal); on failure prints "selfdoc: FILE:LINE:COL: message" to
+// standard error and answers nothing.
 std::optional<LoadedDocument> layoutDocument(const std::string& path, const ReadDocument& document,
                                              uint32_t maxTextLength = HOSTED_MAX_TEXT_LENGTH,
                                              std::string_view target = "a hosted target");
 
-// readDocument followed by layoutDocument.
+// The document `view` and `replay` show of `contents`, the text of the
+// DOCUMENT at `path`: converted (convertPrepared) and laid out, with its
+// header; on failure reports as layoutDocument does.
+std::optional<LoadedDocument> loadDocumentText(const std::string& path, const std::string& contents,
+                                               const DocumentOptions& options);
+
+// Reads DOCUMENT, once (it may be a pipe), and loads its text
+// (loadDocumentText).
 std::optional<LoadedDocument> loadDocument(const std::string& path, const DocumentOptions& options);
 
 // The last part of a path: its file name.
@@ -155,6 +158,11 @@ constexpr size_t DOCUMENT_SIZE_LIMIT = 1 << 20;
 // write-out to keep away from; nothing for a pipe, a device or a name that
 // reaches no file.
 std::optional<FileIdentity> sourceFile(const std::string& path);
+
+// Whether OUTPUT `output` is the file DOCUMENT `document` is read from:
+// the same name (but "-"), or by any name the regular file sourceFile
+// gives, standard input's for "-".
+bool isDocumentsFile(const std::string& output, const std::string& document);
 
 // Reads a whole file, or standard input for "-", once (it may be a pipe),
 // and at most `limit` bytes of it; false with `error` set when it cannot,

@@ -50,10 +50,15 @@ int runConvert(Arguments& arguments) {
             "convert: no OUTPUT given (use -o OUTPUT, or -o - for standard "
             "output)"};
     if (output->empty()) throw UsageError{"convert: OUTPUT is an empty name"};
-    if (*output == *document && *output != STANDARD_INPUT)
+    if (*output != STANDARD_INPUT && isDocumentsFile(*output, *document))
         throw UsageError{"convert: OUTPUT is the DOCUMENT itself; choose another name"};
-    if (*output != STANDARD_INPUT && sameFile(*output, *document))
-        throw UsageError{"convert: OUTPUT is the DOCUMENT itself; choose another name"};
+    // Checked first, as build checks it: a refused OUTPUT costs no work.
+    if (*output != STANDARD_INPUT) {
+        if (const std::optional<std::string> problem = outputProblem(*output)) {
+            reportError(*problem);
+            return EXIT_DOCUMENT;
+        }
+    }
 
     std::string contents;
     std::string error;
@@ -78,10 +83,6 @@ int runConvert(Arguments& arguments) {
     if (*output == STANDARD_INPUT) {
         std::cout << prepared.markup;
         return EXIT_OK;
-    }
-    if (const std::optional<std::string> problem = outputProblem(*output)) {
-        reportError(*problem);
-        return EXIT_DOCUMENT;
     }
     if (!replaceFile(*output, std::vector<uint8_t>(prepared.markup.begin(), prepared.markup.end()),
                      false, error)) {

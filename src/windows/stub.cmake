@@ -15,6 +15,7 @@ add_executable(selfdoc_windows_stub
   ${SELFDOC_SOURCE}/windows/windows_runtime.cpp
   ${SELFDOC_SOURCE}/document/stub_document.cpp
   ${SELFDOC_SOURCE}/windows/windows_console.cpp
+  ${SELFDOC_SOURCE}/windows/console_cells.cpp
   ${SELFDOC_SOURCE}/windows/windows_files.cpp
   ${SELFDOC_SOURCE}/windows/windows_replacement.cpp
   ${SELFDOC_SOURCE}/windows/windows_keys.cpp
@@ -37,8 +38,11 @@ target_compile_options(selfdoc_windows_stub PRIVATE
 # No C runtime startup either: the entry is selfdocStart. libgcc gives the
 # stack probe of large frames; msvcrt.dll the block copies.
 # The document slot is the last section (stub_slot.ld).
+# No time stamp in the header, so that a build of the same sources makes
+# the same file (the header's checksum follows from the rest).
 target_link_options(selfdoc_windows_stub PRIVATE
   -nostdlib -static -s -Wl,--gc-sections -Wl,-e,selfdocStart -Wl,--subsystem,console
+  -Wl,--no-insert-timestamp
   -Wl,-T,${SELFDOC_SOURCE}/windows/stub_slot.ld)
 set_property(TARGET selfdoc_windows_stub APPEND PROPERTY LINK_DEPENDS
   ${SELFDOC_SOURCE}/windows/stub_slot.ld)
@@ -54,5 +58,19 @@ if(SELFDOC_WINDOWS_TEST_TOOLS)
   target_compile_options(console_state PRIVATE -Wall -Wextra -Werror)
   target_link_options(console_state PRIVATE -municode -static -s)
   set_target_properties(console_state PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${SELFDOC_STUB_OUTPUT_DIRECTORY})
+  # Draws grapheme clusters through the Windows console and reads the
+  # console's buffer back (tests/windows/cluster_screen.cpp).
+  add_executable(cluster_screen ${PROJECT_SOURCE_DIR}/tests/windows/cluster_screen.cpp
+    ${SELFDOC_SOURCE}/windows/windows_console.cpp
+    ${SELFDOC_SOURCE}/windows/console_cells.cpp
+    ${SELFDOC_SOURCE}/windows/windows_files.cpp
+    ${SELFDOC_SOURCE}/windows/windows_replacement.cpp
+    ${SELFDOC_SOURCE}/windows/windows_keys.cpp
+    ${SELFDOC_SOURCE}/console/screen_buffer.cpp)
+  target_include_directories(cluster_screen PRIVATE ${SELFDOC_SOURCE})
+  target_compile_options(cluster_screen PRIVATE -Wall -Wextra -Werror)
+  target_link_options(cluster_screen PRIVATE -municode -static -s)
+  set_target_properties(cluster_screen PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${SELFDOC_STUB_OUTPUT_DIRECTORY})
 endif()

@@ -231,11 +231,16 @@ FileHandle WindowsFiles::openFile(const char* name) {
         fail(ERROR_FILENAME_EXCED_RANGE);
         return NO_FILE;
     }
-    if (isOwnProgram(lookAt(wide))) {
+    const ExistingFile existing = lookAt(wide);
+    if (isOwnProgram(existing)) {
         fail(OWN_PROGRAM);
         return NO_FILE;
     }
-    // The file keeps its bytes; writing starts at the first of them.
+    // A file on a disk is written by create alone, which tries every way
+    // that leaves it whole: one written over from its start would keep the
+    // old text's tail after the new. The create's reason stands.
+    if (existing.holds == NameHolds::file) return NO_FILE;
+    // A device keeps what it has; writing starts at its first byte.
     HANDLE handle = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {

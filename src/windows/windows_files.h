@@ -5,8 +5,9 @@
 // A file (or a new one) is written to a temporary file beside it, which
 // takes its place only once every byte is written and closed, so that a
 // full disk or any other failure leaves the old file as it was and no part
-// of a new one. Devices (NUL, CON, COM1, ...), a folder that takes no new
-// file and the open that follows a failed create are written in place.
+// of a new one. Devices (NUL, CON, COM1, ...) and a file whose folder
+// takes no new file are written in place; the open that follows a failed
+// create reaches devices only, never writing over a file's first bytes.
 // This program's own file is refused under any name. No library beyond
 // KERNEL32: the Windows viewer stub is freestanding.
 #pragma once

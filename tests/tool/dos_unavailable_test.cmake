@@ -15,7 +15,7 @@ if(NOT status EQUAL 2)
   message(FATAL_ERROR "selfdoc build --dos answered ${status}, not 2:\n${out}${err}")
 endif()
 if(NOT err MATCHES "--dos is not available: this selfdoc was built without the DOS program"
-   OR NOT err MATCHES "SELFDOC_DOS")
+   OR NOT err MATCHES "SELFDOC_TARGETS")
   message(FATAL_ERROR "selfdoc build --dos did not say why --dos is unavailable:\n${err}")
 endif()
 file(GLOB left ${SCRATCH}/*)

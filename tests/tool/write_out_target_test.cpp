@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 
 #include "support/file_contents.h"
 #include "support/private_mounts.h"
@@ -156,6 +158,96 @@ TEST_F(WriteOutTargetTest, FullDiskLeavesTheOldFileWholeAndNoPartOfANewOne) {
     EXPECT_EQ(lines[4], lines[5]) << "old.txt changed";
 }
 
+// Writes in place, which keep every name of a file or serve where its
+// folder takes no new file: each is whole, or leaves every name of the old
+// file byte for byte as it was. A small file system of its own in a
+// private mount namespace for each case, its room or its inodes used up:
+// tmpfs, which reserves room for a file; ramfs and ext2, which cannot, so
+// that the room is taken by writing.
+TEST_F(WriteOutTargetTest, WriteInPlaceIsWholeOrLeavesEveryNameAsItWas) {
+    if (const std::string& why = testing::privateMountsUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string stored = storedLong();
+    ASSERT_GT(stored.size(), 5000u + 4096u) << "the text must need more room than 5000 bytes";
+    ASSERT_LT(stored.size(), 20000u);
+    writeAll(dir_ / "expected", stored);
+    const fs::path disk = dir_ / "disk";
+    fs::create_directory(disk);
+    const std::string tmpfs = "mount -t tmpfs -o \"$options\" selfdoc-in-place \"$disk\"";
+    const std::string ramfs = "mount -t ramfs selfdoc-in-place \"$disk\"";
+    // Exit 98: no loop device to mount the image by.
+    const std::string ext2 =
+        "truncate -s \"$options\" \"$dir/image\" && mkfs.ext2 -q -F -m 0 \"$dir/image\" &&\n"
+        "  { mount -o loop \"$dir/image\" \"$disk\" || exit 98; }";
+    const char FAILED[] = "Write failed: No space left on device";
+    const char WRITTEN[] = "Esc=Quit";
+    const struct {
+        const char* what;
+        const std::string& mount;
+        const char* options;
+        size_t oldBytes;
+        bool linked, fillRoom, fillInodes;
+        const char* status;
+        const char* afterwards;  // what each name holds: new, old or mixed
+    } cases[] = {
+        {"linked, full disk", tmpfs, "size=64k", 5000, true, true, false, FAILED, "old"},
+        {"linked, room", tmpfs, "size=256k", 5000, true, false, false, WRITTEN, "new"},
+        {"linked, longer than the text, full disk", tmpfs, "size=64k", 20000, true, true, false,
+         WRITTEN, "new"},
+        {"no inodes, longer than the text", tmpfs, "size=256k,nr_inodes=16", 20000, false, false,
+         true, WRITTEN, "new"},
+        {"no inodes, no room", tmpfs, "size=64k,nr_inodes=16", 5000, false, true, true, FAILED,
+         "old"},
+        {"ramfs, linked", ramfs, "", 5000, true, false, false, WRITTEN, "new"},
+        {"ramfs, linked, longer than the text", ramfs, "", 20000, true, false, false, WRITTEN,
+         "new"},
+        {"ext2, linked, full disk", ext2, "256k", 5000, true, true, false, FAILED, "old"},
+        {"ext2, linked, room", ext2, "256k", 5000, true, false, false, WRITTEN, "new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string old;
+        while (old.size() < c.oldBytes) old += "old text\n";
+        old.resize(c.oldBytes);
+        writeAll(dir_ / "old", old);
+        std::string script = "binary=$1 document=$2 disk=$3 dir=$4 options=$5\n" + c.mount +
+                             " || exit 97\n"
+                             "cd \"$disk\" && cp \"$dir/old\" old.txt || exit 97\n";
+        if (c.linked) script += "ln old.txt other.txt || exit 97\n";
+        if (c.fillRoom) script += "yes filler > filler 2>/dev/null\n";
+        if (c.fillInodes)
+            script +=
+                "i=0; while touch \"empty$i\" 2>/dev/null; do i=$((i+1)); done\n"
+                "touch one-more 2>/dev/null && exit 97\n";
+        script +=
+            "\"$binary\" replay \"$document\" --keys 'T \"old.txt\" Enter' | sed -n 25p\n"
+            "for name in old.txt other.txt; do\n"
+            "  [ -e $name ] || continue\n"
+            "  if cmp -s $name \"$dir/expected\"; then echo \"$name new\"\n"
+            "  elif cmp -s $name \"$dir/old\"; then echo \"$name old\"\n"
+            "  else echo \"$name mixed ($(wc -c < $name) bytes)\"; fi\n"
+            "done\n"
+            "ls -A | grep -v -e '^old.txt$' -e '^other.txt$' -e '^filler$' -e '^empty' \\\n"
+            "  -e '^lost+found$' | sed 's/^/stray /'\n";
+        const ProgramResult result = testing::runInPrivateMounts(
+            script, {BINARY, LONG, disk.string(), dir_.string(), c.options}, TIMEOUT_SECONDS);
+        fs::remove(dir_ / "image");
+        if (result.status == 98) {
+            std::cout << "[ SKIPPED  ] " << c.what
+                      << ": cannot mount an image by a loop device here\n";
+            continue;
+        }
+        ASSERT_EQ(result.status, 0) << result.err;
+        std::vector<std::string> lines = splitLines(result.out);
+        ASSERT_FALSE(lines.empty()) << result.err;
+        EXPECT_EQ(lines[0].substr(0, strlen(c.status)), c.status);
+        std::vector<std::string> expected = {std::string("old.txt ") + c.afterwards};
+        if (c.linked) expected.push_back(std::string("other.txt ") + c.afterwards);
+        lines.erase(lines.begin());
+        EXPECT_EQ(lines, expected);
+    }
+}
+
 // A read-only disk: the create fails with the reason that explains; the
 // open that follows fails too, for a new file with "No such file or
 // directory", which must not take its place.
@@ -218,7 +310,7 @@ TEST_F(WriteOutTargetTest, PermissionsOfFilesAndFoldersHold) {
         std::string name;
         std::string status;
     } cases[] = {
-        {"readonly.txt", "Write failed: Permission denied"},
+        {"readonly.txt", "Write failed: that file is read-only"},
         {"locked/new.txt", "Write failed: Permission denied"},
         {"locked/writable.txt", "Esc=Quit"},
     };

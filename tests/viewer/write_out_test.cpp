@@ -127,15 +127,17 @@ TEST_F(WriteOutTest, FailuresRedrawTheViewerAndShowANotice) {
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
 
+// A file its owner made read-only is not written, whoever runs the viewer
+// (root too, as build and convert refuse it to root).
 TEST_F(WriteOutTest, ReadOnlyFileIsLeftAlone) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write to read-only files";
     const fs::path out = dir_ / "readonly.txt";
     { std::ofstream(out) << "original"; }
     chmod(out.c_str(), 0444);
     Session session(DOCUMENT);
     session.run(writeTo(out.string()));
-    expectNotice(session, "Write failed: Permission denied");
+    expectNotice(session, "Write failed: that file is read-only");
     EXPECT_EQ(readAll(out), "original");
+    EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"readonly.txt"}));
 }
 
 TEST_F(WriteOutTest, NoticeStaysUntilTheStatusLineIsRedrawn) {
@@ -155,13 +157,16 @@ TEST_F(WriteOutTest, EscWritesNothing) {
     EXPECT_EQ(session.trimmedRow(1), "Title");
 }
 
-// A console whose create always fails, so that the write goes through open.
+// A console whose create always fails, so that the write-out tries open.
 class CreateFailsConsole : public testing::RecordingConsole {
 public:
     FileHandle createFile(const char*) override { return NO_FILE; }
 };
 
-TEST_F(WriteOutTest, OpenAfterAFailedCreateKeepsTheLongerFilesTail) {
+// Open never writes over a regular file: the shorter text would leave the
+// longer old file's tail after it. Create has tried every way that leaves
+// the file whole; the file stays as it was.
+TEST_F(WriteOutTest, OpenAfterAFailedCreateLeavesARegularFileAlone) {
     const fs::path out = dir_ / "longer.txt";
     const std::string old(200, 'o');
     { std::ofstream(out) << old; }
@@ -174,8 +179,9 @@ TEST_F(WriteOutTest, OpenAfterAFailedCreateKeepsTheLongerFilesTail) {
     console.addKeys(testing::keys(writeTo(out.string())));
     Viewer viewer(console, document, header);
     runViewer(viewer);
-    const std::string text(reinterpret_cast<const char*>(document.text()), document.textLength());
-    EXPECT_EQ(readAll(out), text + old.substr(text.size()));
+    EXPECT_EQ(readAll(out), old);
+    const std::string dump = dumpScreen(console.screen(), DumpForm::text);
+    EXPECT_NE(dump.find("\nWrite failed: "), std::string::npos) << dump;
 }
 
 // The viewer on DOCUMENT with file services of the test's choosing.
@@ -276,6 +282,25 @@ TEST_F(WriteOutTest, FailedWriteLeavesTheOldFileWholeAndNoNewOne) {
         EXPECT_EQ(readAll(old), oldText);
         EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"old.txt"}));
     }
+}
+
+// A file with other names is written in place; over the file size limit
+// that write fails before a byte of the file changes, under every name.
+TEST_F(WriteOutTest, FailedWriteInPlaceLeavesEveryNameWhole) {
+    const std::string text = testing::numberedLines(400);
+    const fs::path old = dir_ / "old.txt";
+    const std::string oldText(5000, 'o');
+    testing::writeAll(old, oldText);
+    fs::create_hard_link(old, dir_ / "other-name.txt");
+    Session session(text);
+    {
+        const FileSizeLimit limit(1024);
+        session.run(writeTo("old.txt"));
+    }
+    EXPECT_EQ(session.trimmedRow(24), "Write failed: File too large");
+    EXPECT_TRUE(readAll(old) == oldText) << "old.txt changed";
+    EXPECT_TRUE(readAll(dir_ / "other-name.txt") == oldText) << "other-name.txt changed";
+    EXPECT_EQ(testing::namesIn(dir_), (std::vector<std::string>{"old.txt", "other-name.txt"}));
 }
 
 // The replacing file takes the old one's place and its permissions; a file

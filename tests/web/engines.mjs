@@ -13,11 +13,16 @@
 import {execFileSync, spawn} from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import {fileURLToPath} from "node:url";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
+// The folder of the npm packages, which the build installs into itself
+// (tests/CMakeLists.txt) and ctest names in SELFDOC_NODE_MODULES.
+export function nodeModules() {
+    const folder = process.env.SELFDOC_NODE_MODULES;
+    if (!folder) throw new Error("SELFDOC_NODE_MODULES names no folder of npm packages: run the test through ctest");
+    return folder;
+}
 // The window every engine gets: room for the largest size checked.
-export const WINDOW = {width: 1300, height: 1100};
+export const WINDOW = {width: 1940, height: 1100};
 
 const which = (program) =>
     execFileSync("sh", ["-c", `command -v ${program} || true`], {encoding: "utf8"}).trim();
@@ -41,10 +46,12 @@ export function engineMissing(name) {
 const call = (source, args) => `(${source})(...${JSON.stringify(args)})`;
 
 async function chromium() {
-    const playwright = await import(path.join(here, "node_modules/playwright-core/index.mjs"));
+    const playwright = await import(path.join(nodeModules(), "playwright-core/index.mjs"));
+    // Scrollbars drawn as on a desktop: Playwright hides them by default.
     const browser = await playwright.chromium.launch({
         executablePath: which("chromium"),
         args: isRoot() ? ["--no-sandbox"] : [],
+        ignoreDefaultArgs: ["--hide-scrollbars"],
     });
     const context = await browser.newContext({viewport: WINDOW});
     const page = await context.newPage();
@@ -59,7 +66,7 @@ async function chromium() {
 
 async function firefox({wasm = true} = {}) {
     const {default: puppeteer} =
-        await import(path.join(here, "node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js"));
+        await import(path.join(nodeModules(), "puppeteer-core/lib/esm/puppeteer/puppeteer-core.js"));
     const browser = await puppeteer.launch({
         browser: "firefox",
         executablePath: which("firefox-esr"),

@@ -61,6 +61,7 @@ class Context:
         self.selfdoc = os.path.abspath(arguments.selfdoc)
         self.stub = os.path.abspath(arguments.stub)
         self.console_state = os.path.abspath(arguments.console_state)
+        self.cluster_screen = os.path.join(os.path.dirname(self.console_state), "cluster_screen.exe")
         self.fixtures = os.path.abspath(arguments.fixtures)
         self.prefix = os.path.abspath(arguments.prefix)
         self.objdump = arguments.objdump
@@ -611,21 +612,20 @@ def private_mounts_unavailable():
     return None
 
 
-def case_write_out_disk_full(ctx):
-    """A full disk: a 64 KiB file system of its own in a private mount
-    namespace, filled up before the write-out. The write over the old file
-    and the one to a new file fail with "Disk full", and the disk holds
-    the old file byte for byte and nothing new: no part of the text, no
-    temporary file."""
+def write_out_on_a_small_disk(ctx, label, mount_options, fill, old, names):
+    """T to each of `names` on a file system of its own (tmpfs with
+    `mount_options`) in a private mount namespace, holding old.txt (`old`)
+    and used up by the shell commands `fill` run in it: each write-out
+    fails with "Disk full", and the disk holds the old file byte for byte
+    and nothing new: no part of the text, no temporary file."""
     why = private_mounts_unavailable()
     if why:
         raise Skipped(why)
     document = ctx.fixture("long.txt")
-    old = b"old text\n" * 555
     # The prefix's own server, which the namespace cannot reach, must be
     # gone: two servers at work on one prefix lose files.
     subprocess.run(["wineserver", "-w"], env=ctx.environment(), timeout=DEADLINE * 3)
-    session = WineSession(ctx, "disk-full")
+    session = WineSession(ctx, label)
     try:
         program = ctx.build(document, os.path.join(session.dir, "viewer.exe"))
         os.mkdir(os.path.join(session.dir, "disk"))
@@ -635,27 +635,45 @@ def case_write_out_disk_full(ctx):
         # serves it: its socket folder is private too.
         script = ("mkdir -p /tmp/.wine-$(id -u) && "
                   "mount -t tmpfs -o mode=700 selfdoc-wine /tmp/.wine-$(id -u) && "
-                  "mount -t tmpfs -o size=64k selfdoc-full disk && cp old.txt disk/ && "
-                  "{ yes filler > disk/filler 2>/dev/null; cd disk; } && wine %s; "
+                  "mount -t tmpfs -o %s selfdoc-full disk && cp old.txt disk/ && "
+                  "cd disk && { %s; true; } && wine %s; "
                   "status=$?; ls -A > ../listing; cp old.txt ../old-after.txt; exit $status"
-                  % shlex.quote(program))
+                  % (mount_options, fill, shlex.quote(program)))
         session.start_wine("unshare --mount --propagation private sh -c %s" % shlex.quote(script))
-        keys = type_name("old.txt") + type_name("new.txt")
+        keys = [key for name in names for key in type_name(name)]
         # The notice stays on the status line under the next prompt.
         full = lambda screen: with_notice(screen, "Write failed: Disk full")
-        run_keys(ctx, "disk-full", document, keys, session=session,
-                 screens={step: full for step in range(len(type_name("old.txt")), len(keys) + 1)})
+        run_keys(ctx, label, document, keys, session=session,
+                 screens={step: full for step in range(len(type_name(names[0])), len(keys) + 1)})
         session.send_key("Esc")
         if session.wait_file("status") != "0":
             raise Failure("exit status %s after Esc" % session.wait_file("status"))
         listing = open(os.path.join(session.dir, "listing")).read().split()
-        if sorted(listing) != ["filler", "old.txt"]:
-            raise Failure("the full disk holds %s, want filler and old.txt only" % listing)
+        kept = sorted(name for name in listing if not name.startswith("empty"))
+        if kept != ["filler", "old.txt"] and kept != ["old.txt"]:
+            raise Failure("the full disk holds %s, want old.txt and what filled it only" % listing)
         expect_no_temporary_files(None, listing)
         if open(os.path.join(session.dir, "old-after.txt"), "rb").read() != old:
             raise Failure("old.txt changed on the full disk")
     finally:
         session.stop()
+
+
+def case_write_out_disk_full(ctx):
+    """A full disk: 64 KiB, filled up before the write-out, for the old
+    file and a new one."""
+    write_out_on_a_small_disk(ctx, "disk-full", "size=64k",
+                              "yes filler > filler 2>/dev/null", b"old text\n" * 555,
+                              ["old.txt", "new.txt"])
+
+
+def case_write_out_no_inodes(ctx):
+    """A disk with room but no inode left, so that no temporary file can be
+    made: the open that follows the failed create must not write the
+    shorter text over the old file's start and keep its tail."""
+    write_out_on_a_small_disk(ctx, "no-inodes", "size=256k,nr_inodes=16",
+                              "i=0; while touch empty$i 2>/dev/null; do i=$((i+1)); done",
+                              b"old text\n" * 2500, ["old.txt"])
 
 
 def case_write_out_own_program(ctx):
@@ -812,6 +830,65 @@ def case_stub_contents(ctx):
                       % data.count(b"SELFDOC-SLOT-v1\n"))
 
 
+# Rows of grapheme clusters, each with the cells it takes: a wide one two.
+CLUSTER_ROWS = [
+    [(2, "中"), (2, "文"), (1, " "), (2, "漢"), (2, "字")],
+    [(2, "日"), (2, "本"), (2, "語"), (2, "の"), (2, "カ"), (2, "ナ")],
+    [(1, c) for c in "Ελληνικά"],
+    [(1, c) for c in "Русский"],
+    [(1, c) for c in "Zażółć gęślą"],
+    [(2, "😀"), (1, "a"), (2, "👩\u200d🔬"), (2, "🇵🇱"), (2, "✅"), (2, "❤\ufe0f"),
+     (1, "e\u0301"), (1, "𝐀")],
+    [(1, "x")] * 79 + [(2, "中")],  # a wide one at the last column shows a blank
+]
+CLUSTER_ATTRIBUTE = 0x1E
+
+
+def console_cells_of(row):
+    """The 80 console cells (unit, attributes) a row of clusters is
+    written as: the first code point of each cluster, a wide one in two
+    cells marked as its halves (a character beyond the BMP as its two
+    surrogates), a narrow one beyond the BMP as U+FFFD."""
+    cells = []
+    for width, cluster in row:
+        point = ord(cluster[0])
+        if width == 2 and len(cells) == COLUMNS - 1:
+            cells.append((0x20, CLUSTER_ATTRIBUTE))
+        elif width == 2:
+            units = [point, point] if point < 0x10000 else [
+                0xD800 + ((point - 0x10000) >> 10), 0xDC00 + ((point - 0x10000) & 0x3FF)]
+            cells += [(units[0], CLUSTER_ATTRIBUTE | 0x100), (units[1], CLUSTER_ATTRIBUTE | 0x200)]
+        else:
+            cells.append((point if point < 0x10000 else 0xFFFD, CLUSTER_ATTRIBUTE))
+    return cells + [(0x20, 0x07)] * (COLUMNS - len(cells))
+
+
+def case_clusters(ctx):
+    """Grapheme clusters drawn through the Windows console (Chinese,
+    Japanese, Greek, Russian, Polish, emoji) stand in the console's buffer
+    as wine's conhost reads it back: UTF-16, wide ones in two cells."""
+    session = WineSession(ctx, "clusters")
+    try:
+        clusters = os.path.join(session.dir, "clusters.txt")
+        with open(clusters, "w", encoding="utf-8") as file:
+            for row in CLUSTER_ROWS:
+                file.write("\t".join("%d:%s" % cell for cell in row) + "\n")
+        report = os.path.join(session.dir, "report.txt")
+        session.start_wine("wine %s %s %s" % (shlex.quote(ctx.cluster_screen),
+                                              shlex.quote(clusters), shlex.quote(report)))
+        session.wait_for(lambda: None if os.path.exists(os.path.join(session.dir, "status"))
+                         else "cluster_screen has not ended", "cluster_screen's report")
+        lines = open(report).read().split("\n") if os.path.exists(report) else []
+        for number, row in enumerate(CLUSTER_ROWS):
+            want = " ".join("%04X/%04X" % cell for cell in console_cells_of(row))
+            got = lines[number] if number < len(lines) else "(no line)"
+            if got != want:
+                raise Failure("row %d of the console buffer:\n got %s\nwant %s"
+                              % (number, got, want))
+    finally:
+        session.stop()
+
+
 CASES = {name: make_key_case(scripts) for name, scripts in KEY_SCRIPTS.items()}
 CASES.update({
     "quit": case_quit,
@@ -821,12 +898,14 @@ CASES.update({
     "wheel": case_wheel,
     "write_out": case_write_out,
     "write_out_disk_full": case_write_out_disk_full,
+    "write_out_no_inodes": case_write_out_no_inodes,
     "write_out_own_program": case_write_out_own_program,
     "write_to_printer": case_write_to_printer,
     "write_failures": case_write_failures,
     "plain_text": case_plain_text,
     "empty_stub": case_empty_stub,
     "stub_contents": case_stub_contents,
+    "clusters": case_clusters,
 })
 
 
