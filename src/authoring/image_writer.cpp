@@ -3,9 +3,11 @@
 #include <stdio.h>
 
 #include "authoring/typography.h"
+#include "document/document_name.h"
 #include "document/little_endian.h"
 #include "text/cp437.h"
 #include "text/number_text.h"
+#include "text/utf8_decode.h"
 
 namespace selfdoc {
 namespace {
@@ -60,41 +62,35 @@ struct Decoded {
     std::optional<std::string> error;
 };
 
+// Why the bytes at `bytes`, which `c` decoded, are not UTF-8.
+std::string invalidUtf8Message(std::string_view bytes, const Utf8Character& c) {
+    const auto lead = static_cast<uint8_t>(bytes[0]);
+    switch (c.error) {
+        case Utf8Error::strayContinuation:
+            return "invalid UTF-8 byte " + hexByte(lead) +
+                   ": a continuation byte with no lead byte";
+        case Utf8Error::noSequence:
+            return "invalid UTF-8 byte " + hexByte(lead) + ": no UTF-8 sequence starts with it";
+        case Utf8Error::cutShort:
+            return "invalid UTF-8 byte " + hexByte(lead) + ": its " +
+                   std::to_string(utf8SequenceLength(lead)) + "-byte sequence is cut short";
+        case Utf8Error::overlong:
+            return "invalid UTF-8: overlong " + std::to_string(c.errorLength) + "-byte form of " +
+                   codePoint(c.cp);
+        case Utf8Error::surrogate:
+            return "invalid UTF-8: " + codePoint(c.cp) + " is a surrogate, not a character";
+        case Utf8Error::beyondUnicode:
+        case Utf8Error::none:
+            break;
+    }
+    return "invalid UTF-8: " + codePoint(c.cp) + " lies beyond U+10FFFF";
+}
+
 // Decodes the UTF-8 sequence at the start of `bytes`, which is never empty.
 Decoded decodeUtf8(std::string_view bytes) {
-    const uint8_t lead = static_cast<uint8_t>(bytes[0]);
-    if (lead < 0x80) return {lead, 1, std::nullopt};
-    if (lead < 0xC0)
-        return {0, 1,
-                "invalid UTF-8 byte " + hexByte(lead) + ": a continuation byte with no lead byte"};
-    size_t length = 0;
-    char32_t cp = 0;
-    char32_t minimum = 0;
-    if (lead < 0xE0) {
-        length = 2, cp = lead & 0x1Fu, minimum = 0x80;
-    } else if (lead < 0xF0) {
-        length = 3, cp = lead & 0x0Fu, minimum = 0x800;
-    } else if (lead < 0xF8) {
-        length = 4, cp = lead & 0x07u, minimum = 0x10000;
-    } else {
-        return {0, 1, "invalid UTF-8 byte " + hexByte(lead) + ": no UTF-8 sequence starts with it"};
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if (i >= bytes.size() || (static_cast<uint8_t>(bytes[i]) & 0xC0) != 0x80)
-            return {0, i,
-                    "invalid UTF-8 byte " + hexByte(lead) + ": its " + std::to_string(length) +
-                        "-byte sequence is cut short"};
-        cp = (cp << 6) | (static_cast<uint8_t>(bytes[i]) & 0x3Fu);
-    }
-    if (cp < minimum)
-        return {
-            0, length,
-            "invalid UTF-8: overlong " + std::to_string(length) + "-byte form of " + codePoint(cp)};
-    if (cp >= 0xD800 && cp <= 0xDFFF)
-        return {0, length, "invalid UTF-8: " + codePoint(cp) + " is a surrogate, not a character"};
-    if (cp > 0x10FFFF)
-        return {0, length, "invalid UTF-8: " + codePoint(cp) + " lies beyond U+10FFFF"};
-    return {cp, length, std::nullopt};
+    const Utf8Character c = decodeUtf8Character(bytes.data(), bytes.size());
+    if (c.length != 0) return {c.cp, c.length, std::nullopt};
+    return {0, c.errorLength, invalidUtf8Message(bytes, c)};
 }
 
 ImageError errorAt(std::string message, size_t line, size_t column) {
@@ -231,9 +227,9 @@ std::vector<ImageError> convertBanner(std::string_view text, std::vector<uint8_t
         std::optional<uint8_t> stored;
         if (decoded.error) {
             errors.push_back(errorAt(*decoded.error, 0, column));
-        } else if (decoded.cp == CR_BYTE || decoded.cp == LF_BYTE) {
-            stored = ' ';  // a banner is one line
-        } else if (!(stored = unicodeToCp437(decoded.cp))) {
+        } else if (const int byte = bannerByteOf(decoded.cp); byte >= 0) {
+            stored = static_cast<uint8_t>(byte);
+        } else {
             errors.push_back(
                 errorAt("character " + describeCharacter(decoded.cp) + " has no code page 437 form",
                         0, column));

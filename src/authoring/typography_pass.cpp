@@ -2,6 +2,16 @@
 
 namespace selfdoc {
 
+PassedCharacter passCharacter(std::string_view bytes, bool afterInvalid) {
+    PassedCharacter passed;
+    passed.decoded = decodeCharacter(bytes);
+    passed.length = passed.decoded.length == 0 ? 1 : passed.decoded.length;
+    if (passed.decoded.length == 0) return passed;
+    passed.form = nearForm(passed.decoded.cp);
+    if (passed.form && passed.form->empty() && afterInvalid) passed.form.reset();
+    return passed;
+}
+
 TypographyPass convertTypography(std::string_view document) {
     TypographyPass pass;
     ReplacementTally tally;
@@ -39,18 +49,14 @@ TypographyPass convertTypography(std::string_view document) {
             afterInvalid = false;
             continue;
         }
-        const Utf8Character c = decodeCharacter(document.substr(i));
+        // Bytes that are not UTF-8 stay for the conversion to report.
+        const PassedCharacter passed = passCharacter(document.substr(i), afterInvalid);
+        const Utf8Character c = passed.decoded;
         // A byte order mark at the very start is no character of the text.
-        const bool byteOrderMark = i == 0 && c.cp == 0xFEFF;
-        std::optional<std::string_view> form =
-            c.length == 0 || byteOrderMark ? std::nullopt : nearForm(c.cp);
-        // Bytes that are not UTF-8 stay for the conversion to report; a
-        // character of nothing removed right after them could join them
-        // with the bytes that follow into a character the file does not
-        // hold ("\xC3", a soft hyphen, "\xA9" would read as é).
-        if (form && form->empty() && afterInvalid) form.reset();
+        const bool byteOrderMark = i == 0 && c.length != 0 && c.cp == 0xFEFF;
+        const std::optional<std::string_view> form = byteOrderMark ? std::nullopt : passed.form;
         afterInvalid = c.length == 0;
-        const size_t length = c.length == 0 ? 1 : c.length;
+        const size_t length = passed.length;
         if (!form) {
             if (!inStep) pass.map.mark(outColumn, {line, column});
             inStep = true;

@@ -28,4 +28,18 @@ inline Utf8Character decodeCharacter(std::string_view bytes) {
     return decodeUtf8Character(bytes.data(), bytes.size());
 }
 
+// One character as the pass takes it: text documents and Markdown alike.
+struct PassedCharacter {
+    Utf8Character decoded;                 // length 0: a byte that is not UTF-8
+    size_t length = 1;                     // the bytes it takes
+    std::optional<std::string_view> form;  // its near form, when it is replaced
+};
+
+// The character at the start of `bytes`. `afterInvalid`: the character
+// before it is a byte that is not UTF-8; a character of nothing is kept
+// there, since removing it could join that byte with the bytes after it
+// into a character the file does not hold ("\xC3", a soft hyphen, "\xA9"
+// would read as é).
+PassedCharacter passCharacter(std::string_view bytes, bool afterInvalid);
+
 }  // namespace selfdoc

@@ -8,11 +8,14 @@
 namespace selfdoc::markdown {
 
 Conversion convertMarkdown(std::string_view source, int width) {
-    ParsedMarkdown parsed = parseMarkdown(source);
-    Layout layout = layOut(*parsed.document, width);
-    Markup markup = writeMarkup(layout.lines);
+    const SourceIndex index(source);
+    ParsedMarkdown parsed = parseMarkdown(index);
+    MarkupWriter writer(index);
+    Layout layout = layOut(*parsed.document, width, index, writer);
+    Markup markup = writer.finish();
     Conversion conversion{std::move(markup.text), std::move(markup.map),
                           std::move(parsed.replacements), std::move(parsed.warnings)};
+    conversion.placeSteps = index.steps();
     conversion.warnings.insert(conversion.warnings.end(), layout.warnings.begin(),
                                layout.warnings.end());
     std::stable_sort(conversion.warnings.begin(), conversion.warnings.end(),

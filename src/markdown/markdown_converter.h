@@ -23,6 +23,9 @@ struct Conversion {
     SourceMap map;       // where each character of `markup` is in the Markdown source
     std::vector<Replacement> replacements;    // typography converted, one a character
     std::vector<ConversionWarning> warnings;  // HTML left out, sections without a key
+    // The source bytes walked to find the places of the map and the
+    // warnings: it grows with the input, however long its lines.
+    size_t placeSteps = 0;
 };
 
 Conversion convertMarkdown(std::string_view source, int width = DEFAULT_WIDTH);

@@ -12,31 +12,26 @@ namespace {
 // Function keys reach ten sections: F1 to F9 the labels 1 to 9, F10 label 0.
 constexpr int KEYED_SECTIONS = 10;
 constexpr int CODE_INDENT = 2;
+// A list or quote nested so deep that its margin would leave the text fewer
+// cells than this is not indented further (an item keeps its marker): its
+// text keeps the room it has, and the output stays a few times the input.
+constexpr int LEAST_ROOM = 10;
 
-Cells text(std::string_view characters, uint8_t colour, SourcePlace place = {}) {
+Cells text(std::string_view characters, uint8_t colour, SourceOffset place = NO_OFFSET) {
     Cells cells;
     for (size_t i = 0; i < characters.size();) {
         size_t length = 1;
         while (i + length < characters.size() &&
                (static_cast<uint8_t>(characters[i + length]) & 0xC0) == 0x80)
             ++length;
-        Cell cell;
-        cell.character = std::string(characters.substr(i, length));
-        cell.colour = colour;
-        cell.place = place;
-        cells.push_back(std::move(cell));
+        cells.push_back(Cell::of(characters.substr(i, length), colour, place));
         i += length;
     }
     return cells;
 }
 
 Cells repeated(std::string_view character, int count, uint8_t colour) {
-    Cells cells;
-    for (int i = 0; i < count; ++i) {
-        Cells one = text(character, colour);
-        cells.insert(cells.end(), one.begin(), one.end());
-    }
-    return cells;
+    return Cells(static_cast<size_t>(std::max(count, 0)), Cell::of(character, colour));
 }
 
 Cells recoloured(Cells cells, uint8_t colour) {
@@ -78,7 +73,8 @@ struct Section {
 
 class Layouter {
 public:
-    Layouter(const Block& document, int width) : document_(document), width_(width) {}
+    Layouter(const Block& document, int width, const SourceIndex& source, LineSink& lines)
+        : document_(document), width_(width), source_(source), lines_(lines) {}
 
     Layout run() {
         findSections();
@@ -116,7 +112,7 @@ private:
         if (static_cast<int>(sections_.size()) > KEYED_SECTIONS) {
             const size_t past = sections_.size() - KEYED_SECTIONS;
             layout_.warnings.push_back(
-                {sections_[KEYED_SECTIONS].heading->place,
+                {source_.place(sections_[KEYED_SECTIONS].heading->place),
                  std::to_string(sections_.size()) +
                      " sections, but function keys reach ten (F1 to F10): " +
                      (past == 1 ? std::string("this one has no key; it stays")
@@ -133,33 +129,37 @@ private:
         return nullptr;
     }
 
-    void line(Prefix& prefix, Cells cells, SourcePlace place, std::optional<char> label = {}) {
+    void line(Prefix& prefix, Cells cells, SourceOffset place, std::optional<char> label = {}) {
         OutLine out;
         out.cells = joined(prefix.take(), cells);
         out.place = place;
         out.label = label;
-        layout_.lines.push_back(std::move(out));
+        emit(out);
     }
 
-    bool lastLineBlank() const {
-        return !layout_.lines.empty() && layout_.lines.back().cells.empty();
+    void emit(const OutLine& out) {
+        lines_.line(out);
+        ++lineCount_;
+        lastBlank_ = out.cells.empty();
     }
+
+    bool lastLineBlank() const { return lineCount_ > 0 && lastBlank_; }
 
     // A line between blocks: the margin of quotes, without trailing spaces.
-    void blankLine(Prefix& prefix, SourcePlace place) {
+    void blankLine(Prefix& prefix, SourceOffset place) {
         Cells margin = prefix.used ? prefix.rest : prefix.first;
-        while (!margin.empty() && margin.back().character == " ") margin.pop_back();
+        while (!margin.empty() && margin.back().isSpace()) margin.pop_back();
         OutLine out;
         out.cells = std::move(margin);
         out.place = place;
-        layout_.lines.push_back(std::move(out));
+        emit(out);
     }
 
     static bool shown(const Block& block) {
         if (block.kind == BlockKind::html) return false;
         if (block.kind == BlockKind::paragraph) {
             for (const Cell& cell : block.text)
-                if (!cell.lineBreak && cell.character != " ") return true;
+                if (!cell.lineBreak() && !cell.isSpace()) return true;
             return false;
         }
         return true;
@@ -177,7 +177,14 @@ private:
 
     int available(const Prefix& prefix) const { return std::max(width_ - prefix.width(), 1); }
 
-    void wrapped(const Cells& cells, Prefix& prefix, SourcePlace place) {
+    // Whether a margin of `more` cells inside `prefix` leaves the text room.
+    bool roomFor(const Prefix& prefix, int more) const {
+        const int widest =
+            std::max(static_cast<int>(prefix.first.size()), static_cast<int>(prefix.rest.size()));
+        return width_ - widest - more >= LEAST_ROOM;
+    }
+
+    void wrapped(const Cells& cells, Prefix& prefix, SourceOffset place) {
         for (Cells& row : wrapCells(cells, available(prefix))) line(prefix, std::move(row), place);
     }
 
@@ -197,8 +204,8 @@ private:
                 line(prefix, repeated("─", available(prefix), colour::MARGIN), b.place);
                 return;
             case BlockKind::quote: {
-                Prefix inner =
-                    prefix.nested(text("│ ", colour::MARGIN), text("│ ", colour::MARGIN));
+                const Cells margin = roomFor(prefix, 2) ? text("│ ", colour::MARGIN) : Cells{};
+                Prefix inner = prefix.nested(margin, margin);
                 blocks(b.children, inner, false);
                 if (!inner.used) line(inner, {}, b.place);
                 return;
@@ -231,7 +238,7 @@ private:
         for (const Link& link : links_) {
             const Cells number =
                 text("[" + std::to_string(link.number) + "] ", colour::LINK_NUMBER);
-            Cells address = text(link.address, colour::TEXT, link.place);
+            const Cells& address = link.address;
             const int room = std::max(width_ - width(number), 1);
             bool firstRow = true;
             for (size_t at = 0; at < address.size() || firstRow; at += static_cast<size_t>(room)) {
@@ -293,8 +300,8 @@ private:
     void contentsPage() {
         if (sections_.empty()) return;
         Prefix none;
-        const SourcePlace place = sections_.front().heading->place;
-        if (!layout_.lines.empty()) line(none, {}, place);
+        const SourceOffset place = sections_.front().heading->place;
+        if (lineCount_ > 0) line(none, {}, place);
         line(none, text("Contents", colour::HEADING, place), place);
         line(none, {}, place);
         for (const Section& section : sections_) {
@@ -315,7 +322,7 @@ private:
     void sectionHeading(const Block& b, const Section& section) {
         Prefix none;
         flushLinks(none);
-        if (!layout_.lines.empty() && !lastLineBlank()) line(none, {}, b.place);
+        if (lineCount_ > 0 && !lastLineBlank()) line(none, {}, b.place);
         Cells lead = joined(keyCells(section.label), text("═╡ ", colour::SECTION_BAR));
         const int room = std::max(width_ - width(lead) - 3, 1);
         std::vector<Cells> rows = wrapCells(recoloured(b.text, colour::HEADING), room);
@@ -355,10 +362,12 @@ private:
             Cells markerCells = text(marker, colour::TEXT, item->place);
             // Numbers are right-aligned, so that the texts of the items align.
             while (ordered && width(markerCells) < markerWidth - 1)
-                markerCells.insert(markerCells.begin(), text(" ", colour::TEXT).front());
-            markerCells.push_back(text(" ", colour::TEXT).front());
+                markerCells.insert(markerCells.begin(), Cell::of(" ", colour::TEXT));
+            markerCells.push_back(Cell::of(" ", colour::TEXT));
             const int hang = width(markerCells);
-            Prefix inner = prefix.nested(markerCells, repeated(" ", hang, colour::TEXT));
+            // Too deep for a hanging indent, the marker still opens the item.
+            Prefix inner = prefix.nested(
+                markerCells, repeated(" ", roomFor(prefix, hang) ? hang : 0, colour::TEXT));
             blocks(item->children, inner, b.tight);
             if (!inner.used) line(inner, {}, item->place);
         }
@@ -371,7 +380,11 @@ private:
 
     const Block& document_;
     const int width_;
+    const SourceIndex& source_;
+    LineSink& lines_;
     Layout layout_;
+    size_t lineCount_ = 0;
+    bool lastBlank_ = false;
     const Block* title_ = nullptr;
     std::vector<Section> sections_;
     std::vector<Link> links_;
@@ -380,6 +393,8 @@ private:
 
 }  // namespace
 
-Layout layOut(const Block& document, int width) { return Layouter(document, width).run(); }
+Layout layOut(const Block& document, int width, const SourceIndex& source, LineSink& lines) {
+    return Layouter(document, width, source, lines).run();
+}
 
 }  // namespace selfdoc::markdown

@@ -14,16 +14,25 @@ namespace selfdoc::markdown {
 
 struct OutLine {
     Cells cells;
-    SourcePlace place;          // where the line comes from, when no cell says
-    std::optional<char> label;  // the label mark it starts with
+    SourceOffset place = NO_OFFSET;  // where the line comes from, when no cell says
+    std::optional<char> label;       // the label mark it starts with
+};
+
+// Takes the laid-out lines one by one, as they are made, so that no more
+// than one line of cells is held at a time.
+class LineSink {
+public:
+    virtual void line(const OutLine& line) = 0;
+
+protected:
+    ~LineSink() = default;
 };
 
 struct Layout {
-    std::vector<OutLine> lines;
     std::vector<ConversionWarning> warnings;
 };
 
 // `width` is the most cells a line takes, code lines excepted.
-Layout layOut(const Block& document, int width);
+Layout layOut(const Block& document, int width, const SourceIndex& source, LineSink& lines);
 
 }  // namespace selfdoc::markdown

@@ -3,6 +3,7 @@
 #include <md4c.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "authoring/typography_pass.h"
@@ -12,35 +13,47 @@ namespace selfdoc::markdown {
 namespace {
 
 constexpr int TAB_STOP = 4;
-constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
 
 class TreeBuilder {
 public:
-    explicit TreeBuilder(std::string_view source) : source_(source) {
-        lineStarts_.push_back(0);
-        for (size_t i = 0; i < source.size(); ++i)
-            if (source[i] == '\n') lineStarts_.push_back(i + 1);
+    explicit TreeBuilder(const SourceIndex& source) : index_(source), source_(source.source()) {
         result_.document = std::make_unique<Block>();
         result_.document->kind = BlockKind::document;
-        result_.document->place = {1, 1};
-        open_.push_back(result_.document.get());
+        result_.document->place = 1;
+        open_.push_back(Open{result_.document.get(), false});
     }
 
     ParsedMarkdown finish() {
+        if (flattenPending_) flattenWarning(lastOffset_);
         result_.replacements = tally_.replacements();
         return std::move(result_);
     }
 
     void enterBlock(MD_BLOCKTYPE type, void* detail) {
-        Block* parent = open_.back();
+        strayFrom_.reset();
+        Block* parent = open_.back().block;
         // A tight item's text comes straight inside the item; it ends
         // where a block of the item starts.
         if (looseText_ == parent) looseText_ = nullptr;
+        if (type == MD_BLOCK_DOC) return;  // the root is already open
+        if (type == MD_BLOCK_THEAD || type == MD_BLOCK_TBODY) {
+            inHeader_ = type == MD_BLOCK_THEAD;
+            return;  // rows go straight into the table
+        }
+        const bool container = type == MD_BLOCK_QUOTE || type == MD_BLOCK_UL || type == MD_BLOCK_OL;
+        // Past the deepest nesting the screen shows, lists and quotes add
+        // no level: their blocks go into the deepest one kept, each item's
+        // text a paragraph of its own.
+        if ((container && nesting_ >= DEEPEST_NESTING) ||
+            (type == MD_BLOCK_LI && open_.back().flattened)) {
+            if (!flattenWarned_) flattenPending_ = flattenWarned_ = true;
+            looseText_ = nullptr;
+            open_.push_back(Open{parent, true});
+            return;
+        }
         auto block = std::make_unique<Block>();
-        block->place = lastPlace_;
+        block->place = lastOffset_;
         switch (type) {
-            case MD_BLOCK_DOC:
-                return;  // the root is already open
             case MD_BLOCK_QUOTE:
                 block->kind = BlockKind::quote;
                 break;
@@ -78,10 +91,6 @@ public:
             case MD_BLOCK_TABLE:
                 block->kind = BlockKind::table;
                 break;
-            case MD_BLOCK_THEAD:
-            case MD_BLOCK_TBODY:
-                inHeader_ = type == MD_BLOCK_THEAD;
-                return;  // rows go straight into the table
             case MD_BLOCK_TR:
                 block->kind = BlockKind::tableRow;
                 block->headerRow = inHeader_;
@@ -95,184 +104,248 @@ public:
                                                               : Alignment::left;
                 break;
             }
+            default:
+                break;
         }
+        if (container) ++nesting_;
         Block* raw = block.get();
         parent->children.push_back(std::move(block));
-        open_.push_back(raw);
+        open_.push_back(Open{raw, false});
         placeless_.push_back(raw);
     }
 
     void leaveBlock(MD_BLOCKTYPE type) {
+        strayFrom_.reset();
         if (type == MD_BLOCK_DOC || type == MD_BLOCK_THEAD || type == MD_BLOCK_TBODY) return;
-        if (looseText_ == open_.back()) looseText_ = nullptr;
+        if (open_.size() <= 1) return;
+        const Open closed = open_.back();
         open_.pop_back();
+        if (closed.flattened) {
+            looseText_ = nullptr;
+            return;
+        }
+        if (looseText_ == closed.block) looseText_ = nullptr;
+        if (closed.block == lastHtmlBlock_) lastHtmlBlock_ = nullptr;
+        const BlockKind kind = closed.block->kind;
+        if (kind == BlockKind::quote || kind == BlockKind::bulletList ||
+            kind == BlockKind::orderedList)
+            --nesting_;
     }
 
     void enterSpan(MD_SPANTYPE type, void* detail) {
         switch (type) {
             case MD_SPAN_EM:
-                colours_.push_back(colour::EMPHASIS);
+                spans_.push_back(OpenSpan{type, colour::EMPHASIS, {}});
                 break;
             case MD_SPAN_STRONG:
-                colours_.push_back(colour::STRONG);
+                spans_.push_back(OpenSpan{type, colour::STRONG, {}});
                 break;
             case MD_SPAN_CODE:
-                colours_.push_back(colour::CODE);
+                spans_.push_back(OpenSpan{type, colour::CODE, {}});
                 break;
             case MD_SPAN_A: {
                 const auto* a = static_cast<MD_SPAN_A_DETAIL*>(detail);
-                links_.push_back(OpenLink{attributeText(a->href), textBlock()->text.size()});
-                colours_.push_back(colour::LINK);
+                OpenSpan span{type, colour::LINK, {}};
+                span.address = attributeCells(a->href);
+                span.firstCell = textBlock()->text.size();
+                spans_.push_back(std::move(span));
                 break;
             }
             case MD_SPAN_IMG:
-                ++images_;
+                spans_.push_back(OpenSpan{type, 0, {}});  // its alt text keeps the colour
                 break;
             default:
                 break;
         }
     }
 
+    // md4c's pairing is not trusted: it can close an emphasis it never
+    // opened (a "*" in a link's address taken as the opening of one later
+    // in the paragraph). A close without its open changes nothing, and the
+    // delimiter md4c took for it is kept as text.
     void leaveSpan(MD_SPANTYPE type) {
-        switch (type) {
-            case MD_SPAN_EM:
-            case MD_SPAN_STRONG:
-            case MD_SPAN_CODE:
-                colours_.pop_back();
-                break;
-            case MD_SPAN_A:
-                colours_.pop_back();
-                closeLink();
-                break;
-            case MD_SPAN_IMG:
-                --images_;
-                break;
-            default:
-                break;
+        if (type != MD_SPAN_EM && type != MD_SPAN_STRONG && type != MD_SPAN_CODE &&
+            type != MD_SPAN_A && type != MD_SPAN_IMG)
+            return;
+        auto open = std::find_if(spans_.rbegin(), spans_.rend(),
+                                 [type](const OpenSpan& span) { return span.type == type; });
+        if (open == spans_.rend()) {
+            strayFrom_ = lastEnd_;
+            return;
         }
+        OpenSpan span = std::move(*open);
+        spans_.erase(std::next(open).base());
+        if (type == MD_SPAN_A) closeLink(span);
     }
 
     void text(MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size) {
         const std::string_view piece(text, size);
-        const SourcePlace place = placeOf(text);
-        if (place.line != 0) {
-            lastPlace_ = place;
-            for (Block* block : placeless_) block->place = place;
+        SourceOffset offset = index_.offsetOf(text);
+        if (type == MD_TEXT_NULLCHAR) offset = nulOffset();
+        if (offset != NO_OFFSET) {
+            lastOffset_ = offset;
+            for (Block* block : placeless_) block->place = offset;
             placeless_.clear();
+            if (flattenPending_) flattenWarning(offset);
         }
-        Block* block = open_.back();
+        Block* block = open_.back().block;
         if (type == MD_TEXT_HTML) {
-            htmlLeftOut(block->kind == BlockKind::html, place);
+            htmlLeftOut(block->kind == BlockKind::html, offset);
+            noteEnd(offset, size);
             return;
         }
-        if (block->kind == BlockKind::html) return;
+        if (block->kind == BlockKind::html) {
+            noteEnd(offset, size);
+            return;
+        }
         if (block->kind == BlockKind::code) {
-            codeText(*block, piece, place);
+            codeText(*block, piece, offset);
+            noteEnd(offset, size);
             return;
         }
         Block& into = *textBlock();
+        keepStrayDelimiter(into.text, offset);
         switch (type) {
-            case MD_TEXT_BR: {
-                Cell cell;
-                cell.lineBreak = true;
-                cell.place = place;
-                into.text.push_back(cell);
-                return;
-            }
-            case MD_TEXT_SOFTBR:
-                addCharacters(into.text, " ", place, false);
-                return;
-            case MD_TEXT_NULLCHAR:
-                addCharacters(into.text, REPLACEMENT_CHARACTER, place, false);
-                return;
-            case MD_TEXT_ENTITY: {
-                const std::optional<std::string> decoded = decodeEntity(piece);
-                if (decoded) {
-                    addCharacters(into.text, *decoded, place, false);
-                    return;
-                }
+            case MD_TEXT_BR:
+                into.text.push_back(Cell::lineBreakAt(offset));
                 break;
-            }
+            case MD_TEXT_SOFTBR:
+                addCharacters(into.text, " ", offset, false);
+                break;
+            case MD_TEXT_NULLCHAR:
+                // A NUL byte passes as it does in a text document.
+                push(into.text, std::string_view("\0", 1), offset);
+                break;
+            case MD_TEXT_ENTITY:
+                if (const std::optional<std::string> decoded = decodeEntity(piece)) {
+                    addCharacters(into.text, *decoded, offset, false);
+                    break;
+                }
+                addCharacters(into.text, piece, offset, true);
+                break;
             default:
+                addCharacters(into.text, piece, offset, true);
                 break;
         }
-        addCharacters(into.text, piece, place, true);
+        noteEnd(offset, type == MD_TEXT_NULLCHAR ? 1 : size);
     }
 
 private:
-    struct OpenLink {
-        std::string address;
-        size_t firstCell;
+    struct Open {
+        Block* block;
+        bool flattened;  // a list, quote or item past the deepest nesting: no block of its own
     };
 
-    // Where md4c's text pointer lies in the source; line 0 for text md4c
-    // made itself.
-    SourcePlace placeOf(const MD_CHAR* text) const {
-        if (text < source_.data() || text > source_.data() + source_.size()) return {};
-        const size_t offset = static_cast<size_t>(text - source_.data());
-        const auto next = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
-        const size_t lineStart = *(next - 1);
-        int column = 1;
-        for (size_t i = lineStart; i < offset; ++i)
-            if ((static_cast<uint8_t>(source_[i]) & 0xC0) != 0x80) ++column;
-        return {static_cast<int>(next - lineStarts_.begin()), column};
+    struct OpenSpan {
+        MD_SPANTYPE type;
+        uint8_t colour;  // 0: the span keeps the colour around it
+        Cells address;   // a link's
+        size_t firstCell = 0;
+    };
+
+    void noteEnd(SourceOffset offset, size_t size) {
+        if (offset != NO_OFFSET) lastEnd_ = offset - 1 + size;
+    }
+
+    // md4c hands a NUL over as text of its own, not in the source: it is
+    // the first NUL byte after the text before it.
+    SourceOffset nulOffset() {
+        if (lastEnd_ >= source_.size()) return NO_OFFSET;
+        const void* found = std::memchr(source_.data() + lastEnd_, 0, source_.size() - lastEnd_);
+        if (!found) return NO_OFFSET;
+        return static_cast<SourceOffset>(static_cast<const char*>(found) - source_.data()) + 1;
+    }
+
+    // The delimiters md4c took for a span it then closed without opening
+    // lie between the text before the close and the text after it.
+    void keepStrayDelimiter(Cells& cells, SourceOffset offset) {
+        if (!strayFrom_) return;
+        const size_t from = *strayFrom_;
+        strayFrom_.reset();
+        if (offset == NO_OFFSET || offset - 1 <= from) return;
+        const std::string_view between = source_.substr(from, offset - 1 - from);
+        if (between.find_first_not_of("*_") != std::string_view::npos) return;
+        addCharacters(cells, between, static_cast<SourceOffset>(from + 1), true);
+    }
+
+    void flattenWarning(SourceOffset offset) {
+        flattenPending_ = false;
+        result_.warnings.push_back(
+            {index_.place(offset),
+             "lists and quotes nested deeper than " + std::to_string(DEEPEST_NESTING) +
+                 " levels are flattened into the " + std::to_string(DEEPEST_NESTING) +
+                 "th: each level takes at least two of the screen's 80 columns, so no deeper "
+                 "level can show"});
     }
 
     // The block inline text goes into: the open one, or for a tight list
-    // item the paragraph that stands for its text.
+    // item (and a list or quote past the deepest nesting) the paragraph
+    // that stands for its text.
     Block* textBlock() {
-        Block* block = open_.back();
-        if (block->kind != BlockKind::item) return block;
+        Block* block = open_.back().block;
+        switch (block->kind) {
+            case BlockKind::item:
+            case BlockKind::quote:
+            case BlockKind::bulletList:
+            case BlockKind::orderedList:
+            case BlockKind::document:
+                break;
+            default:
+                return block;
+        }
         if (looseText_ != block) {
             auto text = std::make_unique<Block>();
             text->kind = BlockKind::paragraph;
-            text->place = lastPlace_;
+            text->place = lastOffset_;
             block->children.push_back(std::move(text));
             looseText_ = block;
         }
         return block->children.back().get();
     }
 
-    uint8_t currentColour() const { return colours_.empty() ? colour::TEXT : colours_.back(); }
+    uint8_t currentColour() const {
+        for (auto span = spans_.rbegin(); span != spans_.rend(); ++span)
+            if (span->colour != 0) return span->colour;
+        return colour::TEXT;
+    }
 
-    // Appends the characters of `text` as cells, each at its place when
-    // `fromSource` (they are the source's own bytes), the near forms of
-    // typography in place of the characters that have one.
-    void addCharacters(Cells& cells, std::string_view text, SourcePlace place, bool fromSource) {
-        SourcePlace at = place;
+    // Appends the characters of `text` as cells through the typography
+    // pass, each at its own place when `fromSource` (they are the source's
+    // own bytes), else all at `offset`.
+    void addCharacters(Cells& cells, std::string_view text, SourceOffset offset, bool fromSource) {
+        SourceOffset at = offset;
         for (size_t i = 0; i < text.size();) {
-            const Utf8Character c = decodeCharacter(text.substr(i));
-            const size_t length = c.length == 0 ? 1 : c.length;
-            const std::string_view character = text.substr(i, length);
-            i += length;
-            if (c.cp == '\t' || c.cp == '\n' || c.cp == '\r') {
+            const bool afterInvalid = !cells.empty() && cells.back().invalid();
+            const PassedCharacter c = passCharacter(text.substr(i), afterInvalid);
+            const std::string_view character = text.substr(i, c.length);
+            i += c.length;
+            const char32_t cp = c.decoded.length == 0 ? 0 : c.decoded.cp;
+            if (c.decoded.length != 0 && (cp == '\t' || cp == '\n' || cp == '\r')) {
                 push(cells, " ", at);
-            } else if (const std::optional<std::string_view> form =
-                           c.length == 0 ? std::nullopt : nearForm(c.cp)) {
-                if (at.line != 0) tally_.add(c.cp, at.line, at.column);
-                for (size_t k = 0; k < form->size();) {
-                    const size_t n = std::max<size_t>(decodeCharacter(form->substr(k)).length, 1);
-                    push(cells, form->substr(k, n), at);
+            } else if (c.form) {
+                if (at != NO_OFFSET) {
+                    const SourcePlace place = index_.place(at);
+                    tally_.add(cp, place.line, place.column);
+                }
+                for (size_t k = 0; k < c.form->size();) {
+                    const size_t n = std::max<size_t>(decodeCharacter(c.form->substr(k)).length, 1);
+                    push(cells, c.form->substr(k, n), at);
                     k += n;
                 }
             } else {
                 push(cells, character, at);
             }
-            if (fromSource && at.line != 0) ++at.column;
+            if (fromSource && at != NO_OFFSET) at += static_cast<SourceOffset>(c.length);
         }
     }
 
-    void push(Cells& cells, std::string_view character, SourcePlace place) {
-        Cell cell;
-        cell.character = std::string(character);
-        cell.colour = currentColour();
-        cell.place = place;
-        cells.push_back(std::move(cell));
+    void push(Cells& cells, std::string_view character, SourceOffset offset) {
+        cells.push_back(Cell::of(character, currentColour(), offset));
     }
 
     // A code block's text, line by line, tabs expanded to stops of four.
-    void codeText(Block& block, std::string_view piece, SourcePlace place) {
-        SourcePlace at = place;
+    void codeText(Block& block, std::string_view piece, SourceOffset offset) {
+        SourceOffset at = offset;
         for (size_t i = 0; i < piece.size();) {
             if (block.codeLines.empty() || codeLineEnded_) {
                 block.codeLines.emplace_back();
@@ -284,25 +357,27 @@ private:
             if (c == '\n' || c == '\r') {
                 codeLineEnded_ = c == '\n';
                 ++i;
+                if (at != NO_OFFSET) ++at;
                 continue;
             }
             if (c == '\t') {
                 const size_t stop = TAB_STOP - line.size() % TAB_STOP;
                 for (size_t k = 0; k < stop; ++k) push(line, " ", at);
                 ++i;
-                if (at.line != 0) ++at.column;
+                if (at != NO_OFFSET) ++at;
                 continue;
             }
             const size_t length = std::max<size_t>(decodeCharacter(piece.substr(i)).length, 1);
             addCharacters(line, piece.substr(i, length), at, false);
             i += length;
-            if (at.line != 0) ++at.column;
+            if (at != NO_OFFSET) at += static_cast<SourceOffset>(length);
         }
     }
 
-    void htmlLeftOut(bool block, SourcePlace place) {
+    void htmlLeftOut(bool block, SourceOffset offset) {
+        const SourcePlace place = index_.place(offset);
         if (block) {
-            Block* html = open_.back();
+            Block* html = open_.back().block;
             if (html == lastHtmlBlock_) return;
             lastHtmlBlock_ = html;
             result_.warnings.push_back(
@@ -318,65 +393,79 @@ private:
              "Markdown to keep it"});
     }
 
-    void closeLink() {
-        OpenLink link = std::move(links_.back());
-        links_.pop_back();
-        Block& block = *textBlock();
-        std::string shown;
-        for (size_t i = link.firstCell; i < block.text.size(); ++i)
-            shown += block.text[i].character;
-        // An address shown as its own text (an autolink) needs no number.
-        if (link.address.empty() || shown == link.address || "mailto:" + shown == link.address)
-            return;
-        const int number = ++result_.linkCount;
-        const SourcePlace place =
-            link.firstCell < block.text.size() ? block.text[link.firstCell].place : lastPlace_;
-        block.links.push_back(Link{number, link.address, place});
-        colours_.push_back(colour::LINK_NUMBER);
-        addCharacters(block.text, "[" + std::to_string(number) + "]", {}, false);
-        colours_.pop_back();
+    static std::string joinedCharacters(const Cells& cells, size_t from = 0) {
+        std::string text;
+        for (size_t i = from; i < cells.size(); ++i) text += cells[i].character();
+        return text;
     }
 
-    std::string attributeText(const MD_ATTRIBUTE& attribute) {
-        std::string text;
+    void closeLink(OpenSpan& link) {
+        Block& block = *textBlock();
+        const std::string shown = joinedCharacters(block.text, link.firstCell);
+        const std::string address = joinedCharacters(link.address);
+        // An address shown as its own text (an autolink) needs no number.
+        if (address.empty() || shown == address || "mailto:" + shown == address) return;
+        const int number = ++result_.linkCount;
+        const SourceOffset place =
+            link.firstCell < block.text.size() ? block.text[link.firstCell].source : lastOffset_;
+        for (Cell& cell : link.address)
+            if (cell.source == NO_OFFSET) cell.source = place;
+        block.links.push_back(Link{number, std::move(link.address), place});
+        spans_.push_back(OpenSpan{MD_SPAN_A, colour::LINK_NUMBER, {}});
+        addCharacters(block.text, "[" + std::to_string(number) + "]", NO_OFFSET, false);
+        spans_.pop_back();
+    }
+
+    // A link's address as cells, through the same character pass as the
+    // text; where md4c made the text itself (escapes, entities), at the
+    // place the link starts.
+    Cells attributeCells(const MD_ATTRIBUTE& attribute) {
+        Cells cells;
+        const SourceOffset linkStart = static_cast<SourceOffset>(lastEnd_ + 1);
         for (unsigned i = 0; attribute.substr_offsets[i] < attribute.size; ++i) {
             const std::string_view piece(
                 attribute.text + attribute.substr_offsets[i],
                 attribute.substr_offsets[i + 1] - attribute.substr_offsets[i]);
+            const SourceOffset offset = index_.offsetOf(piece.data());
+            const SourceOffset at = offset == NO_OFFSET ? linkStart : offset;
             if (attribute.substr_types[i] == MD_TEXT_ENTITY) {
                 const std::optional<std::string> decoded = decodeEntity(piece);
-                text += decoded ? *decoded : std::string(piece);
+                addCharacters(cells, decoded ? *decoded : std::string(piece), at, !decoded);
             } else if (attribute.substr_types[i] == MD_TEXT_NULLCHAR) {
-                text += REPLACEMENT_CHARACTER;
+                push(cells, std::string_view("\0", 1), at);
             } else {
-                text += piece;
+                addCharacters(cells, piece, at, offset != NO_OFFSET);
             }
         }
-        return text;
+        for (Cell& cell : cells) cell.colour = colour::TEXT;
+        return cells;
     }
 
+    const SourceIndex& index_;
     std::string_view source_;
-    std::vector<size_t> lineStarts_;
     ParsedMarkdown result_;
     ReplacementTally tally_;
-    std::vector<Block*> open_;
+    std::vector<Open> open_;
     std::vector<Block*> placeless_;  // blocks entered before any text
-    std::vector<uint8_t> colours_;
-    std::vector<OpenLink> links_;
-    Block* looseText_ = nullptr;  // the item whose text paragraph is open
+    std::vector<OpenSpan> spans_;
+    Block* looseText_ = nullptr;  // the block whose text paragraph is open
     Block* lastHtmlBlock_ = nullptr;
     std::set<int> htmlLines_;
-    SourcePlace lastPlace_{1, 1};
+    SourceOffset lastOffset_ = 1;
+    size_t lastEnd_ = 0;               // the byte after the last text from the source
+    std::optional<size_t> strayFrom_;  // after a close without its open: where its text ended
+    int nesting_ = 0;                  // the lists and quotes open
+    bool flattenPending_ = false;
+    bool flattenWarned_ = false;
     bool inHeader_ = false;
     bool codeLineEnded_ = false;
-    int images_ = 0;
 };
 
 TreeBuilder& builder(void* userdata) { return *static_cast<TreeBuilder*>(userdata); }
 
 }  // namespace
 
-ParsedMarkdown parseMarkdown(std::string_view source) {
+ParsedMarkdown parseMarkdown(const SourceIndex& source) {
     TreeBuilder tree(source);
     MD_PARSER parser{};
     parser.flags = MD_FLAG_TABLES;
@@ -400,7 +489,8 @@ ParsedMarkdown parseMarkdown(std::string_view source) {
         builder(userdata).text(type, text, size);
         return 0;
     };
-    md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &parser, &tree);
+    const std::string_view text = source.source();
+    md_parse(text.data(), static_cast<MD_SIZE>(text.size()), &parser, &tree);
     return tree.finish();
 }
 

@@ -1,6 +1,7 @@
 // Reads Markdown (CommonMark with GitHub's tables) through md4c into the
-// tree of markdown_tree.h. The typography of typography.h is applied to the
-// text as it is read, so that the layout wraps what the reader will see.
+// tree of markdown_tree.h. The characters go through the typography pass of
+// typography_pass.h as they are read, as a text document's do, so that the
+// layout wraps what the reader will see.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "authoring/typography.h"
 #include "markdown/markdown_tree.h"
+#include "markdown/source_index.h"
 
 namespace selfdoc::markdown {
 
@@ -18,6 +20,11 @@ struct ConversionWarning {
     std::string message;
 };
 
+// Lists and quotes nested deeper than this are flattened into the deepest
+// one kept: each level takes at least two cells of the 80 a line has, so
+// the screen shows no deeper level.
+constexpr int DEEPEST_NESTING = 40;
+
 struct ParsedMarkdown {
     std::unique_ptr<Block> document;
     std::vector<Replacement> replacements;  // the near forms applied, one a character
@@ -25,6 +32,6 @@ struct ParsedMarkdown {
     int linkCount = 0;
 };
 
-ParsedMarkdown parseMarkdown(std::string_view source);
+ParsedMarkdown parseMarkdown(const SourceIndex& source);
 
 }  // namespace selfdoc::markdown

@@ -14,18 +14,20 @@ std::string colourCode(uint8_t colour) {
     return std::string("~") + DIGITS[colour >> 4] + DIGITS[colour & 0x0F];
 }
 
-class LineWriter {
+}  // namespace
+
+class MarkupWriter::LineWriter {
 public:
-    explicit LineWriter(Markup& out) : out_(out) {}
+    LineWriter(Markup& out, const SourceIndex& source) : out_(out), source_(source) {}
 
     void write(const OutLine& line, bool firstLine) {
         out_.map.startLine();
         column_ = 1;
         expected_ = NOWHERE;
-        SourcePlace linePlace = line.place;
+        SourcePlace linePlace = source_.place(line.place);
         for (const Cell& cell : line.cells)
-            if (cell.place.line > 0) {
-                linePlace = cell.place;
+            if (cell.source != NO_OFFSET) {
+                linePlace = source_.place(cell.source);
                 break;
             }
         out_.map.mark(1, linePlace);
@@ -38,7 +40,8 @@ public:
         size_t cells = 0;
         bool codePastCut = false;
         for (const Cell& cell : line.cells) {
-            const SourcePlace place = cell.place.line > 0 ? cell.place : linePlace;
+            const SourcePlace cellPlace = source_.place(cell.source);
+            const SourcePlace place = cellPlace.line > 0 ? cellPlace : linePlace;
             if (cell.colour != current) {
                 place_(place);
                 emit(colourCode(cell.colour), 3);
@@ -47,13 +50,13 @@ public:
                 if (cells >= VISIBLE_CELLS) codePastCut = true;
             }
             place_(place);
-            if (cell.character == "~") {
+            if (cell.size == 1 && cell.bytes[0] == '~') {
                 emit("~~", 2);
                 expected_ = NOWHERE;
             } else {
-                emit(cell.character, 1);
+                emit(cell.character(), 1);
                 expected_ =
-                    cell.place.line > 0 ? SourcePlace{place.line, place.column + 1} : NOWHERE;
+                    cellPlace.line > 0 ? SourcePlace{place.line, place.column + 1} : NOWHERE;
             }
             ++cells;
         }
@@ -74,24 +77,28 @@ private:
         if (place != expected_) out_.map.mark(column_, place);
     }
 
-    void emit(const std::string& text, int columns) {
+    void emit(std::string_view text, int columns) {
         out_.text += text;
         column_ += columns;
     }
 
     Markup& out_;
+    const SourceIndex& source_;
     int column_ = 1;
     SourcePlace expected_ = NOWHERE;
     bool resetNext_ = false;
 };
 
-}  // namespace
+MarkupWriter::MarkupWriter(const SourceIndex& source)
+    : writer_(std::make_unique<LineWriter>(markup_, source)) {}
 
-Markup writeMarkup(const std::vector<OutLine>& lines) {
-    Markup markup;
-    LineWriter writer(markup);
-    for (size_t i = 0; i < lines.size(); ++i) writer.write(lines[i], i == 0);
-    return markup;
+MarkupWriter::~MarkupWriter() = default;
+
+void MarkupWriter::line(const OutLine& line) {
+    writer_->write(line, first_);
+    first_ = false;
 }
+
+Markup MarkupWriter::finish() { return std::move(markup_); }
 
 }  // namespace selfdoc::markdown

@@ -4,6 +4,7 @@
 // line shows the same however the viewer reaches it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,19 @@ struct Markup {
     SourceMap map;     // where each character of `text` comes from
 };
 
-Markup writeMarkup(const std::vector<OutLine>& lines);
+// Writes each line as the layout hands it over.
+class MarkupWriter final : public LineSink {
+public:
+    explicit MarkupWriter(const SourceIndex& source);
+    ~MarkupWriter();
+    void line(const OutLine& line) override;
+    Markup finish();
+
+private:
+    class LineWriter;
+    Markup markup_;
+    std::unique_ptr<LineWriter> writer_;
+    bool first_ = true;
+};
 
 }  // namespace selfdoc::markdown

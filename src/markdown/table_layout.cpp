@@ -9,12 +9,7 @@
 namespace selfdoc::markdown {
 namespace {
 
-Cell cellOf(std::string_view character, uint8_t colour) {
-    Cell cell;
-    cell.character = std::string(character);
-    cell.colour = colour;
-    return cell;
-}
+Cell cellOf(std::string_view character, uint8_t colour) { return Cell::of(character, colour); }
 
 // A border row: `left`, then for each column its width of `fill` with
 // `join` between, then `right`.

@@ -5,7 +5,7 @@
 namespace selfdoc::markdown {
 namespace {
 
-bool isSpace(const Cell& cell) { return !cell.lineBreak && cell.character == " "; }
+bool isSpace(const Cell& cell) { return cell.isSpace(); }
 
 struct Word {
     Cells cells;
@@ -24,7 +24,7 @@ std::vector<Word> words(const Cells& text) {
         word = Word{};
     };
     for (const Cell& cell : text) {
-        if (cell.lineBreak) {
+        if (cell.lineBreak()) {
             close();
             pendingBreak = true;
             space = nullptr;
@@ -55,10 +55,8 @@ std::vector<Cells> wrapCells(const Cells& text, int width) {
         if (word.breakBefore && !(lines.size() == 1 && line.empty())) {
             lines.emplace_back();
         } else if (!line.empty() && line.size() + 1 + word.cells.size() <= limit) {
-            Cell space;
-            space.character = " ";
-            space.colour = word.cells[0].colour;
-            line.push_back(word.spaceBefore ? *word.spaceBefore : space);
+            line.push_back(word.spaceBefore ? *word.spaceBefore
+                                            : Cell::of(" ", word.cells[0].colour));
         } else if (!line.empty()) {
             lines.emplace_back();
         }

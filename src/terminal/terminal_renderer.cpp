@@ -231,17 +231,14 @@ void TerminalRenderer::moveTo(const ScreenBuffer& screen, int screenRow, int row
     cursorColumn_ = column;
 }
 
-// Finds the shift of the scrolling rows that leaves the fewest cells to
-// write and, when that beats writing them in place, scrolls them by it in
-// the terminal's scroll region.
-void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
+uint8_t TerminalRenderer::scrollFill(const ScreenBuffer& screen, int shift) const {
+    const int row = shift > 0 ? options_.scrollBottom : options_.scrollTop;
+    return screen.cell(static_cast<uint8_t>(row), LAST_COLUMN).attribute;
+}
+
+int TerminalRenderer::worthwhileScroll(const ScreenBuffer& screen) const {
     const int regionTop = options_.scrollTop;
     const int regionBottom = options_.scrollBottom;
-    if (regionTop >= regionBottom || terminalRow(regionTop) < 0) return;
-    const auto fillFor = [&](int shift) {
-        const int row = shift > 0 ? regionBottom : regionTop;
-        return screen.cell(static_cast<uint8_t>(row), LAST_COLUMN).attribute;
-    };
     // Rows that moved whole are found by comparing row keys; only the best
     // shift is then counted cell by cell.
     uint64_t target[SCREEN_ROWS];
@@ -268,8 +265,8 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
     };
     // Cells left to write after a shift; rows whose keys agree need none.
     const auto cost = [&](int shift) {
-        const Known fill{' ',
-                         erasesInColour() ? static_cast<uint16_t>(fillFor(shift)) : UNKNOWN_CELL};
+        const Known fill{' ', erasesInColour() ? static_cast<uint16_t>(scrollFill(screen, shift))
+                                               : UNKNOWN_CELL};
         int cells = 0;
         for (int row = regionTop; row <= regionBottom; ++row) {
             const int from = row + shift;
@@ -296,17 +293,20 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
             }
         }
     }
-    if (bestShift == 0) return;
+    if (bestShift == 0) return 0;
     const int unshifted = cost(0);
     const int shifted =
         cost(bestShift) + SCROLL_COST + (bestShift > 0 ? bestShift : -bestShift) * 2;
-    if (shifted >= unshifted) return;
+    return shifted < unshifted ? bestShift : 0;
+}
 
+void TerminalRenderer::scrollRegion(int shift, uint8_t fill, ByteSink& out) {
+    const int regionTop = options_.scrollTop;
+    const int regionBottom = options_.scrollBottom;
     const int top = terminalRow(regionTop);
     const int bottom = terminalRow(regionBottom);
     // Erased rows take the current background on a terminal with
     // back-colour erase: only the background needs to be right.
-    uint8_t fill = fillFor(bestShift);
     if (options_.widerTerminal) {
         // The rows brought in are erased in the default colours, out to
         // the terminal's right edge.
@@ -324,12 +324,11 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
     // Where the cursor stands after a change of the scroll region differs
     // between terminals: it is placed explicitly, here and after the reset.
     out.append("\x1b[");
-    appendNumber(out, (bestShift > 0 ? bottom : top) + 1);
+    appendNumber(out, (shift > 0 ? bottom : top) + 1);
     out.append('H');
     // A line feed at the region's bottom moves it up, a reverse index at
     // its top moves it down; every terminal has both.
-    for (int i = 0; i < (bestShift > 0 ? bestShift : -bestShift); ++i)
-        out.append(bestShift > 0 ? "\n" : "\x1bM");
+    for (int i = 0; i < (shift > 0 ? shift : -shift); ++i) out.append(shift > 0 ? "\n" : "\x1bM");
     out.append("\x1b[r");
     cursorRow_ = -1;  // the next move is an absolute one
     cursorColumn_ = -1;
@@ -337,7 +336,7 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
     const Known blankRow{' ', erasesInColour() ? static_cast<uint16_t>(fill) : UNKNOWN_CELL};
     Known moved[SCREEN_ROWS][SCREEN_COLUMNS];
     for (int row = regionTop; row <= regionBottom; ++row) {
-        const int from = row + bestShift;
+        const int from = row + shift;
         const bool inside = from >= regionTop && from <= regionBottom;
         for (int column = 0; column < SCREEN_COLUMNS; ++column)
             moved[row][column] = inside ? known_[from][column] : blankRow;
@@ -345,6 +344,12 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
     for (int row = regionTop; row <= regionBottom; ++row)
         for (int column = 0; column < SCREEN_COLUMNS; ++column)
             known_[row][column] = moved[row][column];
+}
+
+void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
+    if (options_.scrollTop >= options_.scrollBottom || terminalRow(options_.scrollTop) < 0) return;
+    const int shift = worthwhileScroll(screen);
+    if (shift != 0) scrollRegion(shift, scrollFill(screen, shift), out);
 }
 
 TerminalRenderer::RowState TerminalRenderer::saveRow(int row) const {

@@ -94,7 +94,20 @@ private:
     RowState saveRow(int row) const;
     void restoreRow(int row, const RowState& state);
 
+    // Scrolls the scrolling rows in the terminal's scroll region when that
+    // leaves fewer cells to write than writing them in place.
     void scrollWindow(const ScreenBuffer& screen, ByteSink& out);
+    // The shift of the scrolling rows (> 0 up, < 0 down) that leaves the
+    // fewest cells to write, when scrolling by it beats writing them in
+    // place; else 0.
+    int worthwhileScroll(const ScreenBuffer& screen) const;
+    // The colours of the rows a scroll by `shift` brings in: those of the
+    // last cell of the region's edge they enter at.
+    uint8_t scrollFill(const ScreenBuffer& screen, int shift) const;
+    // Scrolls the terminal's scrolling rows by `shift`, the rows brought in
+    // erased (in `fill` with back-colour erase), and what is known of the
+    // cells with them.
+    void scrollRegion(int shift, uint8_t fill, ByteSink& out);
     void drawRow(const ScreenBuffer& screen, int row, ByteSink& out);
     void drawCells(const ScreenBuffer& screen, int row, ByteSink& out);
     // The shift of row `row` from column `at` on that brings the most cells

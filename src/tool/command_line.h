@@ -115,16 +115,18 @@ struct LoadedDocument {
     HeaderText header;
 };
 
-// Reads DOCUMENT, once (it may be a pipe), and converts its text; on
-// failure prints "selfdoc: FILE:LINE:COL: message" to standard error and
-// answers nothing.
-std::optional<ReadDocument> readDocument(const std::string& path, const DocumentOptions& options);
-
-// Lays out the image of the document read from `path`; on failure reports
-// as readDocument does.
+// Lays out the image of the document read from `path`; on failure prints
+// "selfdoc: FILE:LINE:COL: message" to standard error and answers nothing.
 std::optional<LoadedDocument> layoutDocument(const std::string& path, const ReadDocument& document);
 
-// readDocument followed by layoutDocument.
+// The document `view` and `replay` show of `contents`, the text of the
+// DOCUMENT at `path`: converted (convertPrepared) and laid out, with its
+// header; on failure reports as layoutDocument does.
+std::optional<LoadedDocument> loadDocumentText(const std::string& path, const std::string& contents,
+                                               const DocumentOptions& options);
+
+// Reads DOCUMENT, once (it may be a pipe), and loads its text
+// (loadDocumentText).
 std::optional<LoadedDocument> loadDocument(const std::string& path, const DocumentOptions& options);
 
 // The last part of a path: its file name.

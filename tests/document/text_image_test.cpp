@@ -1,7 +1,7 @@
-// The front program's image of a plain-text document against the authoring
-// tool's: wherever the front makes one it must be the tool's byte for byte,
-// near forms in place, and it must leave to the tool every text the tool
-// refuses.
+// The front program's image of a plain-text document against the one the
+// authoring tool's `view` makes: wherever the front makes one it must be
+// the tool's byte for byte, near forms in place, and it must leave to the
+// tool every text the tool refuses.
 #include "document/text_image.h"
 
 #include <gtest/gtest.h>
@@ -9,26 +9,29 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "authoring/image_writer.h"
-#include "authoring/typography_pass.h"
+#include "tool/command_line.h"
 
 namespace selfdoc {
 namespace {
 
 // What `selfdoc view` of a text document shows through the tool: the
-// image of the text with its near forms in place; nothing when the tool
-// refuses the text.
+// image its own view makes of the text; nothing when the tool refuses the
+// text (whose errors it prints are kept from the test's output).
 std::optional<std::vector<uint8_t>> toolImage(const std::string& text) {
-    const TypographyPass pass = convertTypography(text);
-    ImageResult result = writeImage(pass.text);
-    if (!result.ok()) return std::nullopt;
-    return std::move(result.image);
+    std::ostringstream errors;
+    std::streambuf* const standardError = std::cerr.rdbuf(errors.rdbuf());
+    std::optional<tool::LoadedDocument> loaded =
+        tool::loadDocumentText("document.txt", text, tool::DocumentOptions{});
+    std::cerr.rdbuf(standardError);
+    if (!loaded) return std::nullopt;
+    return std::move(loaded->image);
 }
 
 std::optional<std::vector<uint8_t>> frontImage(const std::string& text) {

@@ -44,13 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
 Cells cellsOf(const std::string& text) {
     Cells cells;
     for (const char c : text) {
-        Cell cell;
-        if (c == '\n') {
-            cell.lineBreak = true;
-        } else {
-            cell.character = std::string(1, c);
-        }
-        cells.push_back(cell);
+        cells.push_back(c == '\n' ? Cell::lineBreakAt(NO_OFFSET)
+                                  : Cell::of(std::string(1, c), colour::TEXT));
     }
     return cells;
 }
@@ -59,7 +54,7 @@ std::vector<std::string> wrapped(const std::string& text, int width) {
     std::vector<std::string> lines;
     for (const Cells& row : wrapCells(cellsOf(text), width)) {
         std::string line;
-        for (const Cell& cell : row) line += cell.character;
+        for (const Cell& cell : row) line += cell.character();
         lines.push_back(line);
     }
     return lines;
