@@ -24,7 +24,7 @@ function(configure name image)
 endfunction()
 
 configure(missing ${BINARY_DIR}/no-such-image.bin)
-if(missing_status EQUAL 0 OR NOT missing_out MATCHES "SELFDOC_DOS_IMAGE names [^\n]*no-such-image.bin")
+if(missing_status EQUAL 0 OR NOT missing_out MATCHES "SELFDOC_DOS_IMAGE names[ \n]+[^ \n]*no-such-image.bin")
   message(FATAL_ERROR "a missing SELFDOC_DOS_IMAGE did not stop the configure with its name "
                       "(${missing_status}):\n${missing_out}")
 endif()
@@ -41,7 +41,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build ${tree} --target selfdoc
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "building the tool carrying ${IMAGE} failed (${status}):\n${out}")
 endif()
-file(GLOB_RECURSE compiled ${tree}/src/dos/*.elf ${tree}/src/dos/*.o)
+# The real-mode build's program and objects (src/dos, src/CMakeLists.txt).
+file(GLOB compiled ${tree}/src/dos/selfdoc-dos.elf ${tree}/src/dos/start.o
+  ${tree}/src/dos/CMakeFiles/selfdoc_dos_elf.dir ${tree}/src/CMakeFiles/selfdoc_core_freestanding.dir)
 if(compiled)
   message(FATAL_ERROR "the build carrying ${IMAGE} compiled a DOS program of its own: ${compiled}")
 endif()
