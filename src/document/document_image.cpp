@@ -2,7 +2,7 @@
 
 namespace selfdoc {
 
-uint16_t DocumentImage::lineStart(int16_t line) const {
+DocumentImage::Position DocumentImage::lineStart(Line line) const {
     const uint16_t entry =
         static_cast<uint16_t>(IMAGE_HEADER_SIZE + textLength() + 2 * static_cast<uint16_t>(line));
     return word(entry);

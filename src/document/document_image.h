@@ -24,28 +24,33 @@ constexpr uint16_t IMAGE_END_LINE_LENGTH = sizeof IMAGE_END_LINE - 1;
 
 class DocumentImage {
 public:
+    // A text position and a line index (or a count of lines or of a line's
+    // bytes): the types the viewer core reads this image with.
+    using Position = uint32_t;
+    using Line = int32_t;
+
     // `image` points at the first header word. The image must have been
     // checked by validateImage (or made by the image writer).
     constexpr explicit DocumentImage(const uint8_t* image) : image_(image) {}
 
-    uint16_t textLength() const { return word(0); }
-    int16_t lineCount() const { return static_cast<int16_t>(word(2)); }
-    uint16_t lineTableOffset() const { return word(4); }
+    Position textLength() const { return word(0); }
+    Line lineCount() const { return static_cast<int16_t>(word(2)); }
+    Position lineTableOffset() const { return word(4); }
     // Index of the last line that is shown and searched; the end line follows it.
-    int16_t lastLine() const { return static_cast<int16_t>(lineCount() - 2); }
-    // Segment position of the first text byte.
-    uint16_t origin() const { return static_cast<uint16_t>(lineTableOffset() - textLength()); }
+    Line lastLine() const { return lineCount() - 2; }
+    // Position of the first text byte.
+    Position origin() const { return static_cast<uint16_t>(lineTableOffset() - textLength()); }
 
     // Position of the first byte of line `line`, 0 <= line < lineCount.
-    uint16_t lineStart(int16_t line) const;
-    uint8_t byteAt(uint16_t position) const {
+    Position lineStart(Line line) const;
+    uint8_t byteAt(Position position) const {
         return image_[IMAGE_HEADER_SIZE + static_cast<uint16_t>(position - origin())];
     }
     // The stored text, `textLength` bytes.
     const uint8_t* text() const { return image_ + IMAGE_HEADER_SIZE; }
 
     // The markup readers of document/markup.h on this image.
-    uint8_t nextShown(uint16_t& position, uint8_t& attribute) const {
+    uint8_t nextShown(Position& position, uint8_t& attribute) const {
         return selfdoc::nextShown(*this, position, attribute);
     }
     void applyOpeningColour(uint8_t& attribute) const {

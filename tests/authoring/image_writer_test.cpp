@@ -27,15 +27,15 @@ std::vector<std::string> roundTrip(std::string_view input, Encoding encoding = E
     const DocumentImage image(result.image.data());
     EXPECT_EQ(image.origin(), origin);
     std::vector<std::string> lines;
-    for (int16_t i = 0; i <= image.lastLine(); ++i) {
+    for (DocumentImage::Line i = 0; i <= image.lastLine(); ++i) {
         std::string line;
-        for (uint16_t p = image.lineStart(i); image.byteAt(p) != CR; ++p)
+        for (DocumentImage::Position p = image.lineStart(i); image.byteAt(p) != CR; ++p)
             line.push_back(static_cast<char>(image.byteAt(p)));
         lines.push_back(line);
     }
     std::string endLine;
-    const uint16_t endStart = image.lineStart(static_cast<int16_t>(image.lineCount() - 1));
-    for (uint16_t p = endStart; p != image.origin() + image.textLength(); ++p)
+    const DocumentImage::Position endStart = image.lineStart(image.lineCount() - 1);
+    for (DocumentImage::Position p = endStart; p != image.origin() + image.textLength(); ++p)
         endLine.push_back(static_cast<char>(image.byteAt(p)));
     EXPECT_EQ(endLine, "END");
     return lines;
