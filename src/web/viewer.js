@@ -429,36 +429,46 @@
 
     // The document image from the text the page holds: each line's bytes
     // (hidden elements give theirs in hex) and CR LF, then the end line; the
-    // header words and the table of line starts around them.
+    // header (docs/image.md: "SDIM", format version 2, the text's length and
+    // the line count) and the table of line starts around them, each a
+    // 32-bit word, low byte first, and the mark again to close it.
     function documentImage() {
-        const text = [], starts = [0];
+        let text = new Uint8Array(4096), length = 0;
+        const starts = [0];
+        const put = (byte) => {
+            if (length === text.length) {
+                const larger = new Uint8Array(2 * text.length);
+                larger.set(text);
+                text = larger;
+            }
+            text[length++] = byte;
+        };
         for (const node of $("text").childNodes) {
             for (const glyph of node.textContent) {
                 if (glyph === "\uFFFD" && node.nodeType === Node.ELEMENT_NODE) {
-                    text.push(0);
+                    put(0);
                 } else if (glyph === "\n") {
-                    text.push(0x0D, 0x0A);
-                    starts.push(text.length);
+                    put(0x0D);
+                    put(0x0A);
+                    starts.push(length);
                 } else if (BYTE_OF.has(glyph)) {
-                    text.push(BYTE_OF.get(glyph));
+                    put(BYTE_OF.get(glyph));
                 } else {
                     throw new Damage("its text holds a character outside code page 437");
                 }
             }
         }
-        text.push(0x45, 0x4E, 0x44);  // "END"
-        const ORIGIN = 6;
-        const words = [
-            text.length, starts.length, ORIGIN + text.length,
-            ...starts.map((start) => ORIGIN + start)
-        ];
-        const image = new Uint8Array(6 + text.length + 2 * starts.length);
-        image.set(text, 6);
-        words.forEach((word, i) => {
-            const at = i < 3 ? 2 * i : 6 + text.length + 2 * (i - 3);
-            image[at] = word & 0xFF;
-            image[at + 1] = word >> 8 & 0xFF;
-        });
+        for (const byte of [0x45, 0x4E, 0x44]) put(byte);  // "END"
+        const HEADER = 16;
+        const image = new Uint8Array(HEADER + length + 4 * starts.length + 4);
+        const words = new DataView(image.buffer);
+        image.set([0x53, 0x44, 0x49, 0x4D]);  // "SDIM"
+        words.setUint32(4, 2, true);
+        words.setUint32(8, length, true);
+        words.setUint32(12, starts.length, true);
+        image.set(text.subarray(0, length), HEADER);
+        starts.forEach((start, i) => words.setUint32(HEADER + length + 4 * i, start, true));
+        image.set([0x53, 0x44, 0x49, 0x4D], image.length - 4);  // "SDIM" again
         return image;
     }
 

@@ -53,7 +53,7 @@ SELFDOC_WEB_EXPORT(webLoad) const char* webLoad(uint32_t length) {
     if (!loaded) __wasm_call_ctors();
     loaded = true;
     if (length > selfdoc::SLOT_CAPACITY) return "the document image is larger than its slot";
-    return selfdoc::validateImage(slot.image, length).problem;
+    return selfdoc::checkImageFrame(slot.image, length).problem;
 }
 
 SELFDOC_WEB_EXPORT(webRun) void webRun() {

@@ -22,8 +22,8 @@ namespace {
 
 // Writes `text` from `column` on, a cluster at a time, each as wide as
 // Unicode makes it.
-void writeText(selfdoc::ScreenBuffer& screen, uint8_t row, uint8_t column,
-               const std::string& text, uint8_t attribute) {
+void writeText(selfdoc::ScreenBuffer& screen, uint8_t row, uint8_t column, const std::string& text,
+               uint8_t attribute) {
     for (size_t at = 0; at < text.size() && column < selfdoc::SCREEN_COLUMNS;) {
         const selfdoc::GraphemeCluster cluster =
             selfdoc::firstGraphemeCluster(text.data() + at, text.size() - at);
