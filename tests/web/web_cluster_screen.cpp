@@ -49,10 +49,9 @@ std::string jsonLines(const std::string& dump) {
 
 void command(std::vector<uint8_t>& script, char operation, int row, int column, int attribute,
              int count, const std::string& bytes) {
-    script.insert(script.end(),
-                  {static_cast<uint8_t>(operation), static_cast<uint8_t>(row),
-                   static_cast<uint8_t>(column), static_cast<uint8_t>(attribute),
-                   static_cast<uint8_t>(count), static_cast<uint8_t>(bytes.size())});
+    script.insert(script.end(), {static_cast<uint8_t>(operation), static_cast<uint8_t>(row),
+                                 static_cast<uint8_t>(column), static_cast<uint8_t>(attribute),
+                                 static_cast<uint8_t>(count), static_cast<uint8_t>(bytes.size())});
     script.insert(script.end(), bytes.begin(), bytes.end());
 }
 
@@ -115,13 +114,15 @@ int main(int argc, char** argv) {
         if (name == "fill") {
             int count = 0, byte = 0;
             if (!(words >> count >> std::hex >> byte)) {
-                fprintf(stderr, "web_cluster_screen: %s:%d: fill needs COUNT BYTE\n", argv[1], number);
+                fprintf(stderr, "web_cluster_screen: %s:%d: fill needs COUNT BYTE\n", argv[1],
+                        number);
                 return 2;
             }
             screen.setCursor(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
             screen.writeCell(static_cast<uint8_t>(byte), static_cast<uint8_t>(attribute),
                              static_cast<uint16_t>(count));
-            command(script, 'B', row, column, attribute, count, std::string(1, static_cast<char>(byte)));
+            command(script, 'B', row, column, attribute, count,
+                    std::string(1, static_cast<char>(byte)));
         } else if (name == "text") {
             std::string text;
             std::getline(words >> std::ws, text);
