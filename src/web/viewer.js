@@ -179,8 +179,8 @@
     // its width (2 for a wide cluster, 0 for the cell after it), its UTF-8.
     const CELL_BYTES = 32, ATTRIBUTE = 1, LENGTH = 2, WIDTH = 3, TEXT = 4;
     const ROW_BYTES = COLUMNS * CELL_BYTES;
-    const drawn = new Uint8Array(ROWS * ROW_BYTES);
-    let everDrawn = false;
+    // No cell is 255 cells wide: the first drawing draws every row.
+    const drawn = new Uint8Array(ROWS * ROW_BYTES).fill(0xFF);
     const utf8 = new TextDecoder();
     // A cluster's glyphs wider than its box (an emoji in a font of wider
     // glyphs, a sequence the font draws as several) are scaled down to fit
@@ -310,7 +310,7 @@
     function draw() {
         const bytes = new Uint8Array(memory.buffer, program.webCells(), ROWS * ROW_BYTES);
         for (let row = 0; row < ROWS; ++row) {
-            let changed = !everDrawn;
+            let changed = false;
             for (let at = row * ROW_BYTES; at < (row + 1) * ROW_BYTES; ++at) {
                 if (drawn[at] !== bytes[at]) changed = true;
                 drawn[at] = bytes[at];
@@ -320,7 +320,6 @@
             fitClusters(rows[row]);
             if (row === STATUS_ROW) drawPin(bytes);
         }
-        everDrawn = true;
         const position = program.webCursor();
         cursor = [position >> 8, position & 0xFF];
         cursorElement.hidden = cursor[0] >= ROWS || cursor[1] >= COLUMNS;
