@@ -3,9 +3,11 @@
 namespace selfdoc {
 
 DocumentImage::Position DocumentImage::lineStart(Line line) const {
-    const uint16_t entry =
-        static_cast<uint16_t>(IMAGE_HEADER_SIZE + textLength() + 2 * static_cast<uint16_t>(line));
-    return word(entry);
+    const Line endLine = lineCount() - 1;
+    const uint32_t start = entry(line);
+    if (line >= endLine) return start;
+    const uint32_t lastBreak = entry(endLine) - 2;
+    return start < lastBreak ? start : lastBreak;
 }
 
 }  // namespace selfdoc

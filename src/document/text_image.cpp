@@ -10,10 +10,7 @@ namespace {
 constexpr uint8_t CR_BYTE = 0x0D;
 constexpr uint8_t LF_BYTE = 0x0A;
 
-// The text may not run past the storage, which ends below the text's own
-// limit; an image that would is refused by the size check at the end anyway.
-constexpr size_t TEXT_ROOM = SEGMENT_SIZE - IMAGE_HEADER_SIZE;
-static_assert(TEXT_ROOM <= MAX_TEXT_LENGTH);
+constexpr size_t TEXT_ROOM = TEXT_IMAGE_MAX_TEXT_LENGTH;
 
 // Whether the eight bytes at `bytes` are all ASCII other than LF and CR,
 // tested together rather than a byte at a time: most of a document is
@@ -78,22 +75,22 @@ private:
     size_t written_ = 0;
 };
 
-// Closes the text with the end line and writes the header and the line
-// table of `lines` lines behind it; answers the image's length, or 0 when
-// it does not fit one segment.
+// Closes the text with the end line and writes the header, the line table
+// of `lines` lines and the closing mark behind it (docs/image.md); answers
+// the image's length, or 0 when the text does not fit.
 size_t finishImage(ImageText& text, uint32_t lines, TextImageStorage& storage) {
     for (uint16_t i = 0; i < IMAGE_END_LINE_LENGTH; ++i)
         if (!text.put(static_cast<uint8_t>(IMAGE_END_LINE[i]))) return 0;
     const size_t written = text.written();
-    const size_t size = IMAGE_HEADER_SIZE + written + 2 * size_t{lines};
-    if (size > SEGMENT_SIZE) return 0;
-    const auto textLength = static_cast<uint16_t>(written);
-    writeLittleEndian16(storage.image, textLength);
-    writeLittleEndian16(storage.image + 2, static_cast<uint16_t>(lines));
-    writeLittleEndian16(storage.image + 4, static_cast<uint16_t>(IMAGE_HEADER_SIZE + textLength));
+    const size_t size = IMAGE_HEADER_SIZE + written + 4 * size_t{lines} + IMAGE_CLOSING_MARK_SIZE;
+    for (int i = 0; i < 4; ++i) storage.image[i] = IMAGE_MARK[i];
+    writeLittleEndian32(storage.image + 4, IMAGE_FORMAT_VERSION);
+    writeLittleEndian32(storage.image + 8, static_cast<uint32_t>(written));
+    writeLittleEndian32(storage.image + 12, lines);
     uint8_t* table = storage.image + IMAGE_HEADER_SIZE + written;
-    for (uint32_t i = 0; i < lines; ++i, table += 2)
-        writeLittleEndian16(table, storage.lineStarts[i]);
+    for (uint32_t i = 0; i < lines; ++i, table += 4)
+        writeLittleEndian32(table, storage.lineStarts[i]);
+    for (int i = 0; i < 4; ++i) table[i] = IMAGE_MARK[i];
     return size;
 }
 
@@ -107,8 +104,8 @@ size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storag
     uint32_t lines = 0;
     while (in < end) {
         // One entry is kept for the end line.
-        if (lines + 1 >= MAX_LINE_COUNT) return 0;
-        storage.lineStarts[lines++] = static_cast<uint16_t>(IMAGE_HEADER_SIZE + out.written());
+        if (lines + 1 >= TEXT_IMAGE_MAX_LINE_COUNT) return 0;
+        storage.lineStarts[lines++] = static_cast<uint32_t>(out.written());
         const size_t lineStart = out.written();
         bool ended = false;  // by a line end, not by the end of the text
         while (in < end) {
@@ -146,7 +143,7 @@ size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storag
         }
         if (!out.put(CR_BYTE) || !out.put(LF_BYTE)) return 0;
     }
-    storage.lineStarts[lines++] = static_cast<uint16_t>(IMAGE_HEADER_SIZE + out.written());
+    storage.lineStarts[lines++] = static_cast<uint32_t>(out.written());
     return finishImage(out, lines, storage);
 }
 

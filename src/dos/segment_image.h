@@ -7,19 +7,20 @@
 
 #include <stdint.h>
 
-#include "document/document_image.h"
+#include "document/image_limits.h"
 #include "document/little_endian.h"
+#include "document/markup.h"
 
 namespace selfdoc {
 
-// The image's three header words (IMAGE_HEADER_SIZE bytes), each read with
+// The image's three header words (SEGMENT_IMAGE_HEADER_SIZE bytes), each read with
 // one load from its fixed place.
 struct [[gnu::packed]] SegmentImageHeader {
     uint16_t textLength;
     uint16_t lineCount;
     uint16_t lineTableOffset;
 };
-static_assert(sizeof(SegmentImageHeader) == IMAGE_HEADER_SIZE);
+static_assert(sizeof(SegmentImageHeader) == SEGMENT_IMAGE_HEADER_SIZE);
 
 }  // namespace selfdoc
 
@@ -47,7 +48,7 @@ public:
     }
     static uint8_t byteAt(Position position) { return *at(position); }
     static const uint8_t* text() {
-        return reinterpret_cast<const uint8_t*>(&dosDocumentImage) + IMAGE_HEADER_SIZE;
+        return reinterpret_cast<const uint8_t*>(&dosDocumentImage) + SEGMENT_IMAGE_HEADER_SIZE;
     }
 
 private:

@@ -25,7 +25,7 @@ using namespace selfdoc;
 // Room for any source whose image fits one segment, three UTF-8 bytes for
 // each stored byte and a byte order mark, unless characters that show as
 // nothing fill it: a longer file is left to the tool.
-constexpr size_t SOURCE_ROOM = 3 * MAX_TEXT_LENGTH + 3;
+constexpr size_t SOURCE_ROOM = 3 * SEGMENT_MAX_TEXT_LENGTH + 3;
 
 char source[SOURCE_ROOM];
 TextImageStorage storage;

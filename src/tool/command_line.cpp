@@ -241,9 +241,9 @@ HeaderText documentHeader(const std::string& path, const DocumentOptions& option
     return makeHeaderText(bytes.data(), static_cast<uint16_t>(length));
 }
 
-std::optional<LoadedDocument> layoutDocument(const std::string& path,
-                                             const ReadDocument& document) {
-    ImageResult result = layoutImage(document.lines);
+std::optional<LoadedDocument> layoutDocument(const std::string& path, const ReadDocument& document,
+                                             uint32_t maxTextLength, std::string_view target) {
+    ImageResult result = layoutImage(document.lines, maxTextLength, target);
     if (!result.ok()) {
         reportDocumentError(path, *result.error);
         return std::nullopt;

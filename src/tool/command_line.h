@@ -119,9 +119,13 @@ struct LoadedDocument {
     HeaderText header;
 };
 
-// Lays out the image of the document read from `path`; on failure prints
-// "selfdoc: FILE:LINE:COL: message" to standard error and answers nothing.
-std::optional<LoadedDocument> layoutDocument(const std::string& path, const ReadDocument& document);
+// Lays out the hosted image of the document read from `path`, at most
+// `maxTextLength` bytes of text (a target's limit, named `target` in the
+// refusal); on failure prints "selfdoc: FILE:LINE:COL: message" to
+// standard error and answers nothing.
+std::optional<LoadedDocument> layoutDocument(const std::string& path, const ReadDocument& document,
+                                             uint32_t maxTextLength = HOSTED_MAX_TEXT_LENGTH,
+                                             std::string_view target = "a hosted target");
 
 // The document `view` and `replay` show of `contents`, the text of the
 // DOCUMENT at `path`: converted (convertPrepared) and laid out, with its
