@@ -17,6 +17,14 @@ namespace {
 const CarriedViewer DOS_VIEWER{dosTargetAvailable, dosViewerSize, dosUnavailableReason};
 const CarriedViewer WEB_VIEWER{webTargetAvailable, webViewerSize, webUnavailableReason};
 
+// The web page keeps its image in the browser's memory, which holds less
+// than the hosted image's limit.
+std::optional<std::string> webDocumentRefusal(const ReadDocument& document) {
+    const ImageResult image = layoutImage(document.lines, WEB_MAX_TEXT_LENGTH, "the web page");
+    if (image.ok()) return std::nullopt;
+    return image.error->message;
+}
+
 const std::vector<Target> TARGETS = {
     {.name = "linux-x86_64",
      .summary = "Linux on x86-64, a static program",
@@ -55,6 +63,7 @@ const std::vector<Target> TARGETS = {
      .summary = "one web page (NAME.html) for any browser",
      .carried = &WEB_VIEWER,
      .outputName = webNameProblem,
+     .refuses = webDocumentRefusal,
      .build = buildWebPage},
 };
 

@@ -138,32 +138,30 @@ std::string manyLines(int count) {
     return text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Documents, ConvertUnbuildableTest,
-    ::testing::Values(
-        // 70,000 bytes of paragraphs: more than any installed target's
-        // program holds; every target says why.
-        UnbuildableCase{"TooLargeForEveryTarget", "big.md", manyLines(2500),
-                        "no installed target can build the converted document"},
-        UnbuildableCase{"TooLargeText", "big.txt", manyLines(2500),
-                        "no installed target can build the converted document"},
-        // A character with no code page 437 form, near or not.
-        UnbuildableCase{"CharacterWithoutAForm", "bird.md", "# Birds\n\nA \xF0\x9F\x90\xA6.\n",
-                        "1 error, which no target can build"}),
-    [](const ::testing::TestParamInfo<UnbuildableCase>& param) {
-        return std::string(param.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Documents, ConvertUnbuildableTest,
+                         ::testing::Values(
+                             // A character with no code page 437 form, near or not.
+                             UnbuildableCase{"CharacterWithoutAForm", "bird.md",
+                                             "# Birds\n\nA \xF0\x9F\x90\xA6.\n",
+                                             "1 error, which no target can build"}),
+                         [](const ::testing::TestParamInfo<UnbuildableCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
-// A document as large as the largest program takes still converts.
+// A document some installed target takes converts: 70,000 bytes of
+// paragraphs, more than the DOS program's segment holds, but not the
+// hosted targets' images; and a small one.
 TEST(ConvertBuildableTest, ADocumentSomeTargetTakesIsWritten) {
     testing::TempFolder folder{"buildable"};
-    const fs::path doc = folder.path() / "doc.md";
-    const fs::path out = folder.path() / "doc.txt";
-    testing::writeAll(doc, manyLines(1200));
-    const ProgramResult result = selfdoc({"convert", doc.string(), "-o", out.string()});
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
-    EXPECT_TRUE(fs::exists(out));
+    for (const int lines : {1200, 2500}) {
+        const fs::path doc = folder.path() / "doc.md";
+        const fs::path out = folder.path() / "doc.txt";
+        testing::writeAll(doc, manyLines(lines));
+        const ProgramResult result = selfdoc({"convert", doc.string(), "-o", out.string()});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(fs::exists(out));
+    }
 }
 
 }  // namespace
