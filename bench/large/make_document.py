@@ -3,7 +3,7 @@
 
     make_document.py OUTPUT [--bytes N] [--lines N]
 
-Lines of prose of varying length (numbered, so that each screen differs),
+Lines of prose of varying length, none wider than 80 cells (numbered, so that each screen differs),
 with a colour code on every 50th line and the ten label marks ~#1 ... ~#0
 spread evenly through the text, so that F1-F10 jump across all of it. The
 text is the given number of bytes (LF line ends) to within one line.
@@ -25,10 +25,12 @@ def lines_of(total_bytes, line_count):
             prefix += "~#%d" % ((number // label_every + 1) % 10)
         if number % 50 == 0:
             prefix += "~0E"
-        # Lengths from 0.5 to 1.5 of the mean, the same pattern every 97 lines.
-        wanted = int(mean / 2 + (number * 37 % 97) * mean / 96)
-        # What earlier lines came short of the mean, made up here.
+        # Lengths from 0.8 to 1.2 of the mean, the same pattern every 97
+        # lines, and what earlier lines came short of the mean made up here;
+        # none wider than the screen (codes take no room).
+        wanted = int(mean * 0.8 + (number * 37 % 97) * mean * 0.4 / 96)
         wanted = max(0, wanted + int(number * (mean + 1) - written))
+        wanted = min(wanted, 79 + len(prefix) - len(prefix.split(" ")[0]) - 1)
         words = []
         length = len(prefix)
         index = number

@@ -1,6 +1,7 @@
 #include "authoring/document_check.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "text/cp437.h"
@@ -149,7 +150,11 @@ private:
     // with drawing except around "~#" followed by a tilde. Reports each mark
     // the two see differently, and lists the marks as the keys reach them.
     void reconcileJumps() {
-        for (uint8_t c = '0'; c <= '9'; ++c) {
+        // A line without "~#" has no mark either way: no scan per label.
+        const uint8_t markStart[] = {TILDE, HASH};
+        const bool anyMark = std::search(bytes_.begin(), bytes_.end(), std::begin(markStart),
+                                         std::end(markStart)) != bytes_.end();
+        for (uint8_t c = '0'; anyMark && c <= '9'; ++c) {
             const int key = functionKeyFor(c);
             const std::vector<size_t> targets = jumpTargets(c);
             auto drawn = [&](size_t index) {
