@@ -16,15 +16,19 @@ constexpr int TAB_STOP = 4;
 
 class TreeBuilder {
 public:
-    explicit TreeBuilder(const SourceIndex& source) : index_(source), source_(source.source()) {
-        result_.document = std::make_unique<Block>();
-        result_.document->kind = BlockKind::document;
-        result_.document->place = 1;
-        open_.push_back(Open{result_.document.get(), false});
+    TreeBuilder(const SourceIndex& source, BlockSink& blocks)
+        : index_(source), source_(source.source()), blocks_(blocks) {
+        document_.kind = BlockKind::document;
+        document_.place = 1;
+        open_.push_back(Open{&document_, false});
     }
 
     ParsedMarkdown finish() {
         if (flattenPending_) flattenWarning(lastOffset_);
+        completeTopBlocks();
+        // Blocks that no text followed keep the places they have.
+        placeless_.clear();
+        handOver();
         result_.replacements = tally_.replacements();
         return std::move(result_);
     }
@@ -36,6 +40,8 @@ public:
         // where a block of the item starts.
         if (looseText_ == parent) looseText_ = nullptr;
         if (type == MD_BLOCK_DOC) return;  // the root is already open
+        // A new top-level block: those before it are complete.
+        if (parent == &document_) completeTopBlocks();
         if (type == MD_BLOCK_THEAD || type == MD_BLOCK_TBODY) {
             inHeader_ = type == MD_BLOCK_THEAD;
             return;  // rows go straight into the table
@@ -186,6 +192,7 @@ public:
             lastOffset_ = offset;
             for (Block* block : placeless_) block->place = offset;
             placeless_.clear();
+            handOver();
             if (flattenPending_) flattenWarning(offset);
         }
         Block* block = open_.back().block;
@@ -242,6 +249,20 @@ private:
         Cells address;   // a link's
         size_t firstCell = 0;
     };
+
+    // The document's blocks so far are complete; they are handed over once
+    // no block among them waits for its place (a rule or an empty block
+    // takes that of the text after it).
+    void completeTopBlocks() {
+        for (auto& block : document_.children) complete_.push_back(std::move(block));
+        document_.children.clear();
+        if (placeless_.empty()) handOver();
+    }
+
+    void handOver() {
+        for (const auto& block : complete_) blocks_.block(*block);
+        complete_.clear();
+    }
 
     void noteEnd(SourceOffset offset, size_t size) {
         if (offset != NO_OFFSET) lastEnd_ = offset - 1 + size;
@@ -443,6 +464,9 @@ private:
 
     const SourceIndex& index_;
     std::string_view source_;
+    BlockSink& blocks_;
+    Block document_;
+    std::vector<std::unique_ptr<Block>> complete_;  // top-level blocks not handed over yet
     ParsedMarkdown result_;
     ReplacementTally tally_;
     std::vector<Open> open_;
@@ -465,8 +489,38 @@ TreeBuilder& builder(void* userdata) { return *static_cast<TreeBuilder*>(userdat
 
 }  // namespace
 
-ParsedMarkdown parseMarkdown(const SourceIndex& source) {
-    TreeBuilder tree(source);
+HeadingPlan planHeadings(std::string_view source) {
+    struct Counts {
+        int depth = 0;
+        int levels[7] = {};
+    } counts;
+    MD_PARSER parser{};
+    parser.flags = MD_FLAG_TABLES;
+    parser.enter_block = [](MD_BLOCKTYPE type, void* detail, void* userdata) {
+        Counts& c = *static_cast<Counts*>(userdata);
+        if (c.depth == 1 && type == MD_BLOCK_H)
+            ++c.levels[std::clamp(static_cast<int>(static_cast<MD_BLOCK_H_DETAIL*>(detail)->level),
+                                  1, 6)];
+        ++c.depth;
+        return 0;
+    };
+    parser.leave_block = [](MD_BLOCKTYPE, void*, void* userdata) {
+        --static_cast<Counts*>(userdata)->depth;
+        return 0;
+    };
+    parser.enter_span = [](MD_SPANTYPE, void*, void*) { return 0; };
+    parser.leave_span = [](MD_SPANTYPE, void*, void*) { return 0; };
+    parser.text = [](MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void*) { return 0; };
+    md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &parser, &counts);
+    HeadingPlan plan;
+    plan.hasTitle = counts.levels[1] > 0;
+    for (int level = 1; level <= 6 && plan.sectionLevel == 0; ++level)
+        if (counts.levels[level] > 1) plan.sectionLevel = level;
+    return plan;
+}
+
+ParsedMarkdown parseMarkdown(const SourceIndex& source, BlockSink& blocks) {
+    TreeBuilder tree(source, blocks);
     MD_PARSER parser{};
     parser.flags = MD_FLAG_TABLES;
     parser.enter_block = [](MD_BLOCKTYPE type, void* detail, void* userdata) {

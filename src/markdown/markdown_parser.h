@@ -26,12 +26,32 @@ struct ConversionWarning {
 constexpr int DEEPEST_NESTING = 40;
 
 struct ParsedMarkdown {
-    std::unique_ptr<Block> document;
     std::vector<Replacement> replacements;  // the near forms applied, one a character
     std::vector<ConversionWarning> warnings;
     int linkCount = 0;
 };
 
-ParsedMarkdown parseMarkdown(const SourceIndex& source);
+// Takes each top-level block of the document once it and its places are
+// complete; the block is freed after.
+class BlockSink {
+public:
+    virtual void block(const Block& block) = 0;
+
+protected:
+    ~BlockSink() = default;
+};
+
+ParsedMarkdown parseMarkdown(const SourceIndex& source, BlockSink& blocks);
+
+// What the layout must know of the whole document before its first block:
+// the level of the section headings (the highest level of the top-level
+// headings that occurs more than once; 0 when none does) and whether a
+// top-level heading of level 1, the title, comes at all.
+struct HeadingPlan {
+    int sectionLevel = 0;
+    bool hasTitle = false;
+};
+
+HeadingPlan planHeadings(std::string_view source);
 
 }  // namespace selfdoc::markdown
