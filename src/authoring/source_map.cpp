@@ -27,7 +27,14 @@ public:
             segment.column = static_cast<int>(get());
             segment.place.line = static_cast<int>(get());
             segment.place.column = static_cast<int>(get());
+        } else if (*at_ < 0x80) {
+            const uint8_t packed = *at_++;
+            const int advance = (packed >> 4) + 1;
+            segment.column = previous_.column + advance;
+            segment.place.line = previous_.place.line;
+            segment.place.column = previous_.place.column + advance + (packed & 0x0F) - 8;
         } else {
+            ++at_;
             const int advance = static_cast<int>(get());
             segment.column = previous_.column + advance;
             segment.place.line = previous_.place.line + static_cast<int>(get());
@@ -65,7 +72,9 @@ void SourceMap::put(int64_t value) {
 
 // Codes the pending segment: the first of a line as it is, the others as
 // the differences from the one before, its source column from where one
-// for one would have taken it.
+// for one would have taken it. The usual one, a few columns on from the
+// one before on the same source line (a colour code, the character after
+// it), takes one byte: the columns on less one, and the difference + 8.
 void SourceMap::flush() {
     if (!hasPending_) return;
     hasPending_ = false;
@@ -76,9 +85,16 @@ void SourceMap::flush() {
         put(s.place.column);
     } else {
         const int64_t advance = static_cast<int64_t>(s.column) - last_.column;
-        put(advance);
-        put(static_cast<int64_t>(s.place.line) - last_.place.line);
-        put(static_cast<int64_t>(s.place.column) - last_.place.column - advance);
+        const int64_t lines = static_cast<int64_t>(s.place.line) - last_.place.line;
+        const int64_t shift = static_cast<int64_t>(s.place.column) - last_.place.column - advance;
+        if (lines == 0 && advance >= 1 && advance <= 8 && shift >= -8 && shift <= 7) {
+            bytes_.push_back(static_cast<uint8_t>((advance - 1) << 4 | (shift + 8)));
+        } else {
+            bytes_.push_back(0x80);
+            put(advance);
+            put(lines);
+            put(shift);
+        }
     }
     last_ = s;
     lineHasSegment_ = true;

@@ -16,6 +16,9 @@ Conversion convertMarkdown(std::string_view source, int width) {
         StreamingLayout& layout;
         explicit ToLayout(StreamingLayout& to) : layout(to) {}
         void block(const Block& block) override { layout.block(block); }
+        void paragraphText(const Block& paragraph, const Cells& text, size_t count) override {
+            layout.paragraphText(paragraph, text, count);
+        }
     } toLayout(layout);
     ParsedMarkdown parsed = parseMarkdown(index, toLayout);
     const Layout laidOut = layout.finish();

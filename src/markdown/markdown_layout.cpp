@@ -88,7 +88,27 @@ public:
         }
     }
 
+    void paragraphText(const Block& paragraph, const Cells& cells, size_t count) {
+        if (streamed_ != &paragraph) {
+            if (!firstTop_) blankLine(top_, paragraph.place);
+            firstTop_ = false;
+            streamed_ = &paragraph;
+            const SourceOffset place = paragraph.place;
+            wrap_.emplace(available(top_),
+                          [this, place](Cells&& row) { line(top_, std::move(row), place); });
+        }
+        for (size_t i = 0; i < count; ++i) wrap_->add(cells[i]);
+    }
+
     void topBlock(const Block& child) {
+        if (&child == streamed_) {
+            collectLinks(child);
+            for (const Cell& cell : child.text) wrap_->add(cell);
+            wrap_->finish();
+            wrap_.reset();
+            streamed_ = nullptr;
+            return;
+        }
         if (!shown(child)) return;
         if (!firstTop_) blankLine(top_, child.place);
         firstTop_ = false;
@@ -417,6 +437,8 @@ private:
     bool firstTop_ = true;
     bool titleSeen_ = false;
     Current current_;
+    const Block* streamed_ = nullptr;  // the top-level paragraph laid out as it is read
+    std::optional<WrapStream> wrap_;
     size_t lineCount_ = 0;
     bool lastBlank_ = false;
     std::vector<Section> sections_;
@@ -431,6 +453,10 @@ StreamingLayout::StreamingLayout(int width, const SourceIndex& source, LineSink&
 StreamingLayout::~StreamingLayout() = default;
 
 void StreamingLayout::block(const Block& block) { layouter_->topBlock(block); }
+
+void StreamingLayout::paragraphText(const Block& paragraph, const Cells& text, size_t count) {
+    layouter_->paragraphText(paragraph, text, count);
+}
 
 Layout StreamingLayout::finish() { return layouter_->finish(); }
 

@@ -46,6 +46,8 @@ public:
     StreamingLayout(int width, const SourceIndex& source, LineSink& lines, HeadingPlan plan);
     ~StreamingLayout();
     void block(const Block& block);
+    // A top-level paragraph's first cells, before block() gets the rest.
+    void paragraphText(const Block& paragraph, const Cells& text, size_t count);
     Layout finish();
 
 private:

@@ -13,6 +13,8 @@ namespace selfdoc::markdown {
 namespace {
 
 constexpr int TAB_STOP = 4;
+// The cells of a top-level paragraph held before they go to the layout.
+constexpr size_t STREAMED_PIECE = 4096;
 
 class TreeBuilder {
 public:
@@ -41,7 +43,10 @@ public:
         if (looseText_ == parent) looseText_ = nullptr;
         if (type == MD_BLOCK_DOC) return;  // the root is already open
         // A new top-level block: those before it are complete.
-        if (parent == &document_) completeTopBlocks();
+        if (parent == &document_) {
+            completeTopBlocks();
+            streaming_ = Streaming{};
+        }
         if (type == MD_BLOCK_THEAD || type == MD_BLOCK_TBODY) {
             inHeader_ = type == MD_BLOCK_THEAD;
             return;  // rows go straight into the table
@@ -235,6 +240,7 @@ public:
                 break;
         }
         noteEnd(offset, type == MD_TEXT_NULLCHAR ? 1 : size);
+        streamParagraph(into);
     }
 
 private:
@@ -257,6 +263,29 @@ private:
         for (auto& block : document_.children) complete_.push_back(std::move(block));
         document_.children.clear();
         if (placeless_.empty()) handOver();
+    }
+
+    // A long top-level paragraph is laid out while md4c reads it: its
+    // cells go over in pieces, all but the last (the next character's pass
+    // looks at it), unless a link is open (its text is compared with its
+    // address when it closes) or no cell of it shows yet.
+    void streamParagraph(Block& block) {
+        if (block.text.size() < STREAMED_PIECE || open_.size() != 2 ||
+            open_.back().block != &block || block.kind != BlockKind::paragraph ||
+            !placeless_.empty() || !complete_.empty())
+            return;
+        for (const OpenSpan& span : spans_)
+            if (span.type == MD_SPAN_A) return;
+        if (!streaming_.shows) {
+            for (size_t i = streaming_.looked; i < block.text.size(); ++i)
+                if (!block.text[i].lineBreak() && !block.text[i].isSpace()) streaming_.shows = true;
+            streaming_.looked = block.text.size();
+            if (!streaming_.shows) return;
+        }
+        const size_t count = block.text.size() - 1;
+        blocks_.paragraphText(block, block.text, count);
+        block.text.erase(block.text.begin(), block.text.begin() + static_cast<long>(count));
+        streaming_.looked = block.text.size();
     }
 
     void handOver() {
@@ -466,6 +495,10 @@ private:
     std::string_view source_;
     BlockSink& blocks_;
     Block document_;
+    struct Streaming {
+        bool shows = false;  // a cell of the open top-level paragraph shows
+        size_t looked = 0;   // its cells looked at for that
+    } streaming_;
     std::vector<std::unique_ptr<Block>> complete_;  // top-level blocks not handed over yet
     ParsedMarkdown result_;
     ReplacementTally tally_;

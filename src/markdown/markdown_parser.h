@@ -36,6 +36,10 @@ struct ParsedMarkdown {
 class BlockSink {
 public:
     virtual void block(const Block& block) = 0;
+    // The first `count` cells of the text of a top-level paragraph still
+    // open, which shows (a cell of them is neither a space nor a line
+    // break): they are dropped from it after, and block() gets the rest.
+    virtual void paragraphText(const Block& paragraph, const Cells& text, size_t count) = 0;
 
 protected:
     ~BlockSink() = default;

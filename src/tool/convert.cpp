@@ -67,6 +67,7 @@ int runConvert(Arguments& arguments) {
         return EXIT_DOCUMENT;
     }
     const PreparedDocument prepared = prepareDocument(contents, *document, options);
+    std::string().swap(contents);  // the prepared text stands for it now
     bool failed = false;
     for (const Finding& finding : prepared.findings) {
         failed = failed || options.strict;

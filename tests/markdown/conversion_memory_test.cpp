@@ -3,7 +3,6 @@
 // where the text of the whole document once stayed as cells of twelve
 // bytes a character until it was laid out.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <atomic>
@@ -94,16 +93,19 @@ TEST_P(ConversionMemoryTest, HoldsAFewTimesTheInput) {
     peak = before;
     const Conversion conversion = convertMarkdown(text);
     const size_t most = peak.load() - before;
-    // The converted text itself is up to twice the input (a colour code
-    // around each emphasised letter); all the rest, the map included,
-    // stays within twice the input again.
-    EXPECT_LE(most, 4 * text.size()) << "peak " << most << " bytes for " << text.size();
+    // The converted text (up to twice the input: a colour code around
+    // each emphasised letter), its map, and a string's growth (the old
+    // buffer and the new one at once) within 10 x the input, the tool's
+    // goal for its whole process; the text held as cells until the end
+    // took 30 to 45 x.
+    EXPECT_LE(most, 10 * text.size()) << "peak " << most << " bytes for " << text.size();
     EXPECT_FALSE(conversion.markup.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ConversionMemoryTest,
                          ::testing::Values(Shape{"Document", documentOf(MB)},
-                                           Shape{"OneLineOfEmphasis", [] {
+                                           Shape{"OneLineOfEmphasis",
+                                                 [] {
                                                      std::string line;
                                                      while (line.size() < MB) line += "*a* ";
                                                      return line + "\n";
