@@ -45,21 +45,8 @@ endif()
 # Unless the packager's environment sets it (at configure or at cpack time),
 # it is the date of the changelog's latest entry, as Debian's own tools take
 # it.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(SELFDOC_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
-else()
-  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/debian/changelog selfdoc_changelog_dates
-    REGEX "^ -- .*  ")
-  list(GET selfdoc_changelog_dates 0 selfdoc_changelog_date)
-  string(REGEX REPLACE "^ -- .*>  " "" selfdoc_changelog_date "${selfdoc_changelog_date}")
-  execute_process(COMMAND date -u -d "${selfdoc_changelog_date}" +%s
-    OUTPUT_VARIABLE SELFDOC_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE status ERROR_QUIET)
-  if(NOT status EQUAL 0 OR NOT SELFDOC_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
-    message(FATAL_ERROR "cannot read the date of cmake/debian/changelog's latest entry "
-                        "('${selfdoc_changelog_date}') with date -d: set SOURCE_DATE_EPOCH")
-  endif()
-endif()
+include(${PROJECT_SOURCE_DIR}/cmake/source_date_epoch.cmake)
+selfdoc_source_date_epoch(SELFDOC_SOURCE_DATE_EPOCH)
 set(CPACK_SELFDOC_SOURCE_DATE_EPOCH ${SELFDOC_SOURCE_DATE_EPOCH})
 # A build that left targets out because their tool chains were missing
 # (SELFDOC_TARGETS=auto) makes no package: cmake/cpack_check.cmake,

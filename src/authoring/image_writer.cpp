@@ -1,11 +1,14 @@
 #include "authoring/image_writer.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "authoring/typography.h"
+#include "document/document_name.h"
 #include "document/little_endian.h"
 #include "text/cp437.h"
 #include "text/number_text.h"
+#include "text/utf8_decode.h"
 
 namespace selfdoc {
 namespace {
@@ -60,41 +63,35 @@ struct Decoded {
     std::optional<std::string> error;
 };
 
+// Why the bytes at `bytes`, which `c` decoded, are not UTF-8.
+std::string invalidUtf8Message(std::string_view bytes, const Utf8Character& c) {
+    const auto lead = static_cast<uint8_t>(bytes[0]);
+    switch (c.error) {
+        case Utf8Error::strayContinuation:
+            return "invalid UTF-8 byte " + hexByte(lead) +
+                   ": a continuation byte with no lead byte";
+        case Utf8Error::noSequence:
+            return "invalid UTF-8 byte " + hexByte(lead) + ": no UTF-8 sequence starts with it";
+        case Utf8Error::cutShort:
+            return "invalid UTF-8 byte " + hexByte(lead) + ": its " +
+                   std::to_string(utf8SequenceLength(lead)) + "-byte sequence is cut short";
+        case Utf8Error::overlong:
+            return "invalid UTF-8: overlong " + std::to_string(c.errorLength) + "-byte form of " +
+                   codePoint(c.cp);
+        case Utf8Error::surrogate:
+            return "invalid UTF-8: " + codePoint(c.cp) + " is a surrogate, not a character";
+        case Utf8Error::beyondUnicode:
+        case Utf8Error::none:
+            break;
+    }
+    return "invalid UTF-8: " + codePoint(c.cp) + " lies beyond U+10FFFF";
+}
+
 // Decodes the UTF-8 sequence at the start of `bytes`, which is never empty.
 Decoded decodeUtf8(std::string_view bytes) {
-    const uint8_t lead = static_cast<uint8_t>(bytes[0]);
-    if (lead < 0x80) return {lead, 1, std::nullopt};
-    if (lead < 0xC0)
-        return {0, 1,
-                "invalid UTF-8 byte " + hexByte(lead) + ": a continuation byte with no lead byte"};
-    size_t length = 0;
-    char32_t cp = 0;
-    char32_t minimum = 0;
-    if (lead < 0xE0) {
-        length = 2, cp = lead & 0x1Fu, minimum = 0x80;
-    } else if (lead < 0xF0) {
-        length = 3, cp = lead & 0x0Fu, minimum = 0x800;
-    } else if (lead < 0xF8) {
-        length = 4, cp = lead & 0x07u, minimum = 0x10000;
-    } else {
-        return {0, 1, "invalid UTF-8 byte " + hexByte(lead) + ": no UTF-8 sequence starts with it"};
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if (i >= bytes.size() || (static_cast<uint8_t>(bytes[i]) & 0xC0) != 0x80)
-            return {0, i,
-                    "invalid UTF-8 byte " + hexByte(lead) + ": its " + std::to_string(length) +
-                        "-byte sequence is cut short"};
-        cp = (cp << 6) | (static_cast<uint8_t>(bytes[i]) & 0x3Fu);
-    }
-    if (cp < minimum)
-        return {
-            0, length,
-            "invalid UTF-8: overlong " + std::to_string(length) + "-byte form of " + codePoint(cp)};
-    if (cp >= 0xD800 && cp <= 0xDFFF)
-        return {0, length, "invalid UTF-8: " + codePoint(cp) + " is a surrogate, not a character"};
-    if (cp > 0x10FFFF)
-        return {0, length, "invalid UTF-8: " + codePoint(cp) + " lies beyond U+10FFFF"};
-    return {cp, length, std::nullopt};
+    const Utf8Character c = decodeUtf8Character(bytes.data(), bytes.size());
+    if (c.length != 0) return {c.cp, c.length, std::nullopt};
+    return {0, c.errorLength, invalidUtf8Message(bytes, c)};
 }
 
 ImageError errorAt(std::string message, size_t line, size_t column) {
@@ -231,9 +228,9 @@ std::vector<ImageError> convertBanner(std::string_view text, std::vector<uint8_t
         std::optional<uint8_t> stored;
         if (decoded.error) {
             errors.push_back(errorAt(*decoded.error, 0, column));
-        } else if (decoded.cp == CR_BYTE || decoded.cp == LF_BYTE) {
-            stored = ' ';  // a banner is one line
-        } else if (!(stored = unicodeToCp437(decoded.cp))) {
+        } else if (const int byte = bannerByteOf(decoded.cp); byte >= 0) {
+            stored = static_cast<uint8_t>(byte);
+        } else {
             errors.push_back(
                 errorAt("character " + describeCharacter(decoded.cp) + " has no code page 437 form",
                         0, column));
@@ -281,46 +278,107 @@ ConvertedText convertText(std::string_view input, Encoding encoding) {
     return result;
 }
 
+namespace {
+
+// The first byte of a line that would end it, as an error at its place.
+std::optional<ImageError> lineEndInLine(const std::vector<std::vector<uint8_t>>& lines) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (size_t j = 0; j < lines[i].size(); ++j)
+            if (lines[i][j] == CR_BYTE || lines[i][j] == LF_BYTE)
+                return errorAt("byte " + hexByte(lines[i][j]) + " cannot be part of a line", i + 1,
+                               j + 1);
+    return std::nullopt;
+}
+
+}  // namespace
+
 ImageSize measureImage(const std::vector<std::vector<uint8_t>>& lines) {
     ImageSize size{END_LINE.size(), uint64_t{lines.size()} + 1};
     for (const auto& line : lines) size.textLength += line.size() + 2;
     return size;
 }
 
-ImageResult layoutImage(const std::vector<std::vector<uint8_t>>& lines, uint16_t origin) {
+ImageResult layoutImage(const std::vector<std::vector<uint8_t>>& lines, uint32_t maxTextLength,
+                        std::string_view target) {
     ImageResult result;
-    for (size_t i = 0; i < lines.size(); ++i)
-        for (size_t j = 0; j < lines[i].size(); ++j)
-            if (lines[i][j] == CR_BYTE || lines[i][j] == LF_BYTE) {
-                result.error = errorAt("byte " + hexByte(lines[i][j]) + " cannot be part of a line",
-                                       i + 1, j + 1);
-                return result;
-            }
+    if (std::optional<ImageError> error = lineEndInLine(lines)) {
+        result.error = std::move(error);
+        return result;
+    }
+    const ImageSize size = measureImage(lines);
+    if (size.lineCount > uint64_t{HOSTED_MAX_LINES} + 1) {
+        result.error =
+            ImageError{"the document is too large: it has " + withSeparators(lines.size()) +
+                           " lines, but " + std::string(target) + " holds at most " +
+                           withSeparators(HOSTED_MAX_LINES) + "; " + SPLIT_ADVICE,
+                       0, 0};
+        return result;
+    }
+    if (size.textLength > maxTextLength) {
+        result.error =
+            ImageError{"the document is too large: it needs " + withSeparators(size.textLength) +
+                           " bytes of text (line ends and end line included), but " +
+                           std::string(target) + " holds at most " + withSeparators(maxTextLength) +
+                           " (" + withSeparators(maxTextLength >> 20) + " MiB); " + SPLIT_ADVICE,
+                       0, 0};
+        return result;
+    }
+
+    std::vector<uint8_t>& image = result.image;
+    image.resize(size.hostedBytes());
+    // Every figure fits 32 bits: the limits above say so.
+    for (int i = 0; i < 4; ++i) image[static_cast<size_t>(i)] = IMAGE_MARK[i];
+    writeLittleEndian32(&image[4], IMAGE_FORMAT_VERSION);
+    writeLittleEndian32(&image[8], static_cast<uint32_t>(size.textLength));
+    writeLittleEndian32(&image[12], static_cast<uint32_t>(size.lineCount));
+    uint8_t* text = &image[IMAGE_HEADER_SIZE];
+    uint8_t* table = text + size.textLength;
+    uint32_t position = 0;
+    for (const auto& line : lines) {
+        writeLittleEndian32(table, position);
+        table += 4;
+        if (!line.empty()) memcpy(text + position, line.data(), line.size());
+        position += static_cast<uint32_t>(line.size());
+        text[position++] = CR_BYTE;
+        text[position++] = LF_BYTE;
+    }
+    writeLittleEndian32(table, position);
+    memcpy(text + position, END_LINE.data(), END_LINE.size());
+    memcpy(table + 4, IMAGE_MARK, IMAGE_CLOSING_MARK_SIZE);
+    return result;
+}
+
+ImageResult layoutSegmentImage(const std::vector<std::vector<uint8_t>>& lines, uint16_t origin) {
+    ImageResult result;
+    if (std::optional<ImageError> error = lineEndInLine(lines)) {
+        result.error = std::move(error);
+        return result;
+    }
 
     const ImageSize size = measureImage(lines);
     const uint64_t lineCount = size.lineCount;
     const uint64_t textLength = size.textLength;
-    const uint64_t end = uint64_t{origin} + (size.bytes() - IMAGE_HEADER_SIZE);
+    const uint64_t end = uint64_t{origin} + (size.bytes() - SEGMENT_IMAGE_HEADER_SIZE);
 
-    // The image of every target lives in one 64 KiB segment, as the viewer
+    // The DOS program's image lives in one 64 KiB segment, as its viewer
     // addresses it with 16-bit offsets; the refusal says so and what to do.
-    if (lineCount > MAX_LINE_COUNT) {
+    if (lineCount > SEGMENT_MAX_LINE_COUNT) {
         result.error = ImageError{
             "the document is too large: it has " + withSeparators(lines.size()) +
-                " lines, but a document image, which lives in one 64 KiB segment on every "
-                "target, holds at most " +
-                withSeparators(MAX_LINE_COUNT - 1) +
+                " lines, but a DOS document image, which lives in one 64 KiB segment, holds "
+                "at most " +
+                withSeparators(SEGMENT_MAX_LINE_COUNT - 1) +
                 " (its line table has one more entry, for the end line, and at most " +
-                withSeparators(MAX_LINE_COUNT) + " entries); " + SPLIT_ADVICE,
+                withSeparators(SEGMENT_MAX_LINE_COUNT) + " entries); " + SPLIT_ADVICE,
             0, 0};
         return result;
     }
-    if (textLength > MAX_TEXT_LENGTH) {
+    if (textLength > SEGMENT_MAX_TEXT_LENGTH) {
         result.error = ImageError{
             "the document is too large: it needs " + withSeparators(textLength) +
-                " bytes of text (line ends and end line included), but a document image, which "
-                "lives in one 64 KiB segment on every target, holds at most " +
-                withSeparators(MAX_TEXT_LENGTH) + "; " + SPLIT_ADVICE,
+                " bytes of text (line ends and end line included), but a DOS document image, "
+                "which lives in one 64 KiB segment, holds at most " +
+                withSeparators(SEGMENT_MAX_TEXT_LENGTH) + "; " + SPLIT_ADVICE,
             0, 0};
         return result;
     }
@@ -348,21 +406,27 @@ ImageResult layoutImage(const std::vector<std::vector<uint8_t>>& lines, uint16_t
     std::vector<uint64_t> starts;
     starts.reserve(lineCount);
     for (const auto& line : lines) {
-        starts.push_back(origin + (image.size() - IMAGE_HEADER_SIZE));
+        starts.push_back(origin + (image.size() - SEGMENT_IMAGE_HEADER_SIZE));
         image.insert(image.end(), line.begin(), line.end());
         image.push_back(CR_BYTE);
         image.push_back(LF_BYTE);
     }
-    starts.push_back(origin + (image.size() - IMAGE_HEADER_SIZE));
+    starts.push_back(origin + (image.size() - SEGMENT_IMAGE_HEADER_SIZE));
     image.insert(image.end(), END_LINE.begin(), END_LINE.end());
     for (const uint64_t start : starts) putWord(start);
     return result;
 }
 
-ImageResult writeImage(std::string_view input, Encoding encoding, uint16_t origin) {
+ImageResult writeSegmentImage(std::string_view input, Encoding encoding, uint16_t origin) {
     ConvertedText text = convertText(input, encoding);
     if (!text.ok()) return ImageResult{{}, std::move(text.error)};
-    return layoutImage(text.lines, origin);
+    return layoutSegmentImage(text.lines, origin);
+}
+
+ImageResult writeImage(std::string_view input, Encoding encoding) {
+    ConvertedText text = convertText(input, encoding);
+    if (!text.ok()) return ImageResult{{}, std::move(text.error)};
+    return layoutImage(text.lines);
 }
 
 }  // namespace selfdoc

@@ -1,6 +1,7 @@
-// Turns a plain text document into a document image: the three header
-// words, the text with every line ended by CR LF and closed by the end line,
-// and the table of line starts.
+// Turns a plain text document into a document image: the header, the text
+// with every line ended by CR LF and closed by the end line, and the table
+// of line starts. The hosted image (docs/image.md) is every target's but
+// DOS's, whose program reads the segment image.
 #pragma once
 
 #include <stdint.h>
@@ -14,9 +15,10 @@
 
 namespace selfdoc {
 
-// Segment position of the first text byte when none is asked for: right
-// after the header, so that a position is the byte's offset in the image.
-constexpr uint16_t DEFAULT_ORIGIN = IMAGE_HEADER_SIZE;
+// Segment position of the first text byte of a segment image when none is
+// asked for: right after the header, so that a position is the byte's
+// offset in the image.
+constexpr uint16_t DEFAULT_ORIGIN = SEGMENT_IMAGE_HEADER_SIZE;
 
 // The bytes that close every image's text.
 constexpr std::string_view END_LINE(IMAGE_END_LINE, IMAGE_END_LINE_LENGTH);
@@ -81,22 +83,34 @@ struct ImageSize {
     uint64_t textLength;  // every line with its CR LF, and the end line
     uint64_t lineCount;   // line-table entries, the end line's included
 
-    // Header, text and line table.
-    uint64_t bytes() const { return IMAGE_HEADER_SIZE + textLength + 2 * lineCount; }
+    // Header, text and line table of the segment image and of the hosted one.
+    uint64_t bytes() const { return SEGMENT_IMAGE_HEADER_SIZE + textLength + 2 * lineCount; }
+    uint64_t hostedBytes() const {
+        return IMAGE_HEADER_SIZE + textLength + 4 * lineCount + IMAGE_CLOSING_MARK_SIZE;
+    }
 };
 
-// The size of the image layoutImage makes of `lines`, whether or not it
-// fits the image's limits.
+// The size of the image layoutImage or layoutSegmentImage makes of `lines`,
+// whether or not it fits the image's limits.
 ImageSize measureImage(const std::vector<std::vector<uint8_t>>& lines);
 
-// Lays out the image for `lines` (code page 437 bytes, no line ends) with
-// its first text byte at segment position `origin`. Fails when a line holds
-// a CR or LF byte or the image breaks a 16-bit limit.
+// Lays out the hosted image for `lines` (bytes, no line ends). Fails when a
+// line holds a CR or LF byte or the image is larger than `maxTextLength`
+// bytes of text (HOSTED_MAX_TEXT_LENGTH, or a target's own smaller limit)
+// or HOSTED_MAX_LINES lines; `target` names the target in that refusal.
 ImageResult layoutImage(const std::vector<std::vector<uint8_t>>& lines,
-                        uint16_t origin = DEFAULT_ORIGIN);
+                        uint32_t maxTextLength = HOSTED_MAX_TEXT_LENGTH,
+                        std::string_view target = "a hosted target");
 
-// convertText followed by layoutImage.
-ImageResult writeImage(std::string_view input, Encoding encoding = Encoding::utf8,
-                       uint16_t origin = DEFAULT_ORIGIN);
+// Lays out the segment image for `lines` with its first text byte at
+// segment position `origin`. Fails when a line holds a CR or LF byte or the
+// image breaks a 16-bit limit.
+ImageResult layoutSegmentImage(const std::vector<std::vector<uint8_t>>& lines,
+                               uint16_t origin = DEFAULT_ORIGIN);
+
+// convertText followed by layoutImage, and by layoutSegmentImage.
+ImageResult writeImage(std::string_view input, Encoding encoding = Encoding::utf8);
+ImageResult writeSegmentImage(std::string_view input, Encoding encoding = Encoding::utf8,
+                              uint16_t origin = DEFAULT_ORIGIN);
 
 }  // namespace selfdoc

@@ -156,8 +156,9 @@ DosExecutable layoutDosExecutable(std::span<const uint8_t> flatImage,
             0, 0};
         return result;
     }
-    const auto origin = static_cast<uint16_t>(capacity->imageHeaderOffset + IMAGE_HEADER_SIZE);
-    ImageResult image = layoutImage(lines, origin);
+    const auto origin =
+        static_cast<uint16_t>(capacity->imageHeaderOffset + SEGMENT_IMAGE_HEADER_SIZE);
+    ImageResult image = layoutSegmentImage(lines, origin);
     if (!image.ok()) {
         result.error = image.error;
         return result;
@@ -194,15 +195,15 @@ std::optional<DosDocumentLocation> locateDosDocument(std::span<const uint8_t> by
     // The image's header words name its text and its table, and the table
     // closes the load module; the first place where they agree and the
     // image checks out is the document.
-    for (uint32_t at = MIN_FLAT_SIZE; at + IMAGE_HEADER_SIZE <= module.size(); ++at) {
+    for (uint32_t at = MIN_FLAT_SIZE; at + SEGMENT_IMAGE_HEADER_SIZE <= module.size(); ++at) {
         const uint32_t offset = DOS_ORIGIN + at;
         const uint32_t textLength = wordAt(module, at);
         const uint32_t lineCount = wordAt(module, at + 2);
         const uint32_t tableOffset = wordAt(module, at + 4);
-        if (tableOffset != offset + IMAGE_HEADER_SIZE + textLength) continue;
+        if (tableOffset != offset + SEGMENT_IMAGE_HEADER_SIZE + textLength) continue;
         if (tableOffset + 2 * lineCount != end) continue;
         const std::span<const uint8_t> image = module.subspan(at);
-        if (!validateImage(image.data(), image.size()).ok()) continue;
+        if (!validateSegmentImage(image.data(), image.size()).ok()) continue;
         return DosDocumentLocation{offset, static_cast<uint32_t>(image.size())};
     }
     return std::nullopt;

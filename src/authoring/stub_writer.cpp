@@ -5,6 +5,7 @@
 
 #include "authoring/slot_trim.h"
 #include "document/document_slot.h"
+#include "document/image_limits.h"
 #include "document/little_endian.h"
 #include "text/number_text.h"
 
@@ -39,24 +40,30 @@ StubResult fillStub(std::vector<uint8_t> stub, const std::vector<uint8_t>& image
     }
     if (markers == 0) return damaged("it has no document slot");
     if (!slot) return damaged("its document slot does not have the expected size or is not empty");
-    const uint32_t capacity = SLOT_CAPACITY;
-    if (image.size() > capacity) {
+    // A larger image grows the slot, the last thing the program loads: its
+    // segment or section then ends after the image (trimSlot).
+    const uint64_t limit = uint64_t{HOSTED_MAX_TEXT_LENGTH} + 4 * (uint64_t{HOSTED_MAX_LINES} + 1) +
+                           IMAGE_HEADER_SIZE + IMAGE_CLOSING_MARK_SIZE;
+    if (image.size() > limit) {
         result.error = "the document image needs " + withSeparators(image.size()) +
-                       " bytes; the viewer holds at most " + withSeparators(capacity) +
+                       " bytes; the viewer holds at most " + withSeparators(limit) +
                        ": split the document into two";
         return result;
     }
+    const auto capacity = static_cast<uint32_t>(std::max<size_t>(SLOT_CAPACITY, image.size()));
+    writeLittleEndian32(&stub[*slot + SLOT_CAPACITY_OFFSET], capacity);
     writeLittleEndian32(&stub[*slot + SLOT_LENGTH_OFFSET], static_cast<uint32_t>(image.size()));
     std::copy(std::begin(header.bytes), std::end(header.bytes),
               stub.begin() + static_cast<std::ptrdiff_t>(*slot + SLOT_HEADER_OFFSET));
-    std::copy(image.begin(), image.end(),
-              stub.begin() + static_cast<std::ptrdiff_t>(*slot + SLOT_IMAGE_OFFSET));
-    if (const std::string problem = trimSlot(stub, *slot, SLOT_IMAGE_OFFSET + image.size());
+    if (const std::string problem =
+            trimSlot(stub, *slot, SLOT_IMAGE_OFFSET + image.size(), SLOT_IMAGE_OFFSET + capacity);
         !problem.empty()) {
         result.error = problem;
         result.stubDamaged = true;
         return result;
     }
+    std::copy(image.begin(), image.end(),
+              stub.begin() + static_cast<std::ptrdiff_t>(*slot + SLOT_IMAGE_OFFSET));
     result.program = std::move(stub);
     return result;
 }

@@ -84,9 +84,10 @@ std::string jsonString(std::string_view text) {
 }
 
 // The bytes of line `line` as stored, without its CR LF.
-std::string rawLine(const DocumentImage& image, int16_t line) {
+std::string rawLine(const DocumentImage& image, DocumentImage::Line line) {
     std::string raw;
-    for (uint16_t position = image.lineStart(line); image.byteAt(position) != CR; ++position)
+    for (DocumentImage::Position position = image.lineStart(line); image.byteAt(position) != CR;
+         ++position)
         raw += static_cast<char>(image.byteAt(position));
     return raw;
 }
@@ -303,7 +304,7 @@ std::string base64(const uint8_t* bytes, size_t length) {
 std::string annotatedText(const std::vector<uint8_t>& imageBytes) {
     const DocumentImage image(imageBytes.data());
     std::string out;
-    for (int16_t line = 0; line <= image.lastLine(); ++line)
+    for (DocumentImage::Line line = 0; line <= image.lastLine(); ++line)
         appendAnnotatedLine(out, rawLine(image, line), shownLine(image, line));
     return out;
 }
@@ -313,7 +314,7 @@ std::vector<LabelKey> labelKeys(const std::vector<uint8_t>& imageBytes) {
     std::vector<LabelKey> keys;
     for (int number = 1; number <= 10; ++number) {
         const char label = static_cast<char>('0' + number % 10);
-        for (int16_t line = 0; line <= image.lastLine(); ++line) {
+        for (DocumentImage::Line line = 0; line <= image.lastLine(); ++line) {
             if (!hasLabelMark(rawLine(image, line), label)) continue;
             const std::string key = "F" + std::to_string(number);
             keys.push_back({key, caption(shownLine(image, line), key)});

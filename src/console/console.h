@@ -34,6 +34,14 @@ public:
     // `count` copies of the character from the cursor rightwards along the
     // row; the cursor does not move.
     virtual void writeCell(uint8_t character, uint8_t attribute, uint16_t count) = 0;
+    // A grapheme cluster, `length` bytes of UTF-8, at the cursor: `width`
+    // cells of the row (1, or 2 for an East Asian wide character or an
+    // emoji), in `attribute`; the cursor does not move. Writing over either
+    // half of a wide cluster later blanks the other half; a wide cluster at
+    // the last column shows as a blank. The hosted targets' documents are
+    // drawn so; the DOS program's console has code page 437 bytes only.
+    virtual void writeCluster(const uint8_t* utf8, uint8_t length, uint8_t width,
+                              uint8_t attribute) = 0;
     // Writes `count` cells, the characters from `bytes` in `attribute`,
     // along row `row` from `column`: a cursor move and a one-cell write
     // each, as the BIOS offers it. The cursor stays on the last cell

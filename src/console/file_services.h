@@ -24,7 +24,7 @@ public:
     virtual FileHandle createFile(const char* name) = 0;
     virtual FileHandle openFile(const char* name) = 0;
     // Answers false unless every byte was written.
-    virtual bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) = 0;
+    virtual bool writeFile(FileHandle handle, const uint8_t* bytes, uint32_t length) = 0;
     virtual bool closeFile(FileHandle handle) = 0;
     // A short text naming why the last file service failed, such as
     // "No space left on device"; NUL-terminated, owned by the services.

@@ -17,6 +17,10 @@ public:
     void writeCell(uint8_t character, uint8_t attribute, uint16_t count) override {
         screen_.writeCell(character, attribute, count);
     }
+    void writeCluster(const uint8_t* utf8, uint8_t length, uint8_t width,
+                      uint8_t attribute) override {
+        screen_.writeCluster(utf8, length, width, attribute);
+    }
     void teletype(uint8_t character) override { screen_.teletype(character); }
     void scrollUp(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
                   uint8_t fill) override {
@@ -30,7 +34,7 @@ public:
 
     FileHandle createFile(const char* name) override { return files_.createFile(name); }
     FileHandle openFile(const char* name) override { return files_.openFile(name); }
-    bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) override {
+    bool writeFile(FileHandle handle, const uint8_t* bytes, uint32_t length) override {
         return files_.writeFile(handle, bytes, length);
     }
     bool closeFile(FileHandle handle) override { return files_.closeFile(handle); }

@@ -1,5 +1,9 @@
 #include "console/screen_buffer.h"
 
+#include "text/cp437_bytes.h"
+#include "text/utf8_decode.h"
+#include "text/utf8_glyphs.h"
+
 namespace selfdoc {
 namespace {
 
@@ -7,7 +11,53 @@ constexpr uint8_t LAST_ROW = SCREEN_ROWS - 1;
 constexpr uint8_t LAST_COLUMN = SCREEN_COLUMNS - 1;
 constexpr Cell BLANK{' ', 0x07};  // a fresh screen: blanks in light grey on black
 
+constexpr char REPLACEMENT[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+constexpr Cell blankIn(uint8_t attribute) { return Cell{' ', attribute}; }
+
+// C0 and C1 controls and DEL: never sent to a display as they are.
+constexpr bool control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
+
+// Copies the UTF-8 of a cluster into `cell`, whole code points only, a
+// byte that starts none or a control as U+FFFD; answers the first code
+// point (U+FFFD when there is none).
+char32_t storeCluster(const uint8_t* utf8, uint8_t length, Cell& cell) {
+    const char* bytes = reinterpret_cast<const char*>(utf8);
+    char32_t first = 0xFFFD;
+    size_t at = 0;
+    while (at < length) {
+        Utf8Character character = decodeUtf8Character(bytes + at, length - at);
+        const char* from = bytes + at;
+        size_t size = character.length;
+        at += character.length == 0 ? 1 : character.length;
+        if (character.length == 0 || control(character.cp)) {
+            character.cp = 0xFFFD;
+            from = REPLACEMENT;
+            size = 3;
+        }
+        if (cell.length + size > CELL_TEXT_ROOM) break;
+        if (cell.length == 0) first = character.cp;
+        for (size_t i = 0; i < size; ++i) cell.text[cell.length++] = from[i];
+    }
+    if (cell.length == 0) {
+        for (size_t i = 0; i < 3; ++i) cell.text[cell.length++] = REPLACEMENT[i];
+    }
+    return first;
+}
+
 }  // namespace
+
+CellText cellText(const Cell& cell) {
+    if (cell.continuation()) return CellText{cell.text, 0};
+    if (cell.cluster()) return CellText{cell.text, cell.length};
+    const Utf8Glyph& glyph = utf8Glyph(cell.character);
+    return CellText{glyph.bytes, glyph.length};
+}
+
+uint8_t clusterStandIn(char32_t cp) {
+    const int byte = cp >= 0x20 && !control(cp) ? cp437ByteOf(cp) : -1;
+    return byte < 0 ? '?' : static_cast<uint8_t>(byte);
+}
 
 ScreenBuffer::ScreenBuffer() {
     for (auto& row : cells_)
@@ -16,10 +66,49 @@ ScreenBuffer::ScreenBuffer() {
 
 void ScreenBuffer::setCursor(uint8_t row, uint8_t column) { cursor_ = CursorPosition{row, column}; }
 
+void ScreenBuffer::release(uint8_t row, uint8_t column) {
+    Cell* cells = cells_[row];
+    if (cells[column].continuation() && column > 0)
+        cells[column - 1] = blankIn(cells[column - 1].attribute);
+    else if (cells[column].wide() && column < LAST_COLUMN)
+        cells[column + 1] = blankIn(cells[column + 1].attribute);
+}
+
 void ScreenBuffer::writeCell(uint8_t character, uint8_t attribute, uint16_t count) {
-    if (cursor_.row > LAST_ROW) return;
-    for (uint16_t column = cursor_.column; column < SCREEN_COLUMNS && count > 0; ++column, --count)
+    if (cursor_.row > LAST_ROW || cursor_.column > LAST_COLUMN || count == 0) return;
+    const uint16_t room = static_cast<uint16_t>(SCREEN_COLUMNS - cursor_.column);
+    const uint8_t last = static_cast<uint8_t>(cursor_.column + (count < room ? count : room) - 1);
+    release(cursor_.row, cursor_.column);
+    release(cursor_.row, last);
+    for (int column = cursor_.column; column <= last; ++column)
         cells_[cursor_.row][column] = Cell{character, attribute};
+}
+
+void ScreenBuffer::writeCluster(const uint8_t* utf8, uint8_t length, uint8_t width,
+                                uint8_t attribute) {
+    if (cursor_.row > LAST_ROW || cursor_.column > LAST_COLUMN || width == 0) return;
+    const uint8_t row = cursor_.row;
+    const uint8_t column = cursor_.column;
+    if (width > 1 && column == LAST_COLUMN) return writeCell(' ', attribute, 1);
+    Cell cell{' ', attribute};
+    const char32_t first = storeCluster(utf8, length, cell);
+    cell.character = clusterStandIn(first);
+    if (width == 1) {
+        const Utf8Character only = decodeUtf8Character(cell.text, cell.length);
+        const int byte =
+            only.length == cell.length && !control(only.cp) ? cp437ByteOf(only.cp) : -1;
+        if (byte > 0) return writeCell(static_cast<uint8_t>(byte), attribute, 1);
+        release(row, column);
+        cells_[row][column] = cell;
+        return;
+    }
+    release(row, column);
+    release(row, static_cast<uint8_t>(column + 1));
+    cell.width = 2;
+    cells_[row][column] = cell;
+    Cell continuation = blankIn(attribute);
+    continuation.width = 0;
+    cells_[row][column + 1] = continuation;
 }
 
 // Moves on one column, wrapping to the next row and scrolling the whole
@@ -57,14 +146,33 @@ void ScreenBuffer::teletype(uint8_t character) {
         case 0x0D:
             cursor_.column = 0;
             return;
-        default:
-            cells_[cursor_.row][cursor_.column].character = character;
+        default: {
+            release(cursor_.row, cursor_.column);
+            Cell& cell = cells_[cursor_.row][cursor_.column];
+            cell = Cell{character, cell.attribute};
             advance();
+        }
     }
 }
 
 void ScreenBuffer::printString(const char* text) {
     for (; *text != '$'; ++text) teletype(static_cast<uint8_t>(*text));
+}
+
+void ScreenBuffer::mendPair(uint8_t row, uint8_t column) {
+    Cell& lead = cells_[row][column];
+    Cell& next = cells_[row][column + 1];
+    if (lead.wide() && !next.continuation())
+        lead = blankIn(lead.attribute);
+    else if (!lead.wide() && next.continuation())
+        next = blankIn(next.attribute);
+}
+
+void ScreenBuffer::mendEdges(uint8_t top, uint8_t bottom, uint8_t left, uint8_t right) {
+    for (uint8_t row = top; row <= bottom; ++row) {
+        if (left > 0) mendPair(row, static_cast<uint8_t>(left - 1));
+        if (right < LAST_COLUMN) mendPair(row, right);
+    }
 }
 
 void ScreenBuffer::scrollUp(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
@@ -78,6 +186,7 @@ void ScreenBuffer::scrollUp(uint8_t lines, uint8_t top, uint8_t left, uint8_t bo
         for (int column = left; column <= right; ++column)
             cells_[row][column] =
                 row + lines <= bottom ? cells_[row + lines][column] : Cell{' ', fill};
+    mendEdges(top, bottom, left, right);
 }
 
 void ScreenBuffer::scrollDown(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
@@ -91,6 +200,7 @@ void ScreenBuffer::scrollDown(uint8_t lines, uint8_t top, uint8_t left, uint8_t 
         for (int column = left; column <= right; ++column)
             cells_[row][column] =
                 row - lines >= top ? cells_[row - lines][column] : Cell{' ', fill};
+    mendEdges(top, bottom, left, right);
 }
 
 }  // namespace selfdoc

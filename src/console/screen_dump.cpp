@@ -1,7 +1,6 @@
 #include "console/screen_dump.h"
 
 #include "console/sgr.h"
-#include "text/cp437.h"
 #include "text/string_sink.h"
 
 namespace selfdoc {
@@ -33,7 +32,8 @@ std::string dumpScreen(const ScreenBuffer& screen, DumpForm form) {
                 out += sgr.bytes;
                 current = cell.attribute;
             }
-            appendUtf8(out, cp437ToUnicode(cell.character));
+            const CellText text = cellText(cell);
+            out.append(text.bytes, text.length);
         }
         if (form == DumpForm::ansi) out += "\x1b[0m";
         out += '\n';

@@ -9,11 +9,15 @@ namespace selfdoc {
 
 enum class DumpForm { text, attr, ansi, cells };
 
-// text: 25 lines of the cells' code page 437 glyphs in UTF-8 (NUL as a
-// blank); attr: 25 lines of 160 upper-case hex digits, the attributes;
-// ansi: the glyphs with their colours, for a terminal; cells: the screen
-// with nothing lost, 25 lines of 80 cells of 4 upper-case hex digits each,
-// the character and then the attribute. Each line ends in LF.
+// text: 25 lines of what the cells show in UTF-8: code page 437 bytes as
+// their glyphs (NUL as a blank), grapheme clusters as they are, a wide
+// cluster once for its two cells (its second cell adds nothing), so that
+// a line keeps its columns on a terminal; attr: 25 lines of 160 upper-case
+// hex digits, the attributes of the 80 cells (a wide cluster's second
+// cell has its first's); ansi: the text with its colours, for a terminal;
+// cells: the code page 437 screen of the DOS program with nothing lost,
+// 25 lines of 80 cells of 4 upper-case hex digits each, the character and
+// then the attribute. Each line ends in LF.
 std::string dumpScreen(const ScreenBuffer& screen, DumpForm form);
 // "cursor ROW COL" and LF.
 std::string dumpCursor(const ScreenBuffer& screen);

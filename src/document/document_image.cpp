@@ -2,10 +2,12 @@
 
 namespace selfdoc {
 
-uint16_t DocumentImage::lineStart(int16_t line) const {
-    const uint16_t entry =
-        static_cast<uint16_t>(IMAGE_HEADER_SIZE + textLength() + 2 * static_cast<uint16_t>(line));
-    return word(entry);
+DocumentImage::Position DocumentImage::lineStart(Line line) const {
+    const Line endLine = lineCount() - 1;
+    const uint32_t start = entry(line);
+    if (line >= endLine) return start;
+    const uint32_t lastBreak = entry(endLine) - 2;
+    return start < lastBreak ? start : lastBreak;
 }
 
 }  // namespace selfdoc

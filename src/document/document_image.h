@@ -1,21 +1,15 @@
-// A read-only view over a document image: three header words, the text and
-// the table of line starts. Positions are 16-bit offsets in the segment the
-// image was laid out for; the view maps them back to its bytes.
+// A read-only view over a hosted document image (format version 2,
+// docs/image.md): its header, the text from position 0 and the table of line
+// starts, each a 32-bit word.
 #pragma once
 
 #include <stdint.h>
 
+#include "document/image_limits.h"
 #include "document/little_endian.h"
 #include "document/markup.h"
 
 namespace selfdoc {
-
-constexpr uint16_t IMAGE_HEADER_SIZE = 6;
-
-// Limits of an image, which lives in one 64 KiB segment.
-constexpr uint32_t MAX_TEXT_LENGTH = 0xFFFF;
-constexpr uint32_t MAX_LINE_COUNT = 0x7FFF;  // line-table entries, end line included
-constexpr uint32_t SEGMENT_SIZE = 0x10000;
 
 // The bytes that close every image's text: the end line, which is never
 // shown.
@@ -24,28 +18,34 @@ constexpr uint16_t IMAGE_END_LINE_LENGTH = sizeof IMAGE_END_LINE - 1;
 
 class DocumentImage {
 public:
+    // A text position and a line index (or a count of lines or of a line's
+    // bytes): the types the viewer core reads this image with.
+    using Position = uint32_t;
+    using Line = int32_t;
+
     // `image` points at the first header word. The image must have been
     // checked by validateImage (or made by the image writer).
     constexpr explicit DocumentImage(const uint8_t* image) : image_(image) {}
 
-    uint16_t textLength() const { return word(0); }
-    int16_t lineCount() const { return static_cast<int16_t>(word(2)); }
-    uint16_t lineTableOffset() const { return word(4); }
+    Position textLength() const { return word(8); }
+    Line lineCount() const { return static_cast<Line>(word(12)); }
     // Index of the last line that is shown and searched; the end line follows it.
-    int16_t lastLine() const { return static_cast<int16_t>(lineCount() - 2); }
-    // Segment position of the first text byte.
-    uint16_t origin() const { return static_cast<uint16_t>(lineTableOffset() - textLength()); }
+    Line lastLine() const { return lineCount() - 2; }
+    // Position of the first text byte.
+    static constexpr Position origin() { return 0; }
 
-    // Position of the first byte of line `line`, 0 <= line < lineCount.
-    uint16_t lineStart(int16_t line) const;
-    uint8_t byteAt(uint16_t position) const {
-        return image_[IMAGE_HEADER_SIZE + static_cast<uint16_t>(position - origin())];
-    }
+    // Position of the first byte of line `line`, 0 <= line < lineCount. A
+    // shown line starts at the latest at the CR that ends the last one, so
+    // that a damaged table which the stub's quick check let pass
+    // (checkImageFrame) shows wrong lines but never sends a reader, which
+    // stops at a line's CR, past the text.
+    Position lineStart(Line line) const;
+    uint8_t byteAt(Position position) const { return image_[IMAGE_HEADER_SIZE + position]; }
     // The stored text, `textLength` bytes.
     const uint8_t* text() const { return image_ + IMAGE_HEADER_SIZE; }
 
     // The markup readers of document/markup.h on this image.
-    uint8_t nextShown(uint16_t& position, uint8_t& attribute) const {
+    uint8_t nextShown(Position& position, uint8_t& attribute) const {
         return selfdoc::nextShown(*this, position, attribute);
     }
     void applyOpeningColour(uint8_t& attribute) const {
@@ -53,7 +53,10 @@ public:
     }
 
 private:
-    uint16_t word(uint16_t offset) const { return readLittleEndian16(image_ + offset); }
+    uint32_t word(uint32_t offset) const { return readLittleEndian32(image_ + offset); }
+    uint32_t entry(Line line) const {
+        return word(IMAGE_HEADER_SIZE + textLength() + 4 * static_cast<uint32_t>(line));
+    }
     const uint8_t* image_;
 };
 

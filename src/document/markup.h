@@ -1,7 +1,7 @@
 // Reading the markup of a document's text: colour codes, label marks and
 // doubled tildes. Written once for every kind of image: `Image` is any type
-// that answers byteAt(position) for a text position (DocumentImage, or the
-// DOS program's image in its own segment).
+// that names its text position type `Position` and answers byteAt(position)
+// (DocumentImage, or the DOS program's image in its own segment).
 #pragma once
 
 #include <stdint.h>
@@ -26,10 +26,11 @@ constexpr uint16_t NOT_HEX_PAIR = 0x100;
 // The value of the two hex digits at `position` and after it, or
 // NOT_HEX_PAIR.
 template <class Image>
-uint16_t hexPairValue(const Image& image, uint16_t position) {
+uint16_t hexPairValue(const Image& image, typename Image::Position position) {
     const uint8_t high = hexDigitValue(image.byteAt(position));
     if (high == NOT_HEX_DIGIT) return NOT_HEX_PAIR;
-    const uint8_t low = hexDigitValue(image.byteAt(static_cast<uint16_t>(position + 1)));
+    const uint8_t low =
+        hexDigitValue(image.byteAt(static_cast<typename Image::Position>(position + 1)));
     if (low == NOT_HEX_DIGIT) return NOT_HEX_PAIR;
     return static_cast<uint16_t>(high << 4 | low);
 }
@@ -39,7 +40,8 @@ uint16_t hexPairValue(const Image& image, uint16_t position) {
 // tilde, and so on. Answers the character, or CR or LF at the line's end,
 // and leaves `position` after what it took.
 template <class Image>
-uint8_t nextShown(const Image& image, uint16_t& position, uint8_t& attribute) {
+uint8_t nextShown(const Image& image, typename Image::Position& position, uint8_t& attribute) {
+    using Position = typename Image::Position;
     uint8_t byte = image.byteAt(position++);
     while (byte == TILDE) {
         const uint8_t next = image.byteAt(position);
@@ -48,19 +50,19 @@ uint8_t nextShown(const Image& image, uint16_t& position, uint8_t& attribute) {
             break;
         }
         if (next == '#') {
-            position = static_cast<uint16_t>(position + 2);  // a label mark
+            position = static_cast<Position>(position + 2);  // a label mark
             byte = image.byteAt(position++);
             continue;
         }
         const uint8_t high = hexDigitValue(next);
         if (high == NOT_HEX_DIGIT) break;  // any other byte: the tilde itself is shown
-        const uint8_t low = hexDigitValue(image.byteAt(static_cast<uint16_t>(position + 1)));
+        const uint8_t low = hexDigitValue(image.byteAt(static_cast<Position>(position + 1)));
         if (low == NOT_HEX_DIGIT) {
             ++position;  // a lone hex digit is shown in the tilde's place
             return next;
         }
         attribute = static_cast<uint8_t>(high << 4 | low);  // a colour code
-        position = static_cast<uint16_t>(position + 2);
+        position = static_cast<Position>(position + 2);
         byte = image.byteAt(position++);
     }
     return byte;
@@ -71,7 +73,8 @@ uint8_t nextShown(const Image& image, uint16_t& position, uint8_t& attribute) {
 template <class Image>
 void applyOpeningColour(const Image& image, uint8_t& attribute) {
     if (image.textLength() < 3 || image.byteAt(image.origin()) != TILDE) return;
-    const uint16_t colour = hexPairValue(image, static_cast<uint16_t>(image.origin() + 1));
+    const uint16_t colour =
+        hexPairValue(image, static_cast<typename Image::Position>(image.origin() + 1));
     if (colour != NOT_HEX_PAIR) attribute = static_cast<uint8_t>(colour);
 }
 

@@ -7,8 +7,8 @@ namespace {
 
 // Hands `take` each byte line `line` shows, up to the line's end.
 template <typename Take>
-void forEachShownByte(const DocumentImage& image, int16_t line, Take take) {
-    uint16_t position = image.lineStart(line);
+void forEachShownByte(const DocumentImage& image, DocumentImage::Line line, Take take) {
+    DocumentImage::Position position = image.lineStart(line);
     uint8_t attribute = 0;
     for (;;) {
         const uint8_t byte = image.nextShown(position, attribute);
@@ -19,12 +19,12 @@ void forEachShownByte(const DocumentImage& image, int16_t line, Take take) {
 
 }  // namespace
 
-void appendShownLine(const DocumentImage& image, int16_t line, ByteSink& out) {
+void appendShownLine(const DocumentImage& image, DocumentImage::Line line, ByteSink& out) {
     forEachShownByte(image, line, [&out](uint8_t byte) { out.append(static_cast<char>(byte)); });
 }
 
 void appendPlainText(const DocumentImage& image, ByteSink& out) {
-    for (int16_t line = 0; line <= image.lastLine(); ++line) {
+    for (DocumentImage::Line line = 0; line <= image.lastLine(); ++line) {
         forEachShownByte(image, line, [&out](uint8_t byte) {
             const Utf8Glyph& glyph = utf8Glyph(byte);
             out.append(glyph.bytes, glyph.length);

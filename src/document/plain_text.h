@@ -12,7 +12,7 @@
 namespace selfdoc {
 
 // Appends the bytes line `line` shows, from column 0, in code page 437.
-void appendShownLine(const DocumentImage& image, int16_t line, ByteSink& out);
+void appendShownLine(const DocumentImage& image, DocumentImage::Line line, ByteSink& out);
 
 // Appends every line but the end line, in UTF-8, each ended by LF.
 void appendPlainText(const DocumentImage& image, ByteSink& out);

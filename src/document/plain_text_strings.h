@@ -11,7 +11,7 @@
 namespace selfdoc {
 
 // The bytes line `line` shows, from column 0, in code page 437.
-inline std::string shownLine(const DocumentImage& image, int16_t line) {
+inline std::string shownLine(const DocumentImage& image, DocumentImage::Line line) {
     StringSink shown;
     appendShownLine(image, line, shown);
     return shown.bytes;

@@ -43,9 +43,17 @@ bool readStubDocument(StubDocument& document) {
     const uint32_t length = littleEndian(slot->imageLength);
     if (length == 0)
         return fail(document, "this viewer holds no document; make one with selfdoc build");
-    if (length > littleEndian(slot->capacity) || length > SLOT_CAPACITY)
+    // The builder grows the slot, the last thing the program loads, to
+    // hold a larger image, and says so in its capacity.
+    if (length > littleEndian(slot->capacity))
         return fail(document, "this program's document slot is damaged; build it again");
-    const ImageCheck check = validateImage(slot->image, length);
+    // The frame only: the stub opens the largest document without reading
+    // it all, and DocumentImage reads within the text whatever the table
+    // holds (selfdoc verify checks every line).
+    const ImageCheck check = checkImageFrame(slot->image, length);
+    if (check.unknownVersion != 0)
+        return fail(document, "this program's document cannot be shown (", check.problem,
+                    "); build it again with the selfdoc that made this viewer");
     if (!check.ok())
         return fail(document, "this program's document is damaged (", check.problem,
                     "); build it again");

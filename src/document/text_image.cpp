@@ -10,14 +10,11 @@ namespace {
 constexpr uint8_t CR_BYTE = 0x0D;
 constexpr uint8_t LF_BYTE = 0x0A;
 
-// The text may not run past the storage, which ends below the text's own
-// limit; an image that would is refused by the size check at the end anyway.
-constexpr size_t TEXT_ROOM = SEGMENT_SIZE - IMAGE_HEADER_SIZE;
-static_assert(TEXT_ROOM <= MAX_TEXT_LENGTH);
+constexpr size_t TEXT_ROOM = TEXT_IMAGE_MAX_TEXT_LENGTH;
 
 // Whether the eight bytes at `bytes` are all ASCII other than LF and CR,
-// tested together: the guide's conversion takes 23 us so, 38 a byte at a
-// time.
+// tested together rather than a byte at a time: most of a document is
+// such runs (bench/stubs times the front's first screen).
 bool plainAscii(const uint8_t* bytes) {
     uint64_t word;
     __builtin_memcpy(&word, bytes, sizeof word);
@@ -29,21 +26,38 @@ bool plainAscii(const uint8_t* bytes) {
            !hasZeroByte(word ^ (ONES * CR_BYTE));
 }
 
-}  // namespace
+// The text of the image as it is laid out, right after its header.
+class ImageText {
+public:
+    explicit ImageText(uint8_t* out) : out_(out) {}
+    size_t written() const { return written_; }
 
-size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storage) {
-    const auto* in = reinterpret_cast<const uint8_t*>(text);
-    const uint8_t* const end = in + length;
-    if (length >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF) in += 3;
-    uint8_t* const out = storage.image + IMAGE_HEADER_SIZE;
-    size_t written = 0;
-    uint32_t lines = 0;
-    auto put = [&](uint8_t byte) {
-        if (written == TEXT_ROOM) return false;
-        out[written++] = byte;
+    bool put(uint8_t byte) {
+        if (written_ == TEXT_ROOM) return false;
+        out_[written_++] = byte;
         return true;
-    };
-    auto putForm = [&](const char* form) {
+    }
+
+    bool putRun(const uint8_t* bytes, size_t length) {
+        if (length > TEXT_ROOM - written_) return false;
+        __builtin_memcpy(out_ + written_, bytes, length);
+        written_ += length;
+        return true;
+    }
+
+    // Stores the character `cp` as code page 437 does, or else as its near
+    // form, as the tool's typography pass writes it; false when it has
+    // neither, when it would store a line-end byte, or when room runs out.
+    bool putCharacter(char32_t cp) {
+        const int stored = cp437ByteOf(cp);
+        if (stored >= 0)
+            return stored != CR_BYTE && stored != LF_BYTE && put(static_cast<uint8_t>(stored));
+        const char* form = nearFormOf(cp);
+        return form != nullptr && putForm(form);
+    }
+
+private:
+    bool putForm(const char* form) {
         size_t size = 0;
         while (form[size] != '\0') ++size;
         for (size_t at = 0; at < size;) {
@@ -55,12 +69,44 @@ size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storag
             at += c.length;
         }
         return true;
-    };
+    }
+
+    uint8_t* out_;
+    size_t written_ = 0;
+};
+
+// Closes the text with the end line and writes the header, the line table
+// of `lines` lines and the closing mark behind it (docs/image.md); answers
+// the image's length, or 0 when the text does not fit.
+size_t finishImage(ImageText& text, uint32_t lines, TextImageStorage& storage) {
+    for (uint16_t i = 0; i < IMAGE_END_LINE_LENGTH; ++i)
+        if (!text.put(static_cast<uint8_t>(IMAGE_END_LINE[i]))) return 0;
+    const size_t written = text.written();
+    const size_t size = IMAGE_HEADER_SIZE + written + 4 * size_t{lines} + IMAGE_CLOSING_MARK_SIZE;
+    for (int i = 0; i < 4; ++i) storage.image[i] = IMAGE_MARK[i];
+    writeLittleEndian32(storage.image + 4, IMAGE_FORMAT_VERSION);
+    writeLittleEndian32(storage.image + 8, static_cast<uint32_t>(written));
+    writeLittleEndian32(storage.image + 12, lines);
+    uint8_t* table = storage.image + IMAGE_HEADER_SIZE + written;
+    for (uint32_t i = 0; i < lines; ++i, table += 4)
+        writeLittleEndian32(table, storage.lineStarts[i]);
+    for (int i = 0; i < 4; ++i) table[i] = IMAGE_MARK[i];
+    return size;
+}
+
+}  // namespace
+
+size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storage) {
+    const auto* in = reinterpret_cast<const uint8_t*>(text);
+    const uint8_t* const end = in + length;
+    if (length >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF) in += 3;
+    ImageText out(storage.image + IMAGE_HEADER_SIZE);
+    uint32_t lines = 0;
     while (in < end) {
         // One entry is kept for the end line.
-        if (lines + 1 >= MAX_LINE_COUNT) return 0;
-        storage.lineStarts[lines++] = static_cast<uint16_t>(IMAGE_HEADER_SIZE + written);
-        const size_t lineStart = written;
+        if (lines + 1 >= TEXT_IMAGE_MAX_LINE_COUNT) return 0;
+        storage.lineStarts[lines++] = static_cast<uint32_t>(out.written());
+        const size_t lineStart = out.written();
         bool ended = false;  // by a line end, not by the end of the text
         while (in < end) {
             // ASCII, most of any document, is stored as it is, a run at a
@@ -68,10 +114,7 @@ size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storag
             const uint8_t* run = in;
             while (end - run >= 8 && plainAscii(run)) run += 8;
             while (run < end && *run < 0x80 && *run != LF_BYTE && *run != CR_BYTE) ++run;
-            const size_t runLength = static_cast<size_t>(run - in);
-            if (runLength > TEXT_ROOM - written) return 0;
-            __builtin_memcpy(out + written, in, runLength);
-            written += runLength;
+            if (!out.putRun(in, static_cast<size_t>(run - in))) return 0;
             in = run;
             if (in == end) break;
             if (*in == LF_BYTE) {
@@ -89,41 +132,19 @@ size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storag
             }
             const Utf8Character c = decodeUtf8Character(reinterpret_cast<const char*>(in),
                                                         static_cast<size_t>(end - in));
-            if (c.length == 0) return 0;
+            if (c.length == 0 || !out.putCharacter(c.cp)) return 0;
             in += c.length;
-            const int stored = cp437ByteOf(c.cp);
-            if (stored >= 0) {
-                if (stored == CR_BYTE || stored == LF_BYTE || !put(static_cast<uint8_t>(stored)))
-                    return 0;
-                continue;
-            }
-            // A character code page 437 lacks shows as its near form, as the
-            // tool's typography pass writes it.
-            const char* form = nearFormOf(c.cp);
-            if (form == nullptr || !putForm(form)) return 0;
         }
         // A last line whose characters all show as nothing is no line, as
         // in the tool, which applies the near forms before it splits lines.
-        if (!ended && written == lineStart) {
+        if (!ended && out.written() == lineStart) {
             --lines;
             break;
         }
-        if (!put(CR_BYTE) || !put(LF_BYTE)) return 0;
+        if (!out.put(CR_BYTE) || !out.put(LF_BYTE)) return 0;
     }
-    storage.lineStarts[lines++] = static_cast<uint16_t>(IMAGE_HEADER_SIZE + written);
-    for (uint16_t i = 0; i < IMAGE_END_LINE_LENGTH; ++i)
-        if (!put(static_cast<uint8_t>(IMAGE_END_LINE[i]))) return 0;
-
-    const size_t size = IMAGE_HEADER_SIZE + written + 2 * size_t{lines};
-    if (size > SEGMENT_SIZE) return 0;
-    const auto textLength = static_cast<uint16_t>(written);
-    writeLittleEndian16(storage.image, textLength);
-    writeLittleEndian16(storage.image + 2, static_cast<uint16_t>(lines));
-    writeLittleEndian16(storage.image + 4, static_cast<uint16_t>(IMAGE_HEADER_SIZE + textLength));
-    uint8_t* table = out + written;
-    for (uint32_t i = 0; i < lines; ++i, table += 2)
-        writeLittleEndian16(table, storage.lineStarts[i]);
-    return size;
+    storage.lineStarts[lines++] = static_cast<uint32_t>(out.written());
+    return finishImage(out, lines, storage);
 }
 
 }  // namespace selfdoc

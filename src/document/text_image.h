@@ -12,22 +12,29 @@
 
 namespace selfdoc {
 
-// Room for any image (one 64 KiB segment) and the line starts gathered
-// while it is laid out.
+// What the front lays out itself: the text and line count of a DOS image,
+// which `selfdoc view` of most documents stays within. A larger document is
+// left to the tool.
+constexpr uint32_t TEXT_IMAGE_MAX_TEXT_LENGTH = SEGMENT_MAX_TEXT_LENGTH;
+constexpr uint32_t TEXT_IMAGE_MAX_LINE_COUNT = SEGMENT_MAX_LINE_COUNT;  // end line included
+
+// Room for the largest such image and the line starts gathered while it
+// is laid out.
 struct TextImageStorage {
-    uint8_t image[SEGMENT_SIZE];
-    uint16_t lineStarts[MAX_LINE_COUNT];
+    uint8_t image[IMAGE_HEADER_SIZE + TEXT_IMAGE_MAX_TEXT_LENGTH + 4 * TEXT_IMAGE_MAX_LINE_COUNT +
+                  IMAGE_CLOSING_MARK_SIZE];
+    uint32_t lineStarts[TEXT_IMAGE_MAX_LINE_COUNT];
 };
 
-// Lays out the image of `text` in `storage.image` as the authoring tool
-// does with its first text byte right after the header: LF and CR LF end
+// Lays out the hosted image of `text` in `storage.image` as the authoring
+// tool does: LF and CR LF end
 // lines, a UTF-8 byte order mark at the start is dropped, every line ends
 // with CR LF and the end line closes the text, and a character code page
 // 437 lacks is its near form (text/near_forms.h). Answers the image's
-// length, or 0 when the tool must read the text, which it refuses: a byte
-// that is not UTF-8, a character with neither a code page 437 form nor a
-// near one or one stored as a line-end byte, a lone CR, or an image too
-// large.
+// length, or 0 when the tool must read the text, which it refuses or lays
+// out itself: a byte that is not UTF-8, a character with neither a code page
+// 437 form nor a near one or one stored as a line-end byte, a lone CR, or
+// more text or lines than the limits above.
 size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storage);
 
 }  // namespace selfdoc

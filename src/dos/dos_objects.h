@@ -19,6 +19,8 @@ namespace selfdoc {
 
 using ProgramConsole = DosConsole;
 using ProgramImage = SegmentImage;
+using ViewState = ViewStateOf<ProgramImage>;
+using ViewerState = ViewerStateOf<ProgramImage>;
 
 struct ViewerObjects {
     inline static DosConsole console;

@@ -7,19 +7,20 @@
 
 #include <stdint.h>
 
-#include "document/document_image.h"
+#include "document/image_limits.h"
 #include "document/little_endian.h"
+#include "document/markup.h"
 
 namespace selfdoc {
 
-// The image's three header words (IMAGE_HEADER_SIZE bytes), each read with
+// The image's three header words (SEGMENT_IMAGE_HEADER_SIZE bytes), each read with
 // one load from its fixed place.
 struct [[gnu::packed]] SegmentImageHeader {
     uint16_t textLength;
     uint16_t lineCount;
     uint16_t lineTableOffset;
 };
-static_assert(sizeof(SegmentImageHeader) == IMAGE_HEADER_SIZE);
+static_assert(sizeof(SegmentImageHeader) == SEGMENT_IMAGE_HEADER_SIZE);
 
 }  // namespace selfdoc
 
@@ -31,18 +32,23 @@ namespace selfdoc {
 
 class SegmentImage {
 public:
-    static uint16_t textLength() { return dosDocumentImage.textLength; }
-    static int16_t lineCount() { return static_cast<int16_t>(dosDocumentImage.lineCount); }
-    static uint16_t lineTableOffset() { return dosDocumentImage.lineTableOffset; }
-    static int16_t lastLine() { return static_cast<int16_t>(lineCount() - 2); }
-    static uint16_t origin() { return offsetOf(text()); }
+    // A text position is an offset in the one segment, a line index (or a
+    // count of lines or of a line's bytes) 16 bits signed.
+    using Position = uint16_t;
+    using Line = int16_t;
 
-    static uint16_t lineStart(int16_t line) {
-        return readLittleEndian16(at(static_cast<uint16_t>(lineTableOffset() + 2 * line)));
+    static Position textLength() { return dosDocumentImage.textLength; }
+    static Line lineCount() { return static_cast<Line>(dosDocumentImage.lineCount); }
+    static Position lineTableOffset() { return dosDocumentImage.lineTableOffset; }
+    static Line lastLine() { return static_cast<Line>(lineCount() - 2); }
+    static Position origin() { return offsetOf(text()); }
+
+    static Position lineStart(Line line) {
+        return readLittleEndian16(at(static_cast<Position>(lineTableOffset() + 2 * line)));
     }
-    static uint8_t byteAt(uint16_t position) { return *at(position); }
+    static uint8_t byteAt(Position position) { return *at(position); }
     static const uint8_t* text() {
-        return reinterpret_cast<const uint8_t*>(&dosDocumentImage) + IMAGE_HEADER_SIZE;
+        return reinterpret_cast<const uint8_t*>(&dosDocumentImage) + SEGMENT_IMAGE_HEADER_SIZE;
     }
 
 private:

@@ -97,15 +97,47 @@ std::optional<std::vector<uint8_t>> readExecutable(const std::string& path) {
     return std::nullopt;
 }
 
-int replay(int argc, char** argv) {
-    using namespace selfdoc;
+// What the command line asks for.
+struct Request {
     std::optional<std::string> program;
     std::string script;
-    DumpForm form = DumpForm::text;
+    selfdoc::DumpForm form = selfdoc::DumpForm::text;
     bool showCursor = false;
     bool eachKey = false;
     bool showStack = false;
-    dosreplay::RunOptions options;
+    selfdoc::dosreplay::RunOptions options;
+};
+
+// Takes the value `text` of --disk-free, --fill or --dos-version into
+// `options`; answers the usage error of a value out of its range.
+std::optional<std::string> takeNumberOption(const std::string& option, const std::string& text,
+                                            selfdoc::dosreplay::RunOptions& options) {
+    const bool fill = option == "--fill";
+    const bool version = option == "--dos-version";
+    const std::optional<unsigned long long> number =
+        readNumber(text, fill      ? 0xFF
+                         : version ? 9
+                                   : std::numeric_limits<uint64_t>::max());
+    if (!number || (version && *number < 2))
+        return option + ": '" + text + "' is not " +
+               (fill      ? "a byte value (0 to 255)"
+                : version ? "a DOS version (2 to 9)"
+                          : "a byte count (0 to " +
+                                std::to_string(std::numeric_limits<uint64_t>::max()) + ")");
+    if (fill)
+        options.fill = static_cast<uint8_t>(*number);
+    else if (version)
+        options.dosVersion = static_cast<uint8_t>(*number);
+    else
+        options.diskFree = *number;
+    return std::nullopt;
+}
+
+// Reads the command line into `request`. Answers the exit status when
+// that is all there is to do (the help printed, a usage error reported),
+// else nothing.
+std::optional<int> readCommandLine(int argc, char** argv, Request& request) {
+    using selfdoc::DumpForm;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const auto value = [&](std::string& into) {
@@ -118,84 +150,80 @@ int replay(int argc, char** argv) {
             return 0;
         }
         if (argument == "--keys") {
-            if (!value(script)) return usage("--keys needs a SCRIPT");
+            if (!value(request.script)) return usage("--keys needs a SCRIPT");
         } else if (argument == "--screen") {
             std::string name;
             if (!value(name)) return usage("--screen needs a FORM");
             if (name == "text") {
-                form = DumpForm::text;
+                request.form = DumpForm::text;
             } else if (name == "attr") {
-                form = DumpForm::attr;
+                request.form = DumpForm::attr;
             } else if (name == "ansi") {
-                form = DumpForm::ansi;
+                request.form = DumpForm::ansi;
             } else if (name == "cells") {
-                form = DumpForm::cells;
+                request.form = DumpForm::cells;
             } else {
                 return usage("unknown screen form '" + name + "' (use text, attr, ansi or cells)");
             }
         } else if (argument == "--cursor") {
-            showCursor = true;
+            request.showCursor = true;
         } else if (argument == "--each-key") {
-            eachKey = true;
+            request.eachKey = true;
         } else if (argument == "--stack-depth") {
-            showStack = true;
+            request.showStack = true;
         } else if (argument == "--disk-free" || argument == "--fill" ||
                    argument == "--dos-version") {
             std::string text;
             if (!value(text)) return usage(argument + " needs a number");
-            const bool fill = argument == "--fill";
-            const bool version = argument == "--dos-version";
-            const std::optional<unsigned long long> number =
-                readNumber(text, fill      ? 0xFF
-                                 : version ? 9
-                                           : std::numeric_limits<uint64_t>::max());
-            if (!number || (version && *number < 2))
-                return usage(argument + ": '" + text + "' is not " +
-                             (fill      ? "a byte value (0 to 255)"
-                              : version ? "a DOS version (2 to 9)"
-                                        : "a byte count (0 to " +
-                                              std::to_string(std::numeric_limits<uint64_t>::max()) +
-                                              ")"));
-            if (fill)
-                options.fill = static_cast<uint8_t>(*number);
-            else if (version)
-                options.dosVersion = static_cast<uint8_t>(*number);
-            else
-                options.diskFree = *number;
+            if (const std::optional<std::string> problem =
+                    takeNumberOption(argument, text, request.options))
+                return usage(*problem);
         } else if (argument.size() > 1 && argument[0] == '-') {
             return usage("unknown option '" + argument + "'");
-        } else if (program) {
+        } else if (request.program) {
             return usage("more than one NAME.EXE given");
         } else {
-            program = argument;
+            request.program = argument;
         }
     }
-    if (!program) return usage("no NAME.EXE given");
+    if (!request.program) return usage("no NAME.EXE given");
+    return std::nullopt;
+}
 
+// Runs the program the request names and prints its screens.
+int run(Request& request) {
+    using namespace selfdoc;
+    dosreplay::RunOptions& options = request.options;
     std::string error;
-    if (!parseKeyScript(script, options.keys, error)) return usage("--keys: " + error);
-    const std::optional<std::vector<uint8_t>> read = readExecutable(*program);
+    if (!parseKeyScript(request.script, options.keys, error)) return usage("--keys: " + error);
+    const std::optional<std::vector<uint8_t>> read = readExecutable(*request.program);
     if (!read) return 1;
     const std::vector<uint8_t>& bytes = *read;
-    options.programName = dosreplay::dosProgramName(*program, options.directory);
+    options.programName = dosreplay::dosProgramName(*request.program, options.directory);
     const auto dump = [&](const ScreenBuffer& screen) {
-        std::cout << dumpScreen(screen, form);
-        if (showCursor) std::cout << dumpCursor(screen);
+        std::cout << dumpScreen(screen, request.form);
+        if (request.showCursor) std::cout << dumpCursor(screen);
     };
-    if (eachKey)
+    if (request.eachKey)
         options.onKeyWait = [&](const ScreenBuffer& screen, size_t keysRead) {
             std::cout << "--- key " << keysRead << "\n";
             dump(screen);
         };
     const dosreplay::RunResult result = dosreplay::runExecutable(bytes, options);
     if (result.end == dosreplay::RunEnd::failed) {
-        std::cerr << "dosreplay: " << *program << ": " << result.error << "\n";
+        std::cerr << "dosreplay: " << *request.program << ": " << result.error << "\n";
         return 1;
     }
-    if (eachKey) std::cout << "--- end\n";
+    if (request.eachKey) std::cout << "--- end\n";
     dump(result.screen);
-    if (showStack) std::cout << "stack " << result.stackDepth << "\n";
+    if (request.showStack) std::cout << "stack " << result.stackDepth << "\n";
     return 0;
+}
+
+int replay(int argc, char** argv) {
+    Request request;
+    if (const std::optional<int> status = readCommandLine(argc, argv, request)) return *status;
+    return run(request);
 }
 
 }  // namespace

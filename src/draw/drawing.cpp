@@ -20,7 +20,7 @@ void makeStatusLine(const ViewState& view, uint8_t* line) {
 
 }  // namespace
 
-void drawLine(Viewer& viewer, uint16_t position, uint8_t row) {
+void drawLine(Viewer& viewer, TextPosition position, uint8_t row) {
     ProgramConsole& console = viewer.console;
     uint8_t& attribute = viewer.state.view.attribute;
     for (uint8_t column = 0; column < SCREEN_COLUMNS; ++column) {
@@ -31,17 +31,17 @@ void drawLine(Viewer& viewer, uint16_t position, uint8_t row) {
     }
 }
 
-void drawTextRow(Viewer& viewer, int16_t line, uint8_t row) {
+void drawTextRow(Viewer& viewer, LineIndex line, uint8_t row) {
     const ProgramImage& image = viewer.image;
-    uint16_t position = image.lineStart(line);
+    TextPosition position = image.lineStart(line);
     // The raw bytes of a line hold no CR or LF before its closing CR LF.
-    for (int16_t skipped = 0; skipped < viewer.state.view.columnOffset; ++skipped)
+    for (LineIndex skipped = 0; skipped < viewer.state.view.columnOffset; ++skipped)
         if (image.byteAt(position++) == CR) return;
     drawLine(viewer, position, row);
 }
 
 void drawPage(Viewer& viewer) {
-    int16_t line = viewer.state.view.topLine;
+    LineIndex line = viewer.state.view.topLine;
     for (uint8_t row = 1; row <= WINDOW_ROWS; ++row, ++line) {
         if (line + 1 >= viewer.image.lineCount()) return;
         drawTextRow(viewer, line, row);

@@ -6,10 +6,9 @@
 
 #include "console/console.h"
 #include "document/header_text.h"
+#include "program/program_objects.h"
 
 namespace selfdoc {
-
-struct Viewer;
 
 constexpr uint8_t WINDOW_ROWS = 23;
 constexpr uint8_t HEADER_ATTRIBUTE = 0x0F;
@@ -23,9 +22,9 @@ inline constexpr uint8_t STATUS_TEMPLATE[SCREEN_COLUMNS + 1] =
     "Esc=Quit,T=Print,F=Find,C=Cont,Keys=\x18,\x19,\x1A,\x1B,PgUp,PgDn,Home,End,Row=0000,Col=000 ";
 
 // Draws the text at `position` on row `row` from column 0.
-void drawLine(Viewer& viewer, uint16_t position, uint8_t row);
+void drawLine(Viewer& viewer, TextPosition position, uint8_t row);
 // Draws document line `line` on screen row `row` with the sideways shift.
-void drawTextRow(Viewer& viewer, int16_t line, uint8_t row);
+void drawTextRow(Viewer& viewer, LineIndex line, uint8_t row);
 // Draws the text window from `topLine`.
 void drawPage(Viewer& viewer);
 // Clears the text window in the current attribute and draws the header.

@@ -1,25 +1,8 @@
 #include "front/front_command.h"
 
 #include <string.h>
-#include <strings.h>
-
-#include "text/cp437_bytes.h"
-#include "text/utf8_decode.h"
 
 namespace selfdoc {
-namespace {
-
-bool endsWithFolded(const char* text, size_t size, const char* ending) {
-    const size_t n = strlen(ending);
-    return size >= n && strcasecmp(text + size - n, ending) == 0;
-}
-
-}  // namespace
-
-bool isMarkdownName(const char* path) {
-    const size_t size = strlen(path);
-    return endsWithFolded(path, size, ".md") || endsWithFolded(path, size, ".markdown");
-}
 
 const char* plainViewDocument(int argc, const char* const* argv) {
     if (argc < 3 || strcmp(argv[1], "view") != 0) return nullptr;
@@ -33,20 +16,9 @@ const char* plainViewDocument(int argc, const char* const* argv) {
 }
 
 bool fileNameHeader(const char* path, HeaderText& header) {
-    const char* slash = strrchr(path, '/');
-    const char* name = slash ? slash + 1 : path;
-    uint8_t banner[BANNER_LENGTH];
-    uint16_t used = 0;
-    const size_t size = strlen(name);
-    for (size_t at = 0; at < size;) {
-        const Utf8Character c = decodeUtf8Character(name + at, size - at);
-        if (c.length == 0) return false;
-        at += c.length;
-        int stored = c.cp == '\r' || c.cp == '\n' ? ' ' : cp437ByteOf(c.cp);
-        if (stored < 0) stored = '?';
-        if (used < BANNER_LENGTH) banner[used++] = static_cast<uint8_t>(stored);
-    }
-    header = makeHeaderText(banner, used);
+    const DefaultBanner banner = defaultBanner(path, strlen(path));
+    if (!banner.utf8) return false;
+    header = makeHeaderText(banner.bytes, banner.length);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 
+#include "document/document_name.h"
 #include "document/header_text.h"
 
 namespace selfdoc {
@@ -16,18 +17,13 @@ constexpr char TOOL_INSTALLED[] = "../lib/selfdoc/selfdoc-tool";
 
 // The DOCUMENT of `selfdoc view DOCUMENT` (or `selfdoc view -- DOCUMENT`)
 // when it names a file the front may show itself: no other argument or
-// option, not standard input (-), not named as Markdown (.md, .markdown).
+// option, not standard input (-), not named as Markdown (isMarkdownName).
 // Answers nullptr for every other command line.
 const char* plainViewDocument(int argc, const char* const* argv);
 
-// Whether `path` names a Markdown document: it ends with .md or .markdown,
-// in any case.
-bool isMarkdownName(const char* path);
-
-// The header `selfdoc view` gives the document at `path` by default: its
-// file name as the banner, in code page 437 ("?" for a character it lacks,
-// a line end as a space), cut to the banner's length. Answers false for a
-// name that is not UTF-8, which the tool shows its own way.
+// The header `selfdoc view` gives the document at `path` by default, as
+// the tool gives it (document/document_name.h). Answers false for a name
+// that is not UTF-8, which the front leaves to the tool.
 bool fileNameHeader(const char* path, HeaderText& header);
 
 // Writes into `out` (of `size` bytes) the folder of the program's file

@@ -7,7 +7,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
-#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +14,7 @@
 #include "front/front_command.h"
 #include "front/front_note.h"
 #include "posix/error_text.h"
-#include "posix/file_replacement.h"
+#include "posix/own_file.h"
 #include "posix/read_file.h"
 #include "terminal/show_document.h"
 
@@ -26,7 +25,7 @@ using namespace selfdoc;
 // Room for any source whose image fits one segment, three UTF-8 bytes for
 // each stored byte and a byte order mark, unless characters that show as
 // nothing fill it: a longer file is left to the tool.
-constexpr size_t SOURCE_ROOM = 3 * MAX_TEXT_LENGTH + 3;
+constexpr size_t SOURCE_ROOM = 3 * SEGMENT_MAX_TEXT_LENGTH + 3;
 
 char source[SOURCE_ROOM];
 TextImageStorage storage;
@@ -68,35 +67,6 @@ bool viewPlainDocument(const char* path, int& status) {
 // before running that file as its tool.
 __attribute__((used, section(".note.selfdoc"), aligned(4))) const FrontNote FRONT_NOTE =
     FRONT_NOTE_CONTENTS;
-
-// Writes the path of this program's file into `path`: as /proc gives it,
-// or else by the path it was started by, which the kernel keeps for it
-// (AT_EXECFN; a name without a slash is in the folder it was started in),
-// or argv[0] when that is a path, its links followed: the tool lies
-// beside the file, not beside a link to it. False, with `error` set to
-// why /proc did not answer, when none of them names a file.
-bool findOwnFile(const char* argv0, char* path, size_t size, int& error) {
-    const ssize_t n = readlink("/proc/self/exe", path, size - 1);
-    if (n > 0) {
-        path[n] = '\0';
-        return true;
-    }
-    error = errno;
-    const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-    const char* const candidates[] = {started, argv0 && strchr(argv0, '/') ? argv0 : nullptr};
-    for (const char* candidate : candidates) {
-        if (candidate == nullptr || candidate[0] == '\0') continue;
-        const char* folder = strchr(candidate, '/') ? "" : "./";
-        const size_t folderLength = strlen(folder);
-        const size_t length = strlen(candidate);
-        if (folderLength + length + 1 > size) continue;
-        memcpy(path, folder, folderLength);
-        memcpy(path + folderLength, candidate, length + 1);
-        struct stat info {};
-        if (followLinks(path, size) && stat(path, &info) == 0) return true;
-    }
-    return false;
-}
 
 // Whether `tool` is the front itself: its own file (`self`, reached
 // through a link or another name) or a file with its note (a copy).

@@ -232,6 +232,11 @@ bool PosixFiles::finishInPlace() {
         ok = false;
         fail(errno);
     }
+    return syncAndClose(fd, ok);
+}
+
+bool PosixFiles::syncAndClose(int fd, bool ok) {
+    // A file system that cannot sync (EINVAL) has nothing to wait for.
     if (ok && fsync(fd) != 0 && errno != EINVAL) {
         ok = false;
         fail(errno);
@@ -246,17 +251,8 @@ bool PosixFiles::finishInPlace() {
 bool PosixFiles::finishReplacement() {
     const int fd = replacementHandle_;
     replacementHandle_ = -1;
-    bool ok = !replacementFailed_;
-    // On the disk before it takes the old file's place. A file system that
-    // cannot sync (EINVAL) has nothing to wait for.
-    if (ok && fsync(fd) != 0 && errno != EINVAL) {
-        ok = false;
-        fail(errno);
-    }
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        fail(errno);
-    }
+    // On the disk before it takes the old file's place.
+    bool ok = syncAndClose(fd, !replacementFailed_);
     if (ok && rename(replacementTemporary_, replacementTarget_) != 0) {
         ok = false;
         fail(errno);
@@ -315,7 +311,7 @@ FileHandle PosixFiles::openFile(const char* name) {
     return openInPlace(name, pipe ? O_WRONLY : O_RDWR);
 }
 
-bool PosixFiles::writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) {
+bool PosixFiles::writeFile(FileHandle handle, const uint8_t* bytes, uint32_t length) {
     const QuietWriteSignals quiet;
     if (printJob_.active() && handle == printJob_.handle()) {
         const char* problem = printJob_.write(bytes, length);

@@ -40,7 +40,7 @@ public:
 
     FileHandle createFile(const char* name) override;
     FileHandle openFile(const char* name) override;
-    bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) override;
+    bool writeFile(FileHandle handle, const uint8_t* bytes, uint32_t length) override;
     bool closeFile(FileHandle handle) override;
     const char* lastFileError() override { return lastError_; }
 
@@ -71,6 +71,9 @@ private:
     enum class Lookup { found, missing, refused };
     Lookup lookUp(const char* name, struct stat& info);
     bool finishReplacement();
+    // Syncs and closes `fd`, a file written whole when `ok`; false, with
+    // the reason noted, when `ok` was false or either step fails.
+    bool syncAndClose(int fd, bool ok);
     void fail(int error);
     void fail(const char* reason);
 

@@ -13,6 +13,8 @@ namespace selfdoc {
 
 using ProgramConsole = Console;
 using ProgramImage = DocumentImage;
+using ViewState = ViewStateOf<ProgramImage>;
+using ViewerState = ViewerStateOf<ProgramImage>;
 
 struct ViewerObjects {
     // Constant, so that fixed storage holding a viewer is plain data.

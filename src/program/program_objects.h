@@ -13,7 +13,10 @@
 //   viewers on as many consoles as it likes (program/hosted_objects.h).
 //
 // Either header defines ProgramConsole (the console type the core calls),
-// ProgramImage (the document image type it reads) and ViewerObjects, the
+// ProgramImage (the document image type it reads, which names the types of
+// its text positions and lines: ProgramImage::Position, ProgramImage::Line,
+// here TextPosition and LineIndex), ViewState and ViewerState (the
+// viewer's state in those types) and ViewerObjects, the
 // base of Viewer that names the objects `console`, `image`, `header` and
 // `state` (program/viewer_state.h). The core always reaches them through
 // the Viewer it is handed, which on DOS is only a name for them.
@@ -27,6 +30,12 @@
 #endif
 
 namespace selfdoc {
+
+// A text position, and a line's index (or a count of lines, or of a line's
+// bytes), in the image the program reads: 16 bits in the DOS program, 32 on
+// every hosted target.
+using TextPosition = ProgramImage::Position;
+using LineIndex = ProgramImage::Line;
 
 // One run of the viewer: the console, image, header and state of
 // ViewerObjects. Every core routine takes it.

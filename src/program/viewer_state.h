@@ -11,8 +11,11 @@
 
 namespace selfdoc {
 
-struct ViewerState {
-    ViewState view{};
+// Its view counts lines in the type of the program's image
+// (program/program_objects.h names it ViewerState).
+template <class Image>
+struct ViewerStateOf {
+    ViewStateOf<Image> view{};
     FieldEditor editor{};
     InputField fileNameField{};
     InputField patternField{};

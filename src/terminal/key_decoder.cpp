@@ -396,69 +396,97 @@ void KeyDecoder::ground(uint8_t byte, KeyQueue& keys) {
     if (byteKey(byte, key)) keys.push(key);
 }
 
+// The byte after an ESC: the start of a CSI or SS3 sequence, Alt with a
+// key, or a key of its own after an ESC that was one.
+void KeyDecoder::escapeByte(uint8_t byte, KeyQueue& keys) {
+    if (byte == '[') {
+        hold('[');
+        state_ = State::csi;
+    } else if (byte == 'O') {
+        hold('O');
+        state_ = State::ss3;
+    } else if (byte == ESC) {
+        keys.push(ESC_KEY);  // the first ESC was a key of its own
+    } else if (byte >= 0x20 && byte <= 0x7E) {
+        drop();
+        // Alt+key; Alt with a digit has scan codes of its own on the PC.
+        uint8_t scan = scanCodeForCharacter(static_cast<char>(byte));
+        if (byte >= '1' && byte <= '9')
+            scan = static_cast<uint8_t>(SCAN_ALT_1 + byte - '1');
+        else if (byte == '0')
+            scan = SCAN_ALT_0;
+        keys.push(Key{scan, 0});
+    } else if (byte == 0x7F) {
+        drop();
+        keys.push(ALT_BACKSPACE_KEY);
+    } else {
+        drop();
+        keys.push(ESC_KEY);
+        ground(byte, keys);
+    }
+}
+
+// A byte inside a CSI or SS3 sequence.
+void KeyDecoder::sequenceByte(uint8_t byte, KeyQueue& keys) {
+    if (state_ == State::csi && heldLength_ == 2 && byte == '[') {
+        hold('[');
+        state_ = State::linuxFunction;
+        return;
+    }
+    if (byte >= 0x20 && byte <= 0x3F && !(byte == '$' && state_ == State::csi)) {
+        if (heldLength_ <= MAX_KEY_SEQUENCE) hold(byte);
+        return;  // parameter and intermediate bytes
+    }
+    if (byte >= 0x40 && byte <= 0x7E) {
+        hold(byte);
+        Key key{};
+        if (state_ == State::csi && heldLength_ == 3 && byte == 'M' && !terminalKey(key)) {
+            state_ = State::x10Mouse;  // the report's bytes follow
+            return;
+        }
+        finishSequence(keys);
+        return;
+    }
+    if (byte == '$') {  // rxvt's shifted keys end in "$"
+        hold('$');
+        finishSequence(keys);
+        return;
+    }
+    // A control byte cuts the sequence off: it is dropped and the byte
+    // taken on its own.
+    drop();
+    ground(byte, keys);
+}
+
+// A byte after the lead byte of a UTF-8 character.
+void KeyDecoder::utf8Byte(uint8_t byte, KeyQueue& keys) {
+    if ((byte & 0xC0) != 0x80) {
+        drop();  // a broken character: dropped, the byte taken anew
+        ground(byte, keys);
+        return;
+    }
+    utf8Value_ = (utf8Value_ << 6) | (byte & 0x3F);
+    if (--utf8Remaining_ > 0) return;
+    drop();
+    // Characters of the PC's upper half are typed; the others have no key.
+    // Only a code point of 16 bits can be one of them.
+    if (utf8Value_ <= 0xFFFF) {
+        if (const uint8_t character = cp437HighByte(static_cast<char16_t>(utf8Value_)))
+            keys.push(Key{0, character});
+    }
+}
+
 void KeyDecoder::feed(uint8_t byte, KeyQueue& keys) {
     switch (state_) {
         case State::ground:
             ground(byte, keys);
             return;
         case State::escape:
-            if (byte == '[') {
-                hold('[');
-                state_ = State::csi;
-            } else if (byte == 'O') {
-                hold('O');
-                state_ = State::ss3;
-            } else if (byte == ESC) {
-                keys.push(ESC_KEY);  // the first ESC was a key of its own
-            } else if (byte >= 0x20 && byte <= 0x7E) {
-                drop();
-                // Alt+key; Alt with a digit has scan codes of its own on the PC.
-                uint8_t scan = scanCodeForCharacter(static_cast<char>(byte));
-                if (byte >= '1' && byte <= '9')
-                    scan = static_cast<uint8_t>(SCAN_ALT_1 + byte - '1');
-                else if (byte == '0')
-                    scan = SCAN_ALT_0;
-                keys.push(Key{scan, 0});
-            } else if (byte == 0x7F) {
-                drop();
-                keys.push(ALT_BACKSPACE_KEY);
-            } else {
-                drop();
-                keys.push(ESC_KEY);
-                ground(byte, keys);
-            }
+            escapeByte(byte, keys);
             return;
         case State::csi:
-            if (heldLength_ == 2 && byte == '[') {
-                hold('[');
-                state_ = State::linuxFunction;
-                return;
-            }
-            [[fallthrough]];
         case State::ss3:
-            if (byte >= 0x20 && byte <= 0x3F && !(byte == '$' && state_ == State::csi)) {
-                if (heldLength_ <= MAX_KEY_SEQUENCE) hold(byte);
-                return;  // parameter and intermediate bytes
-            }
-            if (byte >= 0x40 && byte <= 0x7E) {
-                hold(byte);
-                Key key{};
-                if (state_ == State::csi && heldLength_ == 3 && byte == 'M' && !terminalKey(key)) {
-                    state_ = State::x10Mouse;  // the report's bytes follow
-                    return;
-                }
-                finishSequence(keys);
-                return;
-            }
-            if (byte == '$') {  // rxvt's shifted keys end in "$"
-                hold('$');
-                finishSequence(keys);
-                return;
-            }
-            // A control byte cuts the sequence off: it is dropped and the
-            // byte taken on its own.
-            drop();
-            ground(byte, keys);
+            sequenceByte(byte, keys);
             return;
         case State::linuxFunction:
             if (byte >= 0x40 && byte <= 0x7E) {
@@ -473,20 +501,7 @@ void KeyDecoder::feed(uint8_t byte, KeyQueue& keys) {
             x10MouseByte(byte, keys);
             return;
         case State::utf8:
-            if ((byte & 0xC0) != 0x80) {
-                drop();  // a broken character: dropped, the byte taken anew
-                ground(byte, keys);
-                return;
-            }
-            utf8Value_ = (utf8Value_ << 6) | (byte & 0x3F);
-            if (--utf8Remaining_ > 0) return;
-            drop();
-            // Characters of the PC's upper half are typed; the others have no
-            // key. Only a code point of 16 bits can be one of them.
-            if (utf8Value_ <= 0xFFFF) {
-                if (const uint8_t character = cp437HighByte(static_cast<char16_t>(utf8Value_)))
-                    keys.push(Key{0, character});
-            }
+            utf8Byte(byte, keys);
             return;
     }
 }

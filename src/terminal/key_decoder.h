@@ -63,6 +63,9 @@ private:
     // The key of the terminal's own string equal to the held sequence.
     bool terminalKey(Key& key) const;
     void x10MouseByte(uint8_t byte, KeyQueue& keys);
+    void escapeByte(uint8_t byte, KeyQueue& keys);
+    void sequenceByte(uint8_t byte, KeyQueue& keys);
+    void utf8Byte(uint8_t byte, KeyQueue& keys);
     void drop();
 
     KeySequence terminalKeys_[MAX_TERMINAL_KEYS];

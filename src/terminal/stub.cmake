@@ -137,7 +137,9 @@ set_property(TARGET selfdoc_stub APPEND PROPERTY LINK_DEPENDS ${src}/terminal/st
 # itself and hands every other command to the tool, selfdoc-tool.
 if(SELFDOC_FRONT)
   selfdoc_static_terminal_program(selfdoc_front selfdoc
-    ${src}/document/text_image.cpp ${src}/posix/read_file.cpp ${src}/front/front_command.cpp
+    ${src}/document/text_image.cpp ${src}/document/document_name.cpp ${src}/posix/read_file.cpp
+    ${src}/posix/own_file.cpp
+    ${src}/front/front_command.cpp
     ${src}/front/front_note.cpp ${src}/front/front_main.cpp)
   # Its size is no program's: code for speed, as the tool's (its link
   # optimised in parallel).

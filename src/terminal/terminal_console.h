@@ -1,9 +1,10 @@
 // The terminal console: the screen kept in memory and shown on a POSIX
 // terminal, keys read from the terminal. Before it waits for a key it
 // brings the terminal up to date, writing only what changed. It keeps the
-// terminal usable whatever happens: restored after Quit, on SIGINT, SIGTERM,
-// SIGHUP and SIGQUIT, on a crash signal and around Ctrl+Z, and takes it
-// again on every continue (the handlers are in terminal_signals.h). The
+// terminal usable whatever happens: restored after Quit, on every signal
+// that would end the program (SIGINT, SIGTERM, SIGHUP, SIGPIPE and the
+// rest), on a crash signal and around Ctrl+Z, and takes it again on every
+// continue (the handlers are in terminal_signals.h). The
 // program that draws on it says which rows scroll and how short a
 // terminal may be; the console knows nothing else of what it shows. Fixed
 // storage only: the static viewer has no C++ library.

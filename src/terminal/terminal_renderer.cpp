@@ -1,7 +1,7 @@
 #include "terminal/terminal_renderer.h"
 
 #include "console/sgr.h"
-#include "text/utf8_glyphs.h"
+#include "text/utf8_decode.h"
 
 namespace selfdoc {
 namespace {
@@ -16,8 +16,14 @@ constexpr int SCROLL_COST = 24;
 // of them right than drawing in place does.
 constexpr int SHIFT_MIN_GAIN = 4;
 // Set in the key of a blank cell only: other keys are a glyph byte and an
-// attribute, 16 bits.
+// attribute, 16 bits, or a cluster's.
 constexpr uint32_t BLANK_KEY = 0x10000u;
+// Set in the key of a cluster, and of a wide cluster's continuation: the
+// attribute and a hash of the cluster's text and width.
+constexpr uint32_t CLUSTER_KEY = 0x20000u;
+// A cluster's code points beyond the first may each make a terminal that
+// counts them one by one take up to this many more cells.
+constexpr int WIDEST_CODE_POINT = 2;
 
 // Stand-ins for 0x00-0x1F, then for 0x7F-0xFF.
 constexpr char CONTROL_STAND_INS[] = " @@v***.#o#mfdd*><|!PS_|^v><L-^v";
@@ -107,31 +113,82 @@ void TerminalRenderer::invalidate() {
     cursorColumn_ = -1;
 }
 
-bool TerminalRenderer::blank(uint8_t character) const {
-    if (options_.utf8) return character == 0 || character == ' ';
-    return asciiStandIn(character) == ' ';
+TerminalRenderer::Known TerminalRenderer::knownOf(const Cell& cell) {
+    Known known{cell.character, cell.attribute, cell.length, cell.width};
+    for (int i = 0; i < CELL_TEXT_ROOM; ++i) known.text[i] = cell.text[i];
+    return known;
 }
 
-void TerminalRenderer::appendGlyph(uint8_t character, ByteSink& out) const {
-    if (!options_.utf8) return out.append(asciiStandIn(character));
-    const Utf8Glyph& glyph = utf8Glyph(character);
-    out.append(glyph.bytes, glyph.length);
+Cell TerminalRenderer::cellOf(const Known& known) {
+    Cell cell{known.character, static_cast<uint8_t>(known.attribute), known.length, known.width};
+    for (int i = 0; i < CELL_TEXT_ROOM; ++i) cell.text[i] = known.text[i];
+    return cell;
+}
+
+bool TerminalRenderer::blank(const Cell& cell) const {
+    if (!options_.utf8) return cell.continuation() || asciiStandIn(cell.character) == ' ';
+    return !cell.cluster() && !cell.continuation() &&
+           (cell.character == 0 || cell.character == ' ');
+}
+
+int TerminalRenderer::columns(const Cell& cell) const {
+    if (!options_.utf8) return 1;
+    return cell.continuation() ? 0 : cell.wide() ? 2 : 1;
+}
+
+// Terminals agree on the width of a code page 437 glyph and of a single
+// code point below U+1100 (the alphabets: Latin, Greek, Cyrillic, Hebrew,
+// Arabic and the like, as this program counts East Asian Ambiguous ones
+// narrow). They disagree, by the Unicode version their tables follow and
+// by whether they count code points or clusters, on everything else a
+// cluster can be: a wide character, an emoji (with or without U+FE0F), a
+// ZWJ sequence, a flag, a base with combining marks. After those the
+// cursor is not counted on.
+bool TerminalRenderer::trusted(const Cell& cell) const {
+    if (!options_.utf8 || !cell.cluster()) return true;
+    if (cell.wide()) return false;
+    const Utf8Character first = decodeUtf8Character(cell.text, cell.length);
+    return first.length == cell.length && first.cp < 0x1100;
+}
+
+void TerminalRenderer::appendGlyph(const Cell& cell, ByteSink& out) const {
+    if (!options_.utf8) return out.append(cell.continuation() ? ' ' : asciiStandIn(cell.character));
+    const CellText text = cellText(cell);
+    out.append(text.bytes, text.length);
 }
 
 // A blank shows only its background; every other cell its glyph and both
-// colours.
+// colours; a continuation matches one in the same colours (its cluster, in
+// the cell before, is compared there).
 bool TerminalRenderer::matches(const Known& known, const Cell& cell) const {
     if (known.attribute == UNKNOWN_CELL) return false;
-    if (blank(cell.character))
-        return blank(known.character) && background(known.attribute) == background(cell.attribute);
-    if (known.attribute != cell.attribute) return false;
-    if (options_.utf8) return known.character == cell.character;
-    return asciiStandIn(known.character) == asciiStandIn(cell.character);
+    const Cell shown = cellOf(known);
+    if (blank(cell))
+        return blank(shown) && background(known.attribute) == background(cell.attribute);
+    if (known.attribute != cell.attribute || blank(shown)) return false;
+    if (!options_.utf8) return asciiStandIn(shown.character) == asciiStandIn(cell.character);
+    if (shown.continuation() || cell.continuation())
+        return shown.continuation() && cell.continuation();
+    if (shown.wide() != cell.wide()) return false;
+    const CellText a = cellText(shown);
+    const CellText b = cellText(cell);
+    if (a.length != b.length) return false;
+    for (int i = 0; i < a.length; ++i)
+        if (a.bytes[i] != b.bytes[i]) return false;
+    return true;
 }
 
-// One number per look of a cell: equal numbers, cells that match.
+// One number per look of a cell: equal numbers, cells that match (but for
+// clusters whose hashes meet, which only makes a scroll or a shift look
+// better than it is: cells are drawn by `matches`).
 uint32_t TerminalRenderer::cellKey(const Cell& cell) const {
-    if (blank(cell.character)) return BLANK_KEY | background(cell.attribute);
+    if (blank(cell)) return BLANK_KEY | background(cell.attribute);
+    if (options_.utf8 && (cell.cluster() || cell.continuation())) {
+        uint32_t hash = 2166136261u ^ cell.width;
+        for (int i = 0; i < cell.length; ++i)
+            hash = (hash ^ static_cast<uint8_t>(cell.text[i])) * 16777619u;
+        return (hash & ~0x3FFFFu) | (hash >> 24 & 0xFF00u) | CLUSTER_KEY | cell.attribute;
+    }
     const uint8_t glyphByte =
         options_.utf8 ? cell.character : static_cast<uint8_t>(asciiStandIn(cell.character));
     return static_cast<uint32_t>(glyphByte) << 8 | cell.attribute;
@@ -139,7 +196,7 @@ uint32_t TerminalRenderer::cellKey(const Cell& cell) const {
 
 uint32_t TerminalRenderer::shownKey(const Known& known) const {
     if (known.attribute == UNKNOWN_CELL) return 0xFFFFFFFFu;
-    return cellKey(Cell{known.character, static_cast<uint8_t>(known.attribute)});
+    return cellKey(cellOf(known));
 }
 
 void TerminalRenderer::setAttribute(uint8_t attribute, ByteSink& out) {
@@ -148,15 +205,46 @@ void TerminalRenderer::setAttribute(uint8_t attribute, ByteSink& out) {
     attribute_ = attribute;
 }
 
-void TerminalRenderer::writeCell(const Cell& cell, int screenRow, int column, ByteSink& out) {
-    if (!blank(cell.character) || attribute_ < 0 ||
-        background(attribute_) != background(cell.attribute))
+// Writes the cell at the cursor, which stands at `column`: a wide cluster
+// with its continuation.
+void TerminalRenderer::writeCell(const ScreenBuffer& screen, int screenRow, int column,
+                                 ByteSink& out) {
+    const Cell& cell = screen.cell(static_cast<uint8_t>(screenRow), static_cast<uint8_t>(column));
+    if (!blank(cell) || attribute_ < 0 || background(attribute_) != background(cell.attribute))
         setAttribute(cell.attribute, out);
-    appendGlyph(cell.character, out);
-    known_[screenRow][column] = Known{cell.character, cell.attribute};
+    const int width = columns(cell);
+    Known* row = known_[screenRow];
+    const int last = column + width - 1;
+    // A wide glyph the terminal shows partly under this one is erased
+    // there by the terminal, in colours not counted on.
+    if (options_.utf8) {
+        if (row[column].width == 0 && column > 0) row[column - 1].attribute = UNKNOWN_CELL;
+        if (row[last].width == 2 && last < LAST_COLUMN) row[last + 1].attribute = UNKNOWN_CELL;
+    }
+    const bool counted = trusted(cell);
+    // Where a terminal takes a wide cluster for one cell, the second
+    // shows a blank rather than what it held (ECH leaves the cursor).
+    if (!counted && width == 2) out.append("\x1b[2X");
+    appendGlyph(cell, out);
+    row[column] = knownOf(cell);
+    if (width == 2)
+        row[column + 1] =
+            knownOf(screen.cell(static_cast<uint8_t>(screenRow), static_cast<uint8_t>(column + 1)));
+    if (!counted) {
+        // A terminal that counts the cluster's code points one by one
+        // may have written over the cells after it: they are drawn again.
+        int codePoints = 0;
+        for (int i = 0; i < cell.length; ++i)
+            codePoints += (static_cast<uint8_t>(cell.text[i]) & 0xC0) != 0x80;
+        const int reach = column + WIDEST_CODE_POINT * codePoints;
+        for (int c = column + width; c < reach && c < SCREEN_COLUMNS; ++c)
+            row[c].attribute = UNKNOWN_CELL;
+        cursorColumn_ = -1;
+        return;
+    }
     // At the last column the cursor stays (margins off) or, on a wider
     // terminal, moves on: either way its column is not counted on.
-    cursorColumn_ = column < LAST_COLUMN ? column + 1 : -1;
+    cursorColumn_ = column + width <= LAST_COLUMN ? column + width : -1;
 }
 
 void TerminalRenderer::moveTo(const ScreenBuffer& screen, int screenRow, int row, int column,
@@ -208,11 +296,12 @@ void TerminalRenderer::moveTo(const ScreenBuffer& screen, int screenRow, int row
             for (int c = cursorColumn_; c < column && usable; ++c) {
                 const Cell& cell =
                     screen.cell(static_cast<uint8_t>(screenRow), static_cast<uint8_t>(c));
-                usable =
-                    matches(known_[screenRow][c], cell) &&
-                    (blank(cell.character) ? background(attribute_) == background(cell.attribute)
-                                           : attribute_ == cell.attribute);
-                appendGlyph(cell.character, over);
+                // Clusters are passed by a move: one glyph, one cell.
+                usable = !cell.cluster() && !cell.continuation() &&
+                         matches(known_[screenRow][c], cell) &&
+                         (blank(cell) ? background(attribute_) == background(cell.attribute)
+                                      : attribute_ == cell.attribute);
+                appendGlyph(cell, over);
             }
             if (usable) consider(over);
         }
@@ -231,17 +320,14 @@ void TerminalRenderer::moveTo(const ScreenBuffer& screen, int screenRow, int row
     cursorColumn_ = column;
 }
 
-// Finds the shift of the scrolling rows that leaves the fewest cells to
-// write and, when that beats writing them in place, scrolls them by it in
-// the terminal's scroll region.
-void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
+uint8_t TerminalRenderer::scrollFill(const ScreenBuffer& screen, int shift) const {
+    const int row = shift > 0 ? options_.scrollBottom : options_.scrollTop;
+    return screen.cell(static_cast<uint8_t>(row), LAST_COLUMN).attribute;
+}
+
+int TerminalRenderer::worthwhileScroll(const ScreenBuffer& screen) const {
     const int regionTop = options_.scrollTop;
     const int regionBottom = options_.scrollBottom;
-    if (regionTop >= regionBottom || terminalRow(regionTop) < 0) return;
-    const auto fillFor = [&](int shift) {
-        const int row = shift > 0 ? regionBottom : regionTop;
-        return screen.cell(static_cast<uint8_t>(row), LAST_COLUMN).attribute;
-    };
     // Rows that moved whole are found by comparing row keys; only the best
     // shift is then counted cell by cell.
     uint64_t target[SCREEN_ROWS];
@@ -268,8 +354,8 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
     };
     // Cells left to write after a shift; rows whose keys agree need none.
     const auto cost = [&](int shift) {
-        const Known fill{' ',
-                         erasesInColour() ? static_cast<uint16_t>(fillFor(shift)) : UNKNOWN_CELL};
+        const Known fill{' ', erasesInColour() ? static_cast<uint16_t>(scrollFill(screen, shift))
+                                               : UNKNOWN_CELL};
         int cells = 0;
         for (int row = regionTop; row <= regionBottom; ++row) {
             const int from = row + shift;
@@ -296,17 +382,20 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
             }
         }
     }
-    if (bestShift == 0) return;
+    if (bestShift == 0) return 0;
     const int unshifted = cost(0);
     const int shifted =
         cost(bestShift) + SCROLL_COST + (bestShift > 0 ? bestShift : -bestShift) * 2;
-    if (shifted >= unshifted) return;
+    return shifted < unshifted ? bestShift : 0;
+}
 
+void TerminalRenderer::scrollRegion(int shift, uint8_t fill, ByteSink& out) {
+    const int regionTop = options_.scrollTop;
+    const int regionBottom = options_.scrollBottom;
     const int top = terminalRow(regionTop);
     const int bottom = terminalRow(regionBottom);
     // Erased rows take the current background on a terminal with
     // back-colour erase: only the background needs to be right.
-    uint8_t fill = fillFor(bestShift);
     if (options_.widerTerminal) {
         // The rows brought in are erased in the default colours, out to
         // the terminal's right edge.
@@ -324,12 +413,11 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
     // Where the cursor stands after a change of the scroll region differs
     // between terminals: it is placed explicitly, here and after the reset.
     out.append("\x1b[");
-    appendNumber(out, (bestShift > 0 ? bottom : top) + 1);
+    appendNumber(out, (shift > 0 ? bottom : top) + 1);
     out.append('H');
     // A line feed at the region's bottom moves it up, a reverse index at
     // its top moves it down; every terminal has both.
-    for (int i = 0; i < (bestShift > 0 ? bestShift : -bestShift); ++i)
-        out.append(bestShift > 0 ? "\n" : "\x1bM");
+    for (int i = 0; i < (shift > 0 ? shift : -shift); ++i) out.append(shift > 0 ? "\n" : "\x1bM");
     out.append("\x1b[r");
     cursorRow_ = -1;  // the next move is an absolute one
     cursorColumn_ = -1;
@@ -337,7 +425,7 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
     const Known blankRow{' ', erasesInColour() ? static_cast<uint16_t>(fill) : UNKNOWN_CELL};
     Known moved[SCREEN_ROWS][SCREEN_COLUMNS];
     for (int row = regionTop; row <= regionBottom; ++row) {
-        const int from = row + bestShift;
+        const int from = row + shift;
         const bool inside = from >= regionTop && from <= regionBottom;
         for (int column = 0; column < SCREEN_COLUMNS; ++column)
             moved[row][column] = inside ? known_[from][column] : blankRow;
@@ -345,6 +433,12 @@ void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
     for (int row = regionTop; row <= regionBottom; ++row)
         for (int column = 0; column < SCREEN_COLUMNS; ++column)
             known_[row][column] = moved[row][column];
+}
+
+void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
+    if (options_.scrollTop >= options_.scrollBottom || terminalRow(options_.scrollTop) < 0) return;
+    const int shift = worthwhileScroll(screen);
+    if (shift != 0) scrollRegion(shift, scrollFill(screen, shift), out);
 }
 
 TerminalRenderer::RowState TerminalRenderer::saveRow(int row) const {
@@ -390,7 +484,11 @@ int TerminalRenderer::bestShift(const ScreenBuffer& screen, int row, int at) con
         shown[column] = shownKey(known_[row][column]);
         inPlace += target[column] == shown[column];
         knownCells += known_[row][column].attribute != UNKNOWN_CELL;
+        // The terminal's cells are shifted as it counts them: not where a
+        // cluster it may count otherwise stands, nor inside a wide one.
+        if (!trusted(cellOf(known_[row][column]))) return 0;
     }
+    if (known_[row][at].width == 0) return 0;
     // A shift moves known cells only; with no more of them than drawing in
     // place leaves right (a row of the first screen has none), no shift can
     // win, and the search is left out.
@@ -446,6 +544,8 @@ void TerminalRenderer::shiftCells(const ScreenBuffer& screen, int row, int at, i
             cells[column] = cells[column - count];
     }
     for (int column = firstNew; column < firstNew + count; ++column) cells[column] = fill;
+    // A wide cluster pushed to the last column has lost its second half.
+    if (cells[LAST_COLUMN].width == 2) cells[LAST_COLUMN].attribute = UNKNOWN_CELL;
 }
 
 // Where the row's text moved sideways, shifting its cells and drawing the
@@ -493,19 +593,27 @@ void TerminalRenderer::drawCells(const ScreenBuffer& screen, int row, ByteSink& 
     // A run of blanks of one background at the end of the row can be
     // erased in one go.
     int tail = SCREEN_COLUMNS;
-    if (erasesInColour() && blank(cellAt(LAST_COLUMN).character)) {
+    if (erasesInColour() && blank(cellAt(LAST_COLUMN))) {
         const uint8_t colour = background(cellAt(LAST_COLUMN).attribute);
-        while (tail > 0 && blank(cellAt(tail - 1).character) &&
+        while (tail > 0 && blank(cellAt(tail - 1)) &&
                background(cellAt(tail - 1).attribute) == colour)
             --tail;
         int changedInTail = 0;
         for (int column = tail; column < SCREEN_COLUMNS; ++column) changedInTail += changed[column];
         if (changedInTail < ERASE_MIN_CELLS) tail = SCREEN_COLUMNS;
     }
+    // A cell drawn may make the terminal's cells after it unknown: each
+    // is compared as the loop comes to it.
     for (int column = 0; column < tail; ++column) {
-        if (!changed[column]) continue;
-        moveTo(screen, row, terminal, column, out);
-        writeCell(cellAt(column), row, column, out);
+        if (matches(known_[row][column], cellAt(column))) continue;
+        // A continuation is drawn with its cluster, in the cell before.
+        const int from = cellAt(column).continuation() && columns(cellAt(column)) == 0 && column > 0
+                             ? column - 1
+                             : column;
+        moveTo(screen, row, terminal, from, out);
+        writeCell(screen, row, from, out);
+        if (from < column) continue;
+        column += columns(cellAt(column)) > 1 ? 1 : 0;
     }
     if (tail < SCREEN_COLUMNS) {
         moveTo(screen, row, terminal, tail, out);

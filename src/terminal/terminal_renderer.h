@@ -15,7 +15,9 @@
 namespace selfdoc {
 
 struct RendererOptions {
-    bool utf8 = true;              // glyphs in UTF-8, else an ASCII stand-in per byte
+    // Glyphs and grapheme clusters in UTF-8, else an ASCII stand-in per
+    // cell ('?' for a cluster code page 437 has nothing near).
+    bool utf8 = true;
     bool backColourErase = false;  // erased cells take the current background
     // The screen rows that move as one when the program scrolls (a text
     // window between a header and a status line, say). Where their content
@@ -67,22 +69,38 @@ public:
     void appendLeavingBytes(ByteSink& out) const;
 
 private:
+    // A cell as the terminal shows it: a screen cell's fields.
     struct Known {
         uint8_t character;
         uint16_t attribute;  // UNKNOWN_CELL: the terminal's cell is not known
+        uint8_t length = 0;
+        uint8_t width = 1;
+        char text[CELL_TEXT_ROOM] = {};
     };
     static constexpr uint16_t UNKNOWN_CELL = 0x100;
+    static Known knownOf(const Cell& cell);
+    static Cell cellOf(const Known& known);
 
     int firstRow() const { return SCREEN_ROWS - shownRows_; }
     int terminalRow(int screenRow) const { return screenRow - firstRow(); }
-    bool blank(uint8_t character) const;
+    // A blank shows its background only. A wide cluster's continuation is
+    // none where the terminal has UTF-8 (its cluster covers it), and a
+    // blank where it has not (the cluster's stand-in is one cell wide).
+    bool blank(const Cell& cell) const;
+    // The cells the terminal's cursor moves on by over the cell's glyph:
+    // 0 for a continuation, 2 for a wide cluster, else 1.
+    int columns(const Cell& cell) const;
+    // Whether every terminal moves its cursor on by `columns` over the
+    // glyph (see the rule in the .cpp); after one that not all do, the
+    // next cell is reached by a cursor move that counts on nothing.
+    bool trusted(const Cell& cell) const;
     // Whether an erase may give cells the current background: only where
     // the terminal does so and has no columns beyond the screen's.
     bool erasesInColour() const { return options_.backColourErase && !options_.widerTerminal; }
     bool matches(const Known& known, const Cell& cell) const;
     uint32_t cellKey(const Cell& cell) const;
     uint32_t shownKey(const Known& known) const;  // matches no cell when unknown
-    void appendGlyph(uint8_t character, ByteSink& out) const;
+    void appendGlyph(const Cell& cell, ByteSink& out) const;
 
     // What one row's drawing changes, to try two ways and keep the shorter.
     struct RowState {
@@ -94,7 +112,20 @@ private:
     RowState saveRow(int row) const;
     void restoreRow(int row, const RowState& state);
 
+    // Scrolls the scrolling rows in the terminal's scroll region when that
+    // leaves fewer cells to write than writing them in place.
     void scrollWindow(const ScreenBuffer& screen, ByteSink& out);
+    // The shift of the scrolling rows (> 0 up, < 0 down) that leaves the
+    // fewest cells to write, when scrolling by it beats writing them in
+    // place; else 0.
+    int worthwhileScroll(const ScreenBuffer& screen) const;
+    // The colours of the rows a scroll by `shift` brings in: those of the
+    // last cell of the region's edge they enter at.
+    uint8_t scrollFill(const ScreenBuffer& screen, int shift) const;
+    // Scrolls the terminal's scrolling rows by `shift`, the rows brought in
+    // erased (in `fill` with back-colour erase), and what is known of the
+    // cells with them.
+    void scrollRegion(int shift, uint8_t fill, ByteSink& out);
     void drawRow(const ScreenBuffer& screen, int row, ByteSink& out);
     void drawCells(const ScreenBuffer& screen, int row, ByteSink& out);
     // The shift of row `row` from column `at` on that brings the most cells
@@ -106,7 +137,7 @@ private:
     // the cells in between.
     void moveTo(const ScreenBuffer& screen, int screenRow, int row, int column, ByteSink& out);
     void setAttribute(uint8_t attribute, ByteSink& out);
-    void writeCell(const Cell& cell, int screenRow, int column, ByteSink& out);
+    void writeCell(const ScreenBuffer& screen, int screenRow, int column, ByteSink& out);
 
     RendererOptions options_;
     uint8_t shownRows_ = SCREEN_ROWS;

@@ -42,7 +42,9 @@ void stopUntilContinued();
 
 // What a crash handler puts back before the crash goes on: `bytes` written
 // to `output`, the modes of `input` (and of `output` when it is another
-// terminal). Bytes beyond the room for them are left out.
+// terminal). Bytes more than the room kept for them (256) are not written
+// at all, rather than cut: a sequence cut short could leave the terminal
+// in a worse state; the modes are put back still.
 struct CrashRestore {
     const char* bytes;
     size_t length;

@@ -89,6 +89,53 @@ const char* severityWord(Severity severity) {
     return severity == Severity::error ? "error" : "warning";
 }
 
+// Refuses as OUTPUT (a usage error) the DOCUMENT and selfdoc's own files:
+// its stubs and its programs.
+void refuseOwnFilesAsOutput(const std::string& output, const std::string& document) {
+    if (isDocumentsFile(output, document))
+        throw UsageError{"build: OUTPUT is the DOCUMENT itself; choose another name"};
+    // Every build copies a stub: one written over would break them all.
+    for (const Target& known : knownTargets())
+        for (const std::string& stub : stubCandidates(known))
+            if (sameFile(output, stub))
+                throw UsageError{"build: OUTPUT is selfdoc's viewer stub " + stub +
+                                 ", which every build copies; choose another name"};
+    for (const std::string& program : selfdocPrograms())
+        if (sameFile(output, program))
+            throw UsageError{"build: OUTPUT is selfdoc itself; choose another name"};
+}
+
+// Prints every error and warning of the document in `report`, and then the
+// one of OUTPUT's name; with an error (or a warning, when `strict`) a
+// summary follows and the answer is false: nothing may be written.
+bool reportFindings(const CheckReport& report, const std::string& document,
+                    const std::string& output, const Target& target, bool strict) {
+    size_t errors = 0;
+    size_t warnings = 0;
+    for (const Finding& finding : report.findings) {
+        if (finding.severity == Severity::note) continue;
+        ++(finding.severity == Severity::error ? errors : warnings);
+        std::cerr << placeInDocument(document, finding.line, finding.column) << ": "
+                  << severityWord(finding.severity) << ": " << finding.message << "\n";
+    }
+    if (target.outputName != nullptr) {
+        if (const std::optional<std::string> problem = target.outputName(baseName(output))) {
+            std::cerr << output << ": warning: " << *problem << "\n";
+            ++warnings;
+        }
+    }
+    if (errors > 0 || (strict && warnings > 0)) {
+        const auto counted = [](size_t n, const char* what) {
+            return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+        };
+        reportError("build: " + documentName(document) + ": " + counted(errors, "error") + ", " +
+                    counted(warnings, "warning") + (errors == 0 ? " with --strict" : "") + "; " +
+                    output + " not written");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int runBuild(Arguments& arguments) {
@@ -130,17 +177,7 @@ int runBuild(Arguments& arguments) {
     if (*output == STANDARD_INPUT)
         throw UsageError{"build: OUTPUT cannot be standard output (-); give a file name"};
     const Target& target = targetName ? chosenTarget(*targetName) : nativeTarget();
-    if (isDocumentsFile(*output, *document))
-        throw UsageError{"build: OUTPUT is the DOCUMENT itself; choose another name"};
-    // Every build copies a stub: one written over would break them all.
-    for (const Target& known : knownTargets())
-        for (const std::string& stub : stubCandidates(known))
-            if (sameFile(*output, stub))
-                throw UsageError{"build: OUTPUT is selfdoc's viewer stub " + stub +
-                                 ", which every build copies; choose another name"};
-    for (const std::string& program : selfdocPrograms())
-        if (sameFile(*output, program))
-            throw UsageError{"build: OUTPUT is selfdoc itself; choose another name"};
+    refuseOwnFilesAsOutput(*output, *document);
     if (const std::optional<std::string> problem = outputProblem(*output)) {
         reportError(*problem);
         return EXIT_DOCUMENT;
@@ -167,29 +204,7 @@ int runBuild(Arguments& arguments) {
             [](const Finding& f) { return f.severity == Severity::error && f.line == 0; });
         if (tooLarge != report.findings.end()) report.findings.erase(tooLarge);
     }
-    size_t errors = 0;
-    size_t warnings = 0;
-    for (const Finding& finding : report.findings) {
-        if (finding.severity == Severity::note) continue;
-        ++(finding.severity == Severity::error ? errors : warnings);
-        std::cerr << placeInDocument(*document, finding.line, finding.column) << ": "
-                  << severityWord(finding.severity) << ": " << finding.message << "\n";
-    }
-    if (target.outputName != nullptr) {
-        if (const std::optional<std::string> problem = target.outputName(baseName(*output))) {
-            std::cerr << *output << ": warning: " << *problem << "\n";
-            ++warnings;
-        }
-    }
-    if (errors > 0 || (strict && warnings > 0)) {
-        const auto counted = [](size_t n, const char* what) {
-            return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-        };
-        reportError("build: " + documentName(*document) + ": " + counted(errors, "error") + ", " +
-                    counted(warnings, "warning") + (errors == 0 ? " with --strict" : "") + "; " +
-                    *output + " not written");
-        return EXIT_DOCUMENT;
-    }
+    if (!reportFindings(report, *document, *output, target, strict)) return EXIT_DOCUMENT;
     // check has reported every error; converting again is a last guard.
     const std::optional<ReadDocument> converted = convertPrepared(*document, prepared, options);
     if (!converted) return EXIT_DOCUMENT;

@@ -11,7 +11,8 @@
 namespace selfdoc::tool {
 
 int buildWebPage(const BuildJob& job) {
-    const std::optional<LoadedDocument> loaded = layoutDocument(job.document, job.read);
+    const std::optional<LoadedDocument> loaded =
+        layoutDocument(job.document, job.read, WEB_MAX_TEXT_LENGTH, "the web page");
     if (!loaded) return EXIT_DOCUMENT;
     const WebPageResult page = writeWebPage(loaded->image, loaded->header);
     if (!page.ok()) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "document/document_name.h"
 #include "posix/read_file.h"
 #include "text/cp437.h"
 #include "text/number_text.h"
@@ -214,13 +215,10 @@ std::string baseName(const std::string& path) {
 
 namespace {
 
-// The banner when none is given: the document's file name, "stdin" for
-// standard input. A file name is no text its author typed for the banner:
-// its characters with no code page 437 form show as "?".
+// The banner when none is given (document/document_name.h).
 std::vector<uint8_t> defaultBanner(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    convertBanner(path == STANDARD_INPUT ? "stdin" : baseName(path), bytes);
-    return bytes;
+    const DefaultBanner banner = selfdoc::defaultBanner(path.data(), path.size());
+    return std::vector<uint8_t>(banner.bytes, banner.bytes + banner.length);
 }
 
 }  // namespace
@@ -238,19 +236,9 @@ HeaderText documentHeader(const std::string& path, const DocumentOptions& option
     return makeHeaderText(bytes.data(), static_cast<uint16_t>(length));
 }
 
-std::optional<ReadDocument> readDocument(const std::string& path, const DocumentOptions& options) {
-    std::string contents;
-    std::string error;
-    if (!readFile(path, contents, error)) {
-        reportError(error);
-        return std::nullopt;
-    }
-    return convertPrepared(path, prepareDocument(contents, path, options), options);
-}
-
-std::optional<LoadedDocument> layoutDocument(const std::string& path,
-                                             const ReadDocument& document) {
-    ImageResult result = layoutImage(document.lines);
+std::optional<LoadedDocument> layoutDocument(const std::string& path, const ReadDocument& document,
+                                             uint32_t maxTextLength, std::string_view target) {
+    ImageResult result = layoutImage(document.lines, maxTextLength, target);
     if (!result.ok()) {
         reportDocumentError(path, *result.error);
         return std::nullopt;
@@ -258,11 +246,23 @@ std::optional<LoadedDocument> layoutDocument(const std::string& path,
     return LoadedDocument{std::move(result.image), document.header};
 }
 
-std::optional<LoadedDocument> loadDocument(const std::string& path,
-                                           const DocumentOptions& options) {
-    std::optional<ReadDocument> document = readDocument(path, options);
+std::optional<LoadedDocument> loadDocumentText(const std::string& path, const std::string& contents,
+                                               const DocumentOptions& options) {
+    std::optional<ReadDocument> document =
+        convertPrepared(path, prepareDocument(contents, path, options), options);
     if (!document) return std::nullopt;
     return layoutDocument(path, *document);
+}
+
+std::optional<LoadedDocument> loadDocument(const std::string& path,
+                                           const DocumentOptions& options) {
+    std::string contents;
+    std::string error;
+    if (!readFile(path, contents, error)) {
+        reportError(error);
+        return std::nullopt;
+    }
+    return loadDocumentText(path, contents, options);
 }
 
 std::string documentName(const std::string& path) {

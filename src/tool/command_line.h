@@ -115,16 +115,22 @@ struct LoadedDocument {
     HeaderText header;
 };
 
-// Reads DOCUMENT, once (it may be a pipe), and converts its text; on
-// failure prints "selfdoc: FILE:LINE:COL: message" to standard error and
-// answers nothing.
-std::optional<ReadDocument> readDocument(const std::string& path, const DocumentOptions& options);
+// Lays out the hosted image of the document read from `path`, at most
+// `maxTextLength` bytes of text (a target's limit, named `target` in the
+// refusal); on failure prints "selfdoc: FILE:LINE:COL: message" to
+// standard error and answers nothing.
+std::optional<LoadedDocument> layoutDocument(const std::string& path, const ReadDocument& document,
+                                             uint32_t maxTextLength = HOSTED_MAX_TEXT_LENGTH,
+                                             std::string_view target = "a hosted target");
 
-// Lays out the image of the document read from `path`; on failure reports
-// as readDocument does.
-std::optional<LoadedDocument> layoutDocument(const std::string& path, const ReadDocument& document);
+// The document `view` and `replay` show of `contents`, the text of the
+// DOCUMENT at `path`: converted (convertPrepared) and laid out, with its
+// header; on failure reports as layoutDocument does.
+std::optional<LoadedDocument> loadDocumentText(const std::string& path, const std::string& contents,
+                                               const DocumentOptions& options);
 
-// readDocument followed by layoutDocument.
+// Reads DOCUMENT, once (it may be a pipe), and loads its text
+// (loadDocumentText).
 std::optional<LoadedDocument> loadDocument(const std::string& path, const DocumentOptions& options);
 
 // The last part of a path: its file name.

@@ -3,18 +3,11 @@
 #include <algorithm>
 
 #include "authoring/typography_pass.h"
+#include "document/document_name.h"
 #include "markdown/markdown_converter.h"
 
 namespace selfdoc::tool {
 namespace {
-
-bool endsWith(const std::string& text, const std::string& ending) {
-    if (text.size() < ending.size()) return false;
-    return std::equal(ending.rbegin(), ending.rend(), text.rbegin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) ==
-               std::tolower(static_cast<unsigned char>(b));
-    });
-}
 
 std::vector<Finding> replacementFindings(const std::vector<Replacement>& replacements,
                                          bool strict) {
@@ -35,8 +28,7 @@ bool inFileOrder(const Finding& a, const Finding& b) {
 
 SourceFormat sourceFormat(const std::string& path, const DocumentOptions& options) {
     if (options.format) return *options.format;
-    return endsWith(path, ".md") || endsWith(path, ".markdown") ? SourceFormat::markdown
-                                                                : SourceFormat::text;
+    return isMarkdownName(path.c_str()) ? SourceFormat::markdown : SourceFormat::text;
 }
 
 PreparedDocument prepareDocument(const std::string& contents, const std::string& path,

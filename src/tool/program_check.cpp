@@ -23,7 +23,7 @@ std::string bytes(uint64_t count) {
 
 // The lines of a sound document image: its line table's, less the end
 // line that closes every image.
-uint32_t documentLines(const uint8_t* image) { return readLittleEndian16(image + 2) - 1u; }
+uint32_t documentLines(const uint8_t* image) { return readLittleEndian32(image + 12) - 1u; }
 
 // "it needs the file's bytes up to N, but the file ends at M": the words
 // for a part the file no longer holds.
@@ -61,7 +61,7 @@ void checkSlot(const std::vector<uint8_t>& file, uint64_t from, uint64_t to, Pro
     }
     const uint32_t capacity = readLittleEndian32(&file[slot + SLOT_CAPACITY_OFFSET]);
     const uint32_t length = readLittleEndian32(&file[slot + SLOT_LENGTH_OFFSET]);
-    if (capacity != SLOT_CAPACITY || length > capacity) {
+    if (capacity < SLOT_CAPACITY || length > capacity) {
         check.problem = "its document slot is damaged (it says it holds " + bytes(length) + " of " +
                         bytes(capacity) + ")";
         return;

@@ -1,10 +1,10 @@
 #include "tool/targets.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 
+#include "posix/own_file.h"
 #include "text/number_text.h"
 #include "tool/build_dos.h"
 #include "tool/build_stub.h"
@@ -68,11 +68,16 @@ constexpr char NATIVE_TARGET[] = "linux-i686";
 #error "selfdoc has no target for the machine it is compiled for"
 #endif
 
+// This program's file: as /proc gives it, or where there is no /proc by
+// the path it was started by (posix/own_file.h); empty when neither tells.
+std::string ownFile() {
+    char path[4096];
+    int error = 0;
+    return findOwnFile(nullptr, path, sizeof path, error) ? path : "";
+}
+
 std::string ownFolder() {
-    std::string path(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) return ".";
-    path.resize(static_cast<size_t>(n));
+    const std::string path = ownFile();
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
@@ -102,7 +107,9 @@ std::vector<std::string> stubCandidates(const Target& target) {
 
 std::vector<std::string> selfdocPrograms() {
     const std::string folder = ownFolder();
-    return {"/proc/self/exe", folder + "/selfdoc", folder + "/../../bin/selfdoc"};
+    std::vector<std::string> programs = {folder + "/selfdoc", folder + "/../../bin/selfdoc"};
+    if (const std::string self = ownFile(); !self.empty()) programs.insert(programs.begin(), self);
+    return programs;
 }
 
 std::optional<InstalledTarget> installedTarget(const Target& target) {

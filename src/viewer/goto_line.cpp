@@ -12,7 +12,7 @@ bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 // Reads the number from the field's slots: spaces before it, up to four
 // digits, ended by a space, a NUL or the last slot. Answers false for
 // anything else.
-bool readLineNumber(const InputField& field, uint16_t& value) {
+bool readLineNumber(const InputField& field, TextPosition& value) {
     uint8_t i = 0;
     while (i < LINE_NUMBER_CAPACITY && field.slots[i] == ' ') ++i;
     if (i == LINE_NUMBER_CAPACITY || !isDigit(field.slots[i])) return false;
@@ -20,7 +20,7 @@ bool readLineNumber(const InputField& field, uint16_t& value) {
     for (; i < LINE_NUMBER_CAPACITY; ++i) {
         const uint8_t c = field.slots[i];
         if (isDigit(c)) {
-            value = static_cast<uint16_t>(value * 10 + (c - '0'));
+            value = static_cast<TextPosition>(value * 10 + (c - '0'));
             continue;
         }
         if (c == ' ' || c == 0) break;
@@ -32,10 +32,10 @@ bool readLineNumber(const InputField& field, uint16_t& value) {
 // Puts the line the field names on top; a number that does not parse or
 // lies past the end line changes nothing.
 LoopPoint goToEnteredLine(Viewer& viewer) {
-    uint16_t value = 0;
+    TextPosition value = 0;
     if (!readLineNumber(viewer.state.lineNumberField, value)) return LoopPoint::redrawAll;
-    if (value > static_cast<uint16_t>(viewer.image.lineCount())) return LoopPoint::redrawAll;
-    viewer.state.view.topLine = value == 0 ? 0 : static_cast<int16_t>(value - 1);
+    if (value > static_cast<TextPosition>(viewer.image.lineCount())) return LoopPoint::redrawAll;
+    viewer.state.view.topLine = value == 0 ? 0 : static_cast<LineIndex>(value - 1);
     return LoopPoint::redrawAll;
 }
 

@@ -8,7 +8,7 @@ namespace {
 // Finds the first mark "~#c" for the label character `label` at or after
 // `position` in its line and answers the position of its tilde, or
 // NOT_FOUND; escaped tildes are passed over.
-uint16_t scanLabel(const Viewer& viewer, uint8_t label, uint16_t position) {
+TextPosition scanLabel(const Viewer& viewer, uint8_t label, TextPosition position) {
     const ProgramImage& image = viewer.image;
     for (;;) {
         uint8_t byte = image.byteAt(position);
@@ -17,7 +17,7 @@ uint16_t scanLabel(const Viewer& viewer, uint8_t label, uint16_t position) {
             ++position;
             continue;
         }
-        const uint16_t tilde = position;
+        const TextPosition tilde = position;
         byte = image.byteAt(++position);
         if (byte == CR) return NOT_FOUND;
         if (byte != '#') {
@@ -35,7 +35,7 @@ uint16_t scanLabel(const Viewer& viewer, uint8_t label, uint16_t position) {
 
 LoopPoint cmdJumpLabel(Viewer& viewer, uint8_t label) {
     const ViewState& view = viewer.state.view;
-    searchLines(viewer, view.topLine, static_cast<int16_t>(view.columnOffset + 1),
+    searchLines(viewer, view.topLine, static_cast<LineIndex>(view.columnOffset + 1),
                 Probe{scanLabel, label});
     return LoopPoint::redrawAll;
 }

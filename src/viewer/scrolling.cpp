@@ -6,15 +6,15 @@ namespace {
 
 // The highest topLine that still fills the window: it puts the last line
 // (lineCount - 2, the end line being never shown) on the window's last row.
-constexpr int16_t lastFullWindowTop(int16_t lineCount) {
-    return static_cast<int16_t>(lineCount - 1 - WINDOW_ROWS);
+constexpr LineIndex lastFullWindowTop(LineIndex lineCount) {
+    return static_cast<LineIndex>(lineCount - 1 - WINDOW_ROWS);
 }
 
 }  // namespace
 
 void clampTop(Viewer& viewer) {
-    int16_t& top = viewer.state.view.topLine;
-    const int16_t lineCount = viewer.image.lineCount();
+    LineIndex& top = viewer.state.view.topLine;
+    const LineIndex lineCount = viewer.image.lineCount();
     if (top < 0) {
         top = 0;
         return;
@@ -27,17 +27,17 @@ void clampTop(Viewer& viewer) {
 }
 
 LoopPoint cmdLeft(Viewer& viewer) {
-    int16_t& offset = viewer.state.view.columnOffset;
-    offset = static_cast<int16_t>(offset - COLUMN_STEP);
+    LineIndex& offset = viewer.state.view.columnOffset;
+    offset = static_cast<LineIndex>(offset - COLUMN_STEP);
     if (offset < 0) offset = 0;
     return LoopPoint::redrawAll;
 }
 
 LoopPoint cmdRight(Viewer& viewer) {
-    int16_t& offset = viewer.state.view.columnOffset;
+    LineIndex& offset = viewer.state.view.columnOffset;
     // A label jump may leave a shift so large that 20 more would wrap the
-    // 16-bit value; that too is past the limit.
-    offset = static_cast<int16_t>(offset + COLUMN_STEP);
+    // line type's value; that too is past the limit.
+    offset = static_cast<LineIndex>(offset + COLUMN_STEP);
     if (offset >= MAX_COLUMN_OFFSET || offset < 0) offset = MAX_COLUMN_OFFSET;
     return LoopPoint::redrawAll;
 }
@@ -57,30 +57,30 @@ LoopPoint cmdEnd(Viewer& viewer) {
 
 LoopPoint cmdPageUp(Viewer& viewer) {
     if (viewer.state.view.topLine == 0) return LoopPoint::awaitKey;
-    viewer.state.view.topLine = static_cast<int16_t>(viewer.state.view.topLine - PAGE_STEP);
+    viewer.state.view.topLine = static_cast<LineIndex>(viewer.state.view.topLine - PAGE_STEP);
     clampTop(viewer);
     return LoopPoint::redrawAll;
 }
 
 LoopPoint cmdPageDown(Viewer& viewer) {
-    viewer.state.view.topLine = static_cast<int16_t>(viewer.state.view.topLine + PAGE_STEP);
+    viewer.state.view.topLine = static_cast<LineIndex>(viewer.state.view.topLine + PAGE_STEP);
     clampTop(viewer);
     return LoopPoint::redrawAll;
 }
 
 LoopPoint cmdLineDown(Viewer& viewer) {
-    const int16_t lineCount = viewer.image.lineCount();
-    int16_t& top = viewer.state.view.topLine;
+    const LineIndex lineCount = viewer.image.lineCount();
+    LineIndex& top = viewer.state.view.topLine;
     if (lineCount <= WINDOW_ROWS || top >= lastFullWindowTop(lineCount))
         return LoopPoint::redrawStatus;
     ++top;
     scrollTextUp(viewer);
-    drawTextRow(viewer, static_cast<int16_t>(top + WINDOW_ROWS - 1), WINDOW_ROWS);
+    drawTextRow(viewer, static_cast<LineIndex>(top + WINDOW_ROWS - 1), WINDOW_ROWS);
     return LoopPoint::redrawStatus;
 }
 
 LoopPoint cmdLineUp(Viewer& viewer) {
-    int16_t& top = viewer.state.view.topLine;
+    LineIndex& top = viewer.state.view.topLine;
     if (top == 0) return LoopPoint::awaitKey;
     --top;
     scrollTextDown(viewer);

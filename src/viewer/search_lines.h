@@ -9,7 +9,7 @@ namespace selfdoc {
 
 // What a probe answers when it fails. No probe reports a position this
 // high: every position it reports has at least the line's CR after it.
-constexpr uint16_t NOT_FOUND = 0xFFFF;
+constexpr TextPosition NOT_FOUND = static_cast<TextPosition>(~TextPosition{0});
 
 // A test of one line, with the label character it looks for (the label
 // jump's; the text search has none).
@@ -17,7 +17,7 @@ struct Probe {
     // Answers the position it reports when it succeeds on the line that
     // holds `position`, from `position` on, or NOT_FOUND. Given the
     // position of the line's CR, it answers NOT_FOUND.
-    uint16_t (*run)(const Viewer& viewer, uint8_t label, uint16_t position);
+    TextPosition (*run)(const Viewer& viewer, uint8_t label, TextPosition position);
     uint8_t label = 0;
 };
 
@@ -27,6 +27,6 @@ struct Probe {
 // searches lines 0 to the last. The end line is never probed. When a probe
 // succeeds, puts its line on top, shifted to the position it reported, and
 // answers true.
-bool searchLines(Viewer& viewer, int16_t firstLine, int16_t skip, Probe probe);
+bool searchLines(Viewer& viewer, LineIndex firstLine, LineIndex skip, Probe probe);
 
 }  // namespace selfdoc

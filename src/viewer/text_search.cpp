@@ -13,7 +13,7 @@ uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(
 // Answers the position of the first match on the line from `position` on,
 // or NOT_FOUND. At least the pattern's first slot must match, so that an
 // empty pattern finds a NUL byte.
-uint16_t matchPattern(const Viewer& viewer, uint8_t /*label: none*/, uint16_t position) {
+TextPosition matchPattern(const Viewer& viewer, uint8_t /*label: none*/, TextPosition position) {
     const ProgramImage& image = viewer.image;
     const uint8_t* pattern = viewer.state.patternField.slots;
     const uint16_t length = viewer.state.patternLength;
@@ -21,14 +21,15 @@ uint16_t matchPattern(const Viewer& viewer, uint8_t /*label: none*/, uint16_t po
     for (;; ++position) {
         if (image.byteAt(position) == CR) return NOT_FOUND;
         uint16_t matched = 0;
-        while (upper(image.byteAt(static_cast<uint16_t>(position + matched))) == pattern[matched] &&
+        while (upper(image.byteAt(static_cast<TextPosition>(position + matched))) ==
+                   pattern[matched] &&
                ++matched < length) {
         }
         if (matched != 0 && matched >= length) return position;
     }
 }
 
-LoopPoint findFrom(Viewer& viewer, int16_t firstLine, int16_t skip) {
+LoopPoint findFrom(Viewer& viewer, LineIndex firstLine, LineIndex skip) {
     if (searchLines(viewer, firstLine, skip, Probe{matchPattern}))
         viewer.state.view.columnOffset = 0;
     return LoopPoint::redrawAll;
@@ -45,7 +46,7 @@ LoopPoint findEnteredText(Viewer& viewer) {
     viewer.state.patternLength = length;
     for (uint8_t i = 0; i < length; ++i) field.slots[i] = upper(field.slots[i]);
     const ViewState& view = viewer.state.view;
-    return findFrom(viewer, view.topLine, static_cast<int16_t>(view.columnOffset + 1));
+    return findFrom(viewer, view.topLine, static_cast<LineIndex>(view.columnOffset + 1));
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ LoopPoint cmdFind(Viewer& viewer) {
 }
 
 LoopPoint cmdContinue(Viewer& viewer) {
-    const int16_t next = static_cast<int16_t>(viewer.state.view.topLine + 1);
+    const LineIndex next = static_cast<LineIndex>(viewer.state.view.topLine + 1);
     return findFrom(viewer, next, 0);
 }
 

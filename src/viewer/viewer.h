@@ -9,9 +9,9 @@
 
 namespace selfdoc {
 
-constexpr int16_t PAGE_STEP = 22;
-constexpr int16_t COLUMN_STEP = 20;
-constexpr int16_t MAX_COLUMN_OFFSET = 1020;
+constexpr LineIndex PAGE_STEP = 22;
+constexpr LineIndex COLUMN_STEP = 20;
+constexpr LineIndex MAX_COLUMN_OFFSET = 1020;
 
 // The capacities of the three prompts' fields.
 constexpr uint8_t FILE_NAME_CAPACITY = 64;

@@ -59,7 +59,7 @@
     // The commands the wheel and swipes send, by their names.
     const SENT_COMMANDS = ["Up", "Down", "PgUp", "PgDn", "Left", "Right"];
     function checkedData() {
-        const ids = ["text", "viewer", "screen", "message", "keys", "more", "typing", "print"];
+        const ids = ["text", "viewer", "frame", "screen", "message", "keys", "more", "typing", "print"];
         for (const id of ids) {
             if (!$(id))
                 throw new Damage(`it has no element with the id "${id}"`,
@@ -186,7 +186,8 @@
         (character > 0 && character < 0x20) || character >= 0x7F       ? "s" :
                                                                           "";
 
-    function drawRow(row, bytes) {
+    // The spans of row `row`'s cells from column `from` to before `to`.
+    function spansOf(row, bytes, from = 0, to = COLUMNS) {
         const spans = [];
         let text = "", attribute = -1, kind = "", cells = 0;
         const close = () => {
@@ -199,7 +200,7 @@
             text = "";
             cells = 0;
         };
-        for (let column = 0; column < COLUMNS; ++column) {
+        for (let column = from; column < to; ++column) {
             const at = 2 * (row * COLUMNS + column);
             const character = bytes[at];
             const cellKind = kindOf(character);
@@ -210,8 +211,37 @@
             ++cells;
         }
         close();
-        rows[row].replaceChildren(...spans);
+        return spans;
     }
+
+    // On a phone held upright the screen pans, and the end of the status
+    // line, where Row= and Col= stand, lies beyond the view until the
+    // reader pans there: a copy of it, from Row= on behind a blank, stays
+    // at the view's right edge (position: sticky in the frame) over the
+    // status line's other cells, and goes once the cells themselves are in
+    // view. It is no part of the 80 x 25 cells the screen answers.
+    const pin = document.createElement("span");
+    pin.id = "pin";
+    pin.hidden = true;
+    screenElement.insertBefore(pin, cursorElement);
+    // Row= and Col= with their digits at the end of the status line; a
+    // prompt or a notice there has no copy.
+    const FIGURE = /Row=\d+,Col=\d+ *$/;
+    function drawPin(bytes) {
+        const figure = FIGURE.exec(rows[STATUS_ROW].textContent);
+        pin.hidden = !figure;
+        if (!figure) return;
+        const before = bytes[2 * (STATUS_ROW * COLUMNS + Math.max(0, figure.index - 1)) + 1];
+        pin.className = classOf(before);
+        pin.replaceChildren(...spansOf(STATUS_ROW, bytes, figure.index));
+        placePin();
+    }
+    // The copy shows while the status line's own end is out of the view.
+    function placePin() {
+        const frame = $("frame");
+        pin.classList.toggle("away", frame.scrollLeft + frame.clientWidth < frame.scrollWidth - 1);
+    }
+    $("frame").addEventListener("scroll", placePin, {passive: true});
     let cursor = [0, 0];
 
     let program = null;  // the module's exports
@@ -230,7 +260,9 @@
                 if (drawn[at] !== bytes[at]) changed = true;
                 drawn[at] = bytes[at];
             }
-            if (changed) drawRow(row, bytes);
+            if (!changed) continue;
+            rows[row].replaceChildren(...spansOf(row, bytes));
+            if (row === STATUS_ROW) drawPin(bytes);
         }
         const position = program.webCursor();
         cursor = [position >> 8, position & 0xFF];
@@ -340,36 +372,46 @@
 
     // The document image from the text the page holds: each line's bytes
     // (hidden elements give theirs in hex) and CR LF, then the end line; the
-    // header words and the table of line starts around them.
+    // header (docs/image.md: "SDIM", format version 2, the text's length and
+    // the line count) and the table of line starts around them, each a
+    // 32-bit word, low byte first, and the mark again to close it.
     function documentImage() {
-        const text = [], starts = [0];
+        let text = new Uint8Array(4096), length = 0;
+        const starts = [0];
+        const put = (byte) => {
+            if (length === text.length) {
+                const larger = new Uint8Array(2 * text.length);
+                larger.set(text);
+                text = larger;
+            }
+            text[length++] = byte;
+        };
         for (const node of $("text").childNodes) {
             for (const glyph of node.textContent) {
                 if (glyph === "\uFFFD" && node.nodeType === Node.ELEMENT_NODE) {
-                    text.push(0);
+                    put(0);
                 } else if (glyph === "\n") {
-                    text.push(0x0D, 0x0A);
-                    starts.push(text.length);
+                    put(0x0D);
+                    put(0x0A);
+                    starts.push(length);
                 } else if (BYTE_OF.has(glyph)) {
-                    text.push(BYTE_OF.get(glyph));
+                    put(BYTE_OF.get(glyph));
                 } else {
                     throw new Damage("its text holds a character outside code page 437");
                 }
             }
         }
-        text.push(0x45, 0x4E, 0x44);  // "END"
-        const ORIGIN = 6;
-        const words = [
-            text.length, starts.length, ORIGIN + text.length,
-            ...starts.map((start) => ORIGIN + start)
-        ];
-        const image = new Uint8Array(6 + text.length + 2 * starts.length);
-        image.set(text, 6);
-        words.forEach((word, i) => {
-            const at = i < 3 ? 2 * i : 6 + text.length + 2 * (i - 3);
-            image[at] = word & 0xFF;
-            image[at + 1] = word >> 8 & 0xFF;
-        });
+        for (const byte of [0x45, 0x4E, 0x44]) put(byte);  // "END"
+        const HEADER = 16;
+        const image = new Uint8Array(HEADER + length + 4 * starts.length + 4);
+        const words = new DataView(image.buffer);
+        image.set([0x53, 0x44, 0x49, 0x4D]);  // "SDIM"
+        words.setUint32(4, 2, true);
+        words.setUint32(8, length, true);
+        words.setUint32(12, starts.length, true);
+        image.set(text.subarray(0, length), HEADER);
+        starts.forEach((start, i) => words.setUint32(HEADER + length + 4 * i, start, true));
+        image.set([0x53, 0x44, 0x49, 0x4D], image.length - 4);  // "SDIM" again
         return image;
     }
 
@@ -497,8 +539,14 @@
     });
 
     // The on-screen keys: the document's labels, the moves and the commands.
+    // Folded, the bar opens from Keys over the screen and closes again
+    // after the key it sends, so that the reader sees what the key did.
     function buildKeyBar() {
-        const bar = $("keys");
+        const bar = $("keys"), more = $("more");
+        const setOpen = (open) => {
+            bar.classList.toggle("open", open);
+            more.setAttribute("aria-expanded", String(open));
+        };
         const add = (label, key, title) => {
             const button = document.createElement("button");
             button.type = "button";
@@ -506,25 +554,56 @@
             button.textContent = label;
             if (title) button.title = title;
             button.addEventListener("mousedown", (event) => event.preventDefault());
-            button.addEventListener("click", () => send(key));
+            button.addEventListener("click", () => {
+                send(key);
+                setOpen(false);
+            });
             bar.appendChild(button);
         };
         for (const [name, caption] of data.labels)
             add(caption ? `${name} ${caption}` : name, [functionKey(Number(name.slice(1))), 0], name);
         for (const [name, key] of KEYS.commands) add(name, key);
-        // Where the bar is folded away, a button opens it over the screen.
-        const more = $("more");
         more.addEventListener("mousedown", (event) => event.preventDefault());
-        more.addEventListener("click", () => {
-            const open = !bar.classList.contains("open");
-            bar.classList.toggle("open", open);
-            more.setAttribute("aria-expanded", String(open));
-        });
+        more.addEventListener("click", () => setOpen(!bar.classList.contains("open")));
     }
 
-    // The wheel and swipes: lines, pages and sideways shifts.
+    // The wheel, as in the terminal: each notch scrolls 3 lines, whatever
+    // the size of the window, and a sideways notch shifts once (or pans the
+    // screen where it pans). A notch is one click of the wheel from one of
+    // its detents to the next. Browsers report its distance in units of
+    // their own: Chromium 120 pixels on Linux and 100 on Windows, WebKitGTK
+    // 68 pixels, Firefox 3 or 6 lines, each scaled by the zoom. All of them
+    // also give the legacy wheelDelta, which is 120 a notch (Chromium's
+    // divided by the devicePixelRatio): that is what counts the notches.
+    // A touchpad sends many small deltas instead; they add up to notches,
+    // and the part of a notch left over waits for the next event. An event
+    // whose wheelDelta is missing or disagrees with its delta counts a
+    // notch as 3 lines or 100 pixels; one in pages sends a PgDn or PgUp a page.
+    const LINES_PER_NOTCH = 3, WHEEL_DELTA_PER_NOTCH = 120, PIXELS_PER_NOTCH = 100;
+    const DELTA_PIXELS = 0, DELTA_LINES = 1, DELTA_PAGES = 2;
+    const isWhole = (value) =>
+        Math.round(value) !== 0 && Math.abs(value - Math.round(value)) < 0.01;
+    function notchesOf(delta, wheelDelta, mode) {
+        if (mode === DELTA_PAGES) return delta;
+        if (Number.isFinite(wheelDelta) && Math.sign(wheelDelta) === -Math.sign(delta)) {
+            const notches = -wheelDelta / WHEEL_DELTA_PER_NOTCH;
+            const undivided = notches * window.devicePixelRatio;
+            return isWhole(notches) || !isWhole(undivided) ? notches : Math.round(undivided);
+        }
+        return delta / (mode === DELTA_LINES ? LINES_PER_NOTCH : PIXELS_PER_NOTCH);
+    }
+    // The whole notches of an axis so far ("x" or "y"), the rest kept; a
+    // turn the other way starts afresh.
+    const notchesLeft = {x: 0, y: 0};
+    function wholeNotches(axis, notches) {
+        if (Math.sign(notches) !== Math.sign(notchesLeft[axis])) notchesLeft[axis] = 0;
+        notchesLeft[axis] += notches;
+        // Against rounding: twelve twelfths make a whole notch.
+        const whole = Math.trunc(notchesLeft[axis] + Math.sign(notchesLeft[axis]) * 1e-9);
+        notchesLeft[axis] -= whole;
+        return whole;
+    }
     let touched = false;
-    let wheelRows = 0, wheelColumns = 0;
     const cellSize = () => {
         const box = screenElement.getBoundingClientRect();
         return {width: box.width / COLUMNS, height: box.height / ROWS};
@@ -532,21 +611,26 @@
     const repeat = (key, count) => Array.from({length: count}, () => key);
     screenElement.addEventListener("wheel", (event) => {
         event.preventDefault();
-        const {width, height} = cellSize();
-        const scale = event.deltaMode === 1 ? 1 : event.deltaMode === 2 ? ROWS : 1 / height;
-        // A turn the other way starts afresh.
-        if (Math.sign(event.deltaY) !== Math.sign(wheelRows)) wheelRows = 0;
-        if (Math.sign(event.deltaX) !== Math.sign(wheelColumns)) wheelColumns = 0;
-        wheelRows += event.deltaY * scale;
-        wheelColumns += event.deltaX * (event.deltaMode === 0 ? 1 / width : 1);
-        // A little over a whole row counts as one, against rounding.
-        const rows = Math.trunc(wheelRows * 1.0001),
-              shifts = Math.trunc(wheelColumns / 20 * 1.0001);
-        wheelRows -= rows;
-        wheelColumns -= shifts * 20;
-        send(
-            ...repeat(rows > 0 ? KEY.Down : KEY.Up, Math.abs(rows)),
-            ...repeat(shifts > 0 ? KEY.Right : KEY.Left, Math.abs(shifts)));
+        const {deltaMode, deltaX, deltaY} = event;
+        const keys = [];
+        if (deltaY) {
+            const down = wholeNotches("y", notchesOf(deltaY, event.wheelDeltaY, deltaMode));
+            if (deltaMode === DELTA_PAGES)
+                keys.push(...repeat(down > 0 ? KEY.PgDn : KEY.PgUp, Math.abs(down)));
+            else
+                keys.push(...repeat(down > 0 ? KEY.Down : KEY.Up, Math.abs(down) * LINES_PER_NOTCH));
+        }
+        if (deltaX && panning()) {
+            const frame = $("frame");
+            const unit = deltaMode === DELTA_LINES ? cellSize().width :
+                deltaMode === DELTA_PAGES           ? frame.clientWidth :
+                                                      1;
+            frame.scrollLeft += deltaX * unit;
+        } else if (deltaX) {
+            const right = wholeNotches("x", notchesOf(deltaX, event.wheelDeltaX, deltaMode));
+            keys.push(...repeat(right > 0 ? KEY.Right : KEY.Left, Math.abs(right)));
+        }
+        send(...keys);
     }, {passive: false});
     // A swipe is judged when the finger lifts: across by 4 columns or more a
     // sideways shift for every 20 columns begun; up or down by whole rows a
@@ -642,6 +726,7 @@
         frame.style.top = "0";
         const top = screenElement.getBoundingClientRect().top;
         frame.style.top = Math.round(top) - top + "px";
+        placePin();
     }
     const panning = () => $("viewer").classList.contains("panning");
     window.addEventListener("resize", fit);

@@ -71,7 +71,7 @@ FileHandle WebFiles::createFile(const char* name) {
     return OUTPUT_HANDLE;
 }
 
-bool WebFiles::writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) {
+bool WebFiles::writeFile(FileHandle handle, const uint8_t* bytes, uint32_t length) {
     if (!open_ || handle != OUTPUT_HANDLE) {
         lastError_ = BAD_HANDLE;
         return false;

@@ -17,7 +17,7 @@ public:
     FileHandle createFile(const char* name) override;
     // A download always starts empty, so opening is creating.
     FileHandle openFile(const char* name) override { return createFile(name); }
-    bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) override;
+    bool writeFile(FileHandle handle, const uint8_t* bytes, uint32_t length) override;
     bool closeFile(FileHandle handle) override;
     const char* lastFileError() override { return lastError_; }
 

@@ -53,7 +53,7 @@ SELFDOC_WEB_EXPORT(webLoad) const char* webLoad(uint32_t length) {
     if (!loaded) __wasm_call_ctors();
     loaded = true;
     if (length > selfdoc::SLOT_CAPACITY) return "the document image is larger than its slot";
-    return selfdoc::validateImage(slot.image, length).problem;
+    return selfdoc::checkImageFrame(slot.image, length).problem;
 }
 
 SELFDOC_WEB_EXPORT(webRun) void webRun() {
@@ -62,8 +62,16 @@ SELFDOC_WEB_EXPORT(webRun) void webRun() {
 }
 
 // The 25 x 80 cells, row by row, each a character byte and an attribute byte.
-SELFDOC_WEB_EXPORT(webCells) const selfdoc::Cell* webCells() {
-    return &console.screen().cell(0, 0);
+SELFDOC_WEB_EXPORT(webCells) const uint8_t* webCells() {
+    static uint8_t cells[selfdoc::SCREEN_ROWS * selfdoc::SCREEN_COLUMNS * 2];
+    uint8_t* at = cells;
+    for (uint8_t row = 0; row < selfdoc::SCREEN_ROWS; ++row)
+        for (uint8_t column = 0; column < selfdoc::SCREEN_COLUMNS; ++column) {
+            const selfdoc::Cell& cell = console.screen().cell(row, column);
+            *at++ = cell.character;
+            *at++ = cell.attribute;
+        }
+    return cells;
 }
 // The cursor as row * 256 + column.
 SELFDOC_WEB_EXPORT(webCursor) uint32_t webCursor() {

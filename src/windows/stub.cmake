@@ -15,6 +15,7 @@ add_executable(selfdoc_windows_stub
   ${SELFDOC_SOURCE}/windows/windows_runtime.cpp
   ${SELFDOC_SOURCE}/document/stub_document.cpp
   ${SELFDOC_SOURCE}/windows/windows_console.cpp
+  ${SELFDOC_SOURCE}/windows/console_cells.cpp
   ${SELFDOC_SOURCE}/windows/windows_files.cpp
   ${SELFDOC_SOURCE}/windows/windows_replacement.cpp
   ${SELFDOC_SOURCE}/windows/windows_keys.cpp
@@ -57,5 +58,19 @@ if(SELFDOC_WINDOWS_TEST_TOOLS)
   target_compile_options(console_state PRIVATE -Wall -Wextra -Werror)
   target_link_options(console_state PRIVATE -municode -static -s)
   set_target_properties(console_state PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${SELFDOC_STUB_OUTPUT_DIRECTORY})
+  # Draws grapheme clusters through the Windows console and reads the
+  # console's buffer back (tests/windows/cluster_screen.cpp).
+  add_executable(cluster_screen ${PROJECT_SOURCE_DIR}/tests/windows/cluster_screen.cpp
+    ${SELFDOC_SOURCE}/windows/windows_console.cpp
+    ${SELFDOC_SOURCE}/windows/console_cells.cpp
+    ${SELFDOC_SOURCE}/windows/windows_files.cpp
+    ${SELFDOC_SOURCE}/windows/windows_replacement.cpp
+    ${SELFDOC_SOURCE}/windows/windows_keys.cpp
+    ${SELFDOC_SOURCE}/console/screen_buffer.cpp)
+  target_include_directories(cluster_screen PRIVATE ${SELFDOC_SOURCE})
+  target_compile_options(cluster_screen PRIVATE -Wall -Wextra -Werror)
+  target_link_options(cluster_screen PRIVATE -municode -static -s)
+  set_target_properties(cluster_screen PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${SELFDOC_STUB_OUTPUT_DIRECTORY})
 endif()

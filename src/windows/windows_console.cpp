@@ -3,7 +3,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "text/cp437_glyphs.h"
+#include "windows/console_cells.h"
 #include "windows/windows_keys.h"
 
 namespace selfdoc {
@@ -169,13 +169,14 @@ void WindowsConsole::refresh() {
         }
         const int first = row;
         for (; row < SCREEN_ROWS && changed(row); ++row) {
+            ConsoleCell rowCells[SCREEN_COLUMNS];
+            consoleCells(screen_, static_cast<uint8_t>(row), rowCells);
             for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-                const Cell cell =
-                    screen_.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
                 CHAR_INFO& out = cells[(row - first) * SCREEN_COLUMNS + column];
-                out.Char.UnicodeChar = static_cast<WCHAR>(CP437_GLYPHS[cell.character]);
-                out.Attributes = cell.attribute;
-                shown_[row][column] = cell;
+                out.Char.UnicodeChar = static_cast<WCHAR>(rowCells[column].character);
+                out.Attributes = rowCells[column].attributes;
+                shown_[row][column] =
+                    screen_.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
             }
         }
         const int16_t rows = static_cast<int16_t>(row - first);
@@ -256,7 +257,7 @@ bool WindowsConsole::readKey(Key& key) {
     }
 }
 
-bool WindowsConsole::writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) {
+bool WindowsConsole::writeFile(FileHandle handle, const uint8_t* bytes, uint32_t length) {
     const bool written = HostedConsole::writeFile(handle, bytes, length);
     if (windowsFiles_.isDevice(handle)) shownValid_ = false;
     return written;

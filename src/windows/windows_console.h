@@ -46,7 +46,7 @@ public:
 
     // A device such as CON may have drawn over the console: the next
     // update then repaints every row.
-    bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) override;
+    bool writeFile(FileHandle handle, const uint8_t* bytes, uint32_t length) override;
 
     // Gives the console back; safe to call from the control handler's
     // thread, and more than once. With `forGood`, nothing is drawn after

@@ -250,7 +250,7 @@ FileHandle WindowsFiles::openFile(const char* name) {
     return keep(handle);
 }
 
-bool WindowsFiles::writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) {
+bool WindowsFiles::writeFile(FileHandle handle, const uint8_t* bytes, uint32_t length) {
     HANDLE file = handleOf(handle);
     if (file == nullptr) {
         fail(ERROR_INVALID_HANDLE);

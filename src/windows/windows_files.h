@@ -27,7 +27,7 @@ public:
 
     FileHandle createFile(const char* name) override;
     FileHandle openFile(const char* name) override;
-    bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) override;
+    bool writeFile(FileHandle handle, const uint8_t* bytes, uint32_t length) override;
     bool closeFile(FileHandle handle) override;
     // Why the last file service failed, in words: the common Windows
     // errors in words of this program's own, others as Windows words them

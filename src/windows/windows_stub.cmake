@@ -35,6 +35,7 @@ ExternalProject_Add(selfdoc_windows_stub
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   BUILD_BYPRODUCTS ${SELFDOC_WINDOWS_STUB_PROGRAM} ${PROJECT_BINARY_DIR}/bin/console_state.exe
+    ${PROJECT_BINARY_DIR}/bin/cluster_screen.exe
   USES_TERMINAL_BUILD ON)
 add_dependencies(selfdoc selfdoc_windows_stub)
 selfdoc_target_built(windows-x86_64)

@@ -13,11 +13,42 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// The words of a segment image: its three header words, then its table.
+uint16_t segmentWord(const Bytes& image, size_t offset) {
+    return readLittleEndian16(image.data() + offset);
+}
+uint16_t segmentLineStart(const Bytes& image, int line) {
+    return segmentWord(image, SEGMENT_IMAGE_HEADER_SIZE + segmentWord(image, 0) + 2 * size_t(line));
+}
+
+// The lines of the segment image of `input` laid out from `origin`, read
+// back through its table.
+std::vector<std::string> segmentRoundTrip(std::string_view input, Encoding encoding,
+                                          uint16_t origin) {
+    const ImageResult result = writeSegmentImage(input, encoding, origin);
+    EXPECT_TRUE(result.ok()) << (result.error ? result.error->message : "");
+    if (!result.ok()) return {};
+    const Bytes& image = result.image;
+    EXPECT_TRUE(validateSegmentImage(image.data(), image.size()).ok());
+    EXPECT_EQ(segmentWord(image, 4) - segmentWord(image, 0), origin);
+    std::vector<std::string> lines;
+    const int count = segmentWord(image, 2);
+    for (int i = 0; i + 1 < count; ++i) {
+        std::string line;
+        for (size_t p = segmentLineStart(image, i) - origin + SEGMENT_IMAGE_HEADER_SIZE;
+             image[p] != CR; ++p)
+            line.push_back(static_cast<char>(image[p]));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 // Writes `input`, requires the image to be valid and answers the document
 // lines read back through the line table (the end line left out).
 std::vector<std::string> roundTrip(std::string_view input, Encoding encoding = Encoding::utf8,
                                    uint16_t origin = DEFAULT_ORIGIN) {
-    const ImageResult result = writeImage(input, encoding, origin);
+    if (origin != DEFAULT_ORIGIN) return segmentRoundTrip(input, encoding, origin);
+    const ImageResult result = writeImage(input, encoding);
     EXPECT_TRUE(result.ok()) << (result.error ? result.error->message : "");
     if (!result.ok()) return {};
     const ImageCheck check = validateImage(result.image.data(), result.image.size());
@@ -25,17 +56,16 @@ std::vector<std::string> roundTrip(std::string_view input, Encoding encoding = E
     if (!check.ok()) return {};
 
     const DocumentImage image(result.image.data());
-    EXPECT_EQ(image.origin(), origin);
     std::vector<std::string> lines;
-    for (int16_t i = 0; i <= image.lastLine(); ++i) {
+    for (DocumentImage::Line i = 0; i <= image.lastLine(); ++i) {
         std::string line;
-        for (uint16_t p = image.lineStart(i); image.byteAt(p) != CR; ++p)
+        for (DocumentImage::Position p = image.lineStart(i); image.byteAt(p) != CR; ++p)
             line.push_back(static_cast<char>(image.byteAt(p)));
         lines.push_back(line);
     }
     std::string endLine;
-    const uint16_t endStart = image.lineStart(static_cast<int16_t>(image.lineCount() - 1));
-    for (uint16_t p = endStart; p != image.origin() + image.textLength(); ++p)
+    const DocumentImage::Position endStart = image.lineStart(image.lineCount() - 1);
+    for (DocumentImage::Position p = endStart; p != image.origin() + image.textLength(); ++p)
         endLine.push_back(static_cast<char>(image.byteAt(p)));
     EXPECT_EQ(endLine, "END");
     return lines;
@@ -66,6 +96,17 @@ TEST(ImageWriterTest, SplitsLines) {
 TEST(ImageWriterTest, LaysOutHeaderTextAndTable) {
     const ImageResult result = writeImage("ab\nc");
     ASSERT_TRUE(result.ok());
+    // "SDIM", version 2, textLength 10, lineCount 3; text; entries 0, 4, 7;
+    // "SDIM" again.
+    const Bytes expected = {'S', 'D', 'I', 'M',  2,    0,   0,    0,    10,  0,   0,   0,  3, 0, 0,
+                            0,   'a', 'b', 0x0D, 0x0A, 'c', 0x0D, 0x0A, 'E', 'N', 'D', 0,  0, 0, 0,
+                            4,   0,   0,   0,    7,    0,   0,    0,    'S', 'D', 'I', 'M'};
+    EXPECT_EQ(result.image, expected);
+}
+
+TEST(ImageWriterTest, LaysOutTheSegmentImageForDos) {
+    const ImageResult result = writeSegmentImage("ab\nc");
+    ASSERT_TRUE(result.ok());
     // textLength 10, lineCount 3, table at 6 + 10; text; entries 6, 10, 13.
     const Bytes expected = {10,   0,    3,   0,   16,  0, 'a', 'b', 0x0D, 0x0A, 'c',
                             0x0D, 0x0A, 'E', 'N', 'D', 6, 0,   10,  0,    13,   0};
@@ -75,22 +116,26 @@ TEST(ImageWriterTest, LaysOutHeaderTextAndTable) {
 TEST(ImageWriterTest, EmptyDocumentHoldsOnlyTheEndLine) {
     const ImageResult result = writeImage("");
     ASSERT_TRUE(result.ok());
-    const Bytes expected = {3, 0, 1, 0, 9, 0, 'E', 'N', 'D', 6, 0};
+    const Bytes expected = {'S', 'D', 'I', 'M', 2,   0, 0, 0, 3, 0,   0,   0,   1,  0,
+                            0,   0,   'E', 'N', 'D', 0, 0, 0, 0, 'S', 'D', 'I', 'M'};
     EXPECT_EQ(result.image, expected);
+    const ImageResult segment = writeSegmentImage("");
+    ASSERT_TRUE(segment.ok());
+    const Bytes segmentExpected = {3, 0, 1, 0, 9, 0, 'E', 'N', 'D', 6, 0};
+    EXPECT_EQ(segment.image, segmentExpected);
 }
 
 TEST(ImageWriterTest, NonDefaultOriginShiftsEveryPosition) {
     const uint16_t origin = 0x0CF5;
-    const ImageResult result = writeImage("x\nyz\n", Encoding::utf8, origin);
+    const ImageResult result = writeSegmentImage("x\nyz\n", Encoding::utf8, origin);
     ASSERT_TRUE(result.ok());
-    ASSERT_TRUE(validateImage(result.image.data(), result.image.size()).ok());
-    const DocumentImage image(result.image.data());
-    EXPECT_EQ(image.textLength(), 3 + 4 + 3);
-    EXPECT_EQ(image.lineCount(), 3);
-    EXPECT_EQ(image.lineTableOffset(), origin + 10);
+    const Bytes& image = result.image;
+    ASSERT_TRUE(validateSegmentImage(image.data(), image.size()).ok());
+    EXPECT_EQ(segmentWord(image, 0), 3 + 4 + 3);
+    EXPECT_EQ(segmentWord(image, 2), 3);
+    EXPECT_EQ(segmentWord(image, 4), origin + 10);
     const uint16_t starts[] = {origin, origin + 3, origin + 7};
-    for (int16_t i = 0; i < 3; ++i) EXPECT_EQ(image.lineStart(i), starts[i]) << "entry " << i;
-    EXPECT_EQ(image.byteAt(image.lineStart(1)), 'y');
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(segmentLineStart(image, i), starts[i]) << "entry " << i;
     EXPECT_EQ(roundTrip("x\nyz\n", Encoding::utf8, origin), (std::vector<std::string>{"x", "yz"}));
 }
 
@@ -205,12 +250,11 @@ TEST(ImageWriterTest, SegmentLimitExactlyAndOneOver) {
     };
     for (const Case& c : cases) {
         const std::string input(c.lineBytes, 'x');
-        const ImageResult result = writeImage(input, Encoding::utf8, c.origin);
+        const ImageResult result = writeSegmentImage(input, Encoding::utf8, c.origin);
         ASSERT_EQ(result.ok(), c.fits) << c.lineBytes;
         if (c.fits) {
-            EXPECT_TRUE(validateImage(result.image.data(), result.image.size()).ok());
-            const DocumentImage image(result.image.data());
-            EXPECT_EQ(image.lineStart(1) + 3u + 4u, 0x10000u);
+            EXPECT_TRUE(validateSegmentImage(result.image.data(), result.image.size()).ok());
+            EXPECT_EQ(segmentLineStart(result.image, 1) + 3u + 4u, 0x10000u);
         } else {
             EXPECT_NE(result.error->message.find("64 KiB segment"), std::string::npos)
                 << result.error->message;
@@ -228,11 +272,11 @@ TEST(ImageWriterTest, SegmentLimitExactlyAndOneOver) {
 // more breaks the text length limit itself.
 TEST(ImageWriterTest, TextLengthLimitExactlyAndOneOver) {
     const std::string atLimit(65535 - 5, 'x');
-    const ImageResult fits = writeImage(atLimit, Encoding::utf8, 0);
+    const ImageResult fits = writeSegmentImage(atLimit, Encoding::utf8, 0);
     ASSERT_FALSE(fits.ok());
     EXPECT_EQ(fits.error->message.find("bytes of text"), std::string::npos) << fits.error->message;
 
-    const ImageResult over = writeImage(atLimit + "x", Encoding::utf8, 0);
+    const ImageResult over = writeSegmentImage(atLimit + "x", Encoding::utf8, 0);
     ASSERT_FALSE(over.ok());
     EXPECT_NE(over.error->message.find("needs 65,536 bytes of text"), std::string::npos)
         << over.error->message;
@@ -242,22 +286,22 @@ TEST(ImageWriterTest, TextLengthLimitExactlyAndOneOver) {
 // 32,766 lines give 32,767 table entries, the most a signed count holds; that
 // many lines also overrun the segment, which is reported instead.
 TEST(ImageWriterTest, LineCountLimitExactlyAndOneOver) {
-    const ImageResult atLimit = writeImage(std::string(32766, '\n'));
+    const ImageResult atLimit = writeSegmentImage(std::string(32766, '\n'));
     ASSERT_FALSE(atLimit.ok());
     EXPECT_EQ(atLimit.error->message.find(" lines, "), std::string::npos) << atLimit.error->message;
     EXPECT_NE(atLimit.error->message.find("fit before the end of the 64 KiB segment"),
               std::string::npos)
         << atLimit.error->message;
 
-    const ImageResult over = writeImage(std::string(32767, '\n'));
+    const ImageResult over = writeSegmentImage(std::string(32767, '\n'));
     ASSERT_FALSE(over.ok());
     EXPECT_NE(over.error->message.find("has 32,767 lines"), std::string::npos)
         << over.error->message;
     EXPECT_NE(over.error->message.find("at most 32,766"), std::string::npos) << over.error->message;
 }
 
-// Every refusal of a document too large for an image names the 64 KiB limit,
-// says that it holds on every target, and what to do.
+// Every refusal of a document too large for a DOS image names the 64 KiB
+// limit, says that it is DOS's, and what to do.
 TEST(ImageWriterTest, TooLargeRefusalsSayWhatToDo) {
     const std::string inputs[] = {
         std::string(70000, 'x'),   // too much text
@@ -265,16 +309,40 @@ TEST(ImageWriterTest, TooLargeRefusalsSayWhatToDo) {
         std::string(65522, 'x'),   // text and table past the segment's end
     };
     for (const std::string& input : inputs) {
-        const ImageResult result = writeImage(input);
+        const ImageResult result = writeSegmentImage(input);
         ASSERT_FALSE(result.ok());
         const std::string& message = result.error->message;
         EXPECT_EQ(message.rfind("the document is too large: ", 0), 0u) << message;
         EXPECT_NE(message.find("64 KiB segment"), std::string::npos) << message;
+        EXPECT_TRUE(writeImage(input).ok()) << "the hosted image holds it";
         EXPECT_NE(message.find("split it into two documents"), std::string::npos) << message;
         EXPECT_EQ(result.error->line, 0);
     }
-    EXPECT_NE(writeImage(std::string(70000, 'x')).error->message.find("on every target"),
+    EXPECT_NE(writeSegmentImage(std::string(70000, 'x')).error->message.find("DOS document image"),
               std::string::npos);
+}
+
+// The hosted image holds what the segment cannot, up to the limit it is
+// given: a target's own (the web page's) is named in its refusal.
+TEST(ImageWriterTest, HostedImageHoldsLargeDocumentsUpToItsLimit) {
+    std::vector<std::vector<uint8_t>> lines(70000, std::vector<uint8_t>{'a', 'b'});
+    const ImageResult large = layoutImage(lines);
+    ASSERT_TRUE(large.ok()) << large.error->message;
+    ASSERT_TRUE(validateImage(large.image.data(), large.image.size()).ok());
+    const DocumentImage image(large.image.data());
+    EXPECT_EQ(image.lineCount(), 70001);
+    EXPECT_EQ(image.lineStart(69999), 69999u * 4);
+    EXPECT_EQ(image.byteAt(image.lineStart(69999)), 'a');
+
+    // Three lines of "ab": 12 bytes and the end line's 3.
+    const std::vector<std::vector<uint8_t>> three(3, std::vector<uint8_t>{'a', 'b'});
+    EXPECT_TRUE(layoutImage(three, 15, "the web page").ok());
+    const ImageResult over = layoutImage(three, 14, "the web page");
+    ASSERT_FALSE(over.ok());
+    EXPECT_NE(over.error->message.find("needs 15 bytes of text"), std::string::npos)
+        << over.error->message;
+    EXPECT_NE(over.error->message.find("the web page holds at most 14"), std::string::npos)
+        << over.error->message;
 }
 
 // --- Every error of a line -------------------------------------------------

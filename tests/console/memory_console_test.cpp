@@ -25,7 +25,7 @@ public:
         calls.push_back(std::string("open ") + name);
         return refuse ? NO_FILE : 7;
     }
-    bool writeFile(FileHandle handle, const uint8_t* bytes, uint16_t length) override {
+    bool writeFile(FileHandle handle, const uint8_t* bytes, uint32_t length) override {
         calls.push_back("write " + std::to_string(handle));
         contents.append(reinterpret_cast<const char*>(bytes), length);
         return !refuse;

@@ -51,7 +51,7 @@ TEST(ImageValidatorTest, AcceptsSoundImages) {
         makeImage(0x10000 - 6 - 4, "x\r\nEND", {0x10000 - 10, 0x10000 - 7}),
     };
     for (const Bytes& image : images) {
-        const ImageCheck check = validateImage(image.data(), image.size());
+        const ImageCheck check = validateSegmentImage(image.data(), image.size());
         EXPECT_TRUE(check.ok()) << check.problem << " at entry " << check.entry;
         EXPECT_EQ(check.entry, -1);
     }
@@ -194,11 +194,79 @@ TEST(ImageValidatorTest, RejectsDamagedImages) {
     };
     for (const DamageCase& c : cases) {
         const Bytes image = c.image();
-        const ImageCheck check = validateImage(image.data(), image.size());
+        const ImageCheck check = validateSegmentImage(image.data(), image.size());
         ASSERT_FALSE(check.ok()) << c.name;
         EXPECT_NE(std::string(check.problem).find(c.problemPart), std::string::npos)
             << c.name << ": " << check.problem;
         EXPECT_EQ(check.entry, c.entry) << c.name;
+    }
+}
+
+// The hosted image: "SDIM", version 2, text length, line count, the text,
+// 32-bit line starts and "SDIM" again.
+Bytes hostedImage(std::string_view text, const std::vector<uint32_t>& entries,
+                  uint32_t version = 2) {
+    Bytes image = {'S', 'D', 'I', 'M'};
+    auto put32 = [&image](uint32_t value) {
+        for (int i = 0; i < 4; ++i) image.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    put32(version);
+    put32(static_cast<uint32_t>(text.size()));
+    put32(static_cast<uint32_t>(entries.size()));
+    image.insert(image.end(), text.begin(), text.end());
+    for (const uint32_t entry : entries) put32(entry);
+    image.insert(image.end(), {'S', 'D', 'I', 'M'});
+    return image;
+}
+
+TEST(HostedImageValidatorTest, AcceptsSoundImages) {
+    for (const Bytes& image : {hostedImage(TEXT, {0, 4, 6, 9}), hostedImage("END", {0})}) {
+        EXPECT_TRUE(checkImageFrame(image.data(), image.size()).ok());
+        const ImageCheck check = validateImage(image.data(), image.size());
+        EXPECT_TRUE(check.ok()) << check.problem;
+    }
+}
+
+// What the stub's quick check refuses, and what only the whole check finds.
+TEST(HostedImageValidatorTest, RejectsDamagedImages) {
+    struct Case {
+        const char* name;
+        Bytes image;
+        std::string problemPart;
+        bool frameFindsIt;
+        uint32_t unknownVersion;
+    };
+    Bytes noMark = hostedImage(TEXT, {0, 4, 6, 9});
+    noMark[0] = 'X';
+    Bytes cut = hostedImage(TEXT, {0, 4, 6, 9});
+    cut.resize(cut.size() - 1);
+    cut.push_back(0);  // a loader's zeros where the file was cut
+    Bytes longer = hostedImage(TEXT, {0, 4, 6, 9});
+    longer.push_back(0);
+    const Case cases[] = {
+        {"no mark", noMark, "image mark", true, 0},
+        {"newer version", hostedImage(TEXT, {0, 4, 6, 9}, 3), "newer format", true, 3},
+        {"older version", hostedImage(TEXT, {0, 4, 6, 9}, 1), "older than version 2", true, 1},
+        {"cut short", cut, "closing mark", true, 0},
+        {"longer", longer, "longer than its header words", true, 0},
+        {"first entry", hostedImage(TEXT, {1, 4, 6, 9}), "first line-table entry", true, 0},
+        {"end line entry", hostedImage(TEXT, {0, 4, 6, 8}), "not at a line start", true, 0},
+        {"end line past the text", hostedImage(TEXT, {0, 4, 6, 99}), "not at a line start", true,
+         0},
+        {"end line holds a line end", hostedImage("ab\r\nEND\r\n", {0, 4}), "end line holds", true,
+         0},
+        {"an entry inside", hostedImage(TEXT, {0, 3, 6, 9}), "not at a line start", false, 0},
+        {"a line without CR LF", hostedImage("ab\n\r\r\nc\r\nEND", {0, 4, 6, 9}),
+         "does not end with CR LF", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImageCheck whole = validateImage(c.image.data(), c.image.size());
+        ASSERT_FALSE(whole.ok());
+        EXPECT_NE(std::string(whole.problem).find(c.problemPart), std::string::npos)
+            << whole.problem;
+        EXPECT_EQ(whole.unknownVersion, c.unknownVersion);
+        EXPECT_EQ(checkImageFrame(c.image.data(), c.image.size()).ok(), !c.frameFindsIt);
     }
 }
 

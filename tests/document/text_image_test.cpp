@@ -1,7 +1,7 @@
-// The front program's image of a plain-text document against the authoring
-// tool's: wherever the front makes one it must be the tool's byte for byte,
-// near forms in place, and it must leave to the tool every text the tool
-// refuses.
+// The front program's image of a plain-text document against the one the
+// authoring tool's `view` makes: wherever the front makes one it must be
+// the tool's byte for byte, near forms in place, and it must leave to the
+// tool every text the tool refuses.
 #include "document/text_image.h"
 
 #include <gtest/gtest.h>
@@ -9,26 +9,29 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "authoring/image_writer.h"
-#include "authoring/typography_pass.h"
+#include "tool/command_line.h"
 
 namespace selfdoc {
 namespace {
 
 // What `selfdoc view` of a text document shows through the tool: the
-// image of the text with its near forms in place; nothing when the tool
-// refuses the text.
+// image its own view makes of the text; nothing when the tool refuses the
+// text (whose errors it prints are kept from the test's output).
 std::optional<std::vector<uint8_t>> toolImage(const std::string& text) {
-    const TypographyPass pass = convertTypography(text);
-    ImageResult result = writeImage(pass.text);
-    if (!result.ok()) return std::nullopt;
-    return std::move(result.image);
+    std::ostringstream errors;
+    std::streambuf* const standardError = std::cerr.rdbuf(errors.rdbuf());
+    std::optional<tool::LoadedDocument> loaded =
+        tool::loadDocumentText("document.txt", text, tool::DocumentOptions{});
+    std::cerr.rdbuf(standardError);
+    if (!loaded) return std::nullopt;
+    return std::move(loaded->image);
 }
 
 std::optional<std::vector<uint8_t>> frontImage(const std::string& text) {
@@ -45,6 +48,14 @@ void expectSameAsTool(const std::string& text, const std::string& what) {
     // "\n") is a line end to the tool, which drops those characters
     // first; the front leaves every CR not right before an LF to the tool.
     if (!front && tool && text.find("\r") != std::string::npos) return;
+    // A text whose image holds more than the front's room is the tool's to
+    // lay out.
+    if (!front && tool) {
+        const DocumentImage image(tool->data());
+        if (image.textLength() > TEXT_IMAGE_MAX_TEXT_LENGTH ||
+            static_cast<uint32_t>(image.lineCount()) > TEXT_IMAGE_MAX_LINE_COUNT - 1)
+            return;
+    }
     EXPECT_EQ(front.has_value(), tool.has_value())
         << what
         << (tool ? ": the tool makes an image, the front not"
@@ -114,10 +125,10 @@ TEST(TextImage, AgreesWithTheToolOnEachKindOfText) {
         {"surrogate", "\xED\xA0\x80\n", false},
         {"byte order mark inside", "a\xEF\xBB\xBF\n", true},
         {"code page 437 bytes", "\x82\x8A\n", false},
-        // An empty line takes its CR LF and its table entry: 4 bytes of the
-        // segment, beside the header, the end line and its entry.
+        // Empty lines that filled a segment image (CR LF and a 2-byte entry
+        // each) are well within the front's room.
         {"most empty lines", repeated("\n", 16381), true},
-        {"one empty line too many", repeated("\n", 16382), false},
+        {"one empty line too many for a segment", repeated("\n", 16382), true},
         {"text too long", repeated(std::string(99, 'x') + "\n", 700), false},
     };
     for (const auto& c : cases) {
@@ -133,7 +144,7 @@ TEST(TextImage, AgreesWithTheToolOnEachKindOfText) {
 TEST(TextImage, AgreesWithTheToolAtTheSizeLimits) {
     for (const size_t lineLength : {size_t{0}, size_t{1}, size_t{40}, size_t{79}, size_t{4000}}) {
         const size_t perLine = lineLength + 2 + 2;  // CR LF and a line-table entry
-        const size_t lines = (SEGMENT_SIZE - IMAGE_HEADER_SIZE) / perLine;
+        const size_t lines = (SEGMENT_SIZE - SEGMENT_IMAGE_HEADER_SIZE) / perLine;
         const std::string line = std::string(lineLength, 'y') + "\n";
         std::string text = repeated(line, lines > 3 ? lines - 3 : 0);
         for (int step = 0; step < 8 && text.size() < 300000; ++step) {

@@ -110,7 +110,7 @@ TEST(DosLayoutTest, HeaderLineTextAndLineTableSitAtTheirSegmentOffsets) {
             << "byte " << i;
 
     // The image header's words.
-    const uint32_t origin = imageHeader + IMAGE_HEADER_SIZE;
+    const uint32_t origin = imageHeader + SEGMENT_IMAGE_HEADER_SIZE;
     uint32_t textLength = 0;
     for (const std::string& line : lines) textLength += static_cast<uint32_t>(line.size()) + 2;
     textLength -= 2;  // the end line has no CR LF

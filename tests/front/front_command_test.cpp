@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "tool/command_line.h"
+#include "tool/document_source.h"
+
 namespace selfdoc {
 namespace {
 
@@ -82,6 +85,53 @@ TEST(FrontCommand, BannerIsTheFileName) {
     EXPECT_EQ(bannerOf(header), std::string(BANNER_LENGTH, 'n'));
 
     EXPECT_FALSE(fileNameHeader("bad\xC3.txt", header));
+}
+
+// The front's rules for a name are the tool's own: which documents are
+// Markdown, and the banner the tool's `view` gives each name (the front
+// leaves a name that is not UTF-8 to the tool).
+TEST(FrontCommand, NamesAndBannersAreTheTools) {
+    const struct {
+        std::string path;
+        bool utf8;
+        std::string banner;  // as shown, without the spaces that centre it
+    } cases[] = {
+        {"notes.txt", true, "notes.txt"},
+        {"some/folder/notes.txt", true, "notes.txt"},
+        {"x.MD", true, "x.MD"},
+        {"dir.md/notes", true, "notes"},
+        {"caf\xC3\xA9\xE4\xB8\xAD\n.txt", true, "caf\x82? .txt"},
+        {"a\r\nb \xE2\x94\x80\xE2\x80\x9C", true, "a  b \xC4?"},
+        {std::string(100, 'n'), true, std::string(78, 'n')},
+        {std::string(77, 'n') + "\xC3\xA9\xC3\xA9", true, std::string(77, 'n') + "\x82"},
+        {"-", true, "stdin"},
+        {"dir/-", true, "-"},
+        {"trailing/", true, ""},
+        {"bad\xC3.txt", false, "bad?.txt"},
+        {"\x80\xF8\xC0\xAF.txt", false, "???.txt"},
+        {"\xED\xA0\x80\xF4\x90\x80\x80\xE2\x82", false, "???"},
+    };
+    const auto shown = [](const HeaderText& header) {
+        std::string banner = bannerOf(header);
+        banner.erase(0, banner.find_first_not_of(' '));
+        banner.erase(banner.find_last_not_of(' ') + 1);
+        return banner;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(isMarkdownName(c.path.c_str()),
+                  tool::sourceFormat(c.path, {}) == tool::SourceFormat::markdown);
+        const HeaderText tools = tool::documentHeader(c.path, {});
+        EXPECT_EQ(shown(tools), c.banner);
+        HeaderText front{};
+        EXPECT_EQ(fileNameHeader(c.path.c_str(), front), c.utf8);
+        const DefaultBanner banner = defaultBanner(c.path.data(), c.path.size());
+        EXPECT_EQ(banner.utf8, c.utf8);
+        if (c.utf8) {
+            EXPECT_EQ(bannerOf(front), bannerOf(tools));
+        }
+        EXPECT_EQ(bannerOf(makeHeaderText(banner.bytes, banner.length)), bannerOf(tools));
+    }
 }
 
 TEST(FrontCommand, FindsFilesBesideTheProgram) {

@@ -12,6 +12,7 @@
 
 #include "front/front_note.h"
 #include "support/file_contents.h"
+#include "support/private_mounts.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 
@@ -23,6 +24,7 @@ using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::readAll;
 using testing::runProgram;
+using testing::runWithoutProc;
 using testing::writeAll;
 
 const std::string FRONT = SELFDOC_BINARY;
@@ -242,19 +244,6 @@ TEST_F(FrontProgramTest, AToolThatCannotRunIsNamedAndTheInstalledOneRuns) {
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, runProgram({TOOL, "--version"}).out);
     }
-}
-
-// The command line run where /proc is an empty folder (a chroot or
-// container without it), in a user and mount namespace of its own;
-// nothing when this machine gives no such namespace.
-std::optional<ProgramResult> runWithoutProc(const std::vector<std::string>& command,
-                                            const std::string& directory) {
-    const std::string hideProc = "mount -t tmpfs none /proc";
-    if (runProgram({"unshare", "-rm", "sh", "-c", hideProc}).status != 0) return std::nullopt;
-    std::vector<std::string> arguments = {"unshare", "-rm", "sh", "-c",
-                                          hideProc + " && exec \"$0\" \"$@\""};
-    arguments.insert(arguments.end(), command.begin(), command.end());
-    return runProgram(arguments, ProgramOptions{directory, {}, 30});
 }
 
 // Without /proc the front finds its file by the path it was started by:

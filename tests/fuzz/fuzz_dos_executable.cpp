@@ -108,7 +108,7 @@ void checkAccepted(std::span<const uint8_t> bytes) {
             "the document image at module byte %ld of %ld bytes does not close the %ld-byte load "
             "module",
             static_cast<long>(at), location->imageSize, static_cast<long>(moduleSize));
-    if (location->imageSize < IMAGE_HEADER_SIZE)
+    if (location->imageSize < SEGMENT_IMAGE_HEADER_SIZE)
         fail("the located document image is %ld bytes, shorter than its header",
              location->imageSize);
     const uint8_t* image = bytes.data() + MZ_HEADER_SIZE + at;
@@ -117,9 +117,9 @@ void checkAccepted(std::span<const uint8_t> bytes) {
     // The viewer addresses the text by segment offset: the image must be
     // laid out for the place it is loaded at.
     const DocumentImage document(image);
-    if (document.origin() != offset + IMAGE_HEADER_SIZE)
+    if (document.origin() != offset + SEGMENT_IMAGE_HEADER_SIZE)
         fail("the document image is laid out for origin %ld but its text sits at %ld",
-             document.origin(), offset + IMAGE_HEADER_SIZE);
+             document.origin(), offset + SEGMENT_IMAGE_HEADER_SIZE);
     // The stack grows down from the top of the segment over whatever lies
     // there; the builder keeps DOS_STACK_RESERVE bytes free for it.
     if (offset + location->imageSize > SEGMENT_SIZE - DOS_STACK_RESERVE)

@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!check.ok()) {
         if (check.problem[0] == 0) fail("a refusal without a problem text");
         if (check.entry < -1) fail("a refusal names line-table entry %ld", check.entry);
-        if (check.entry >= 0 &&
-            (size < IMAGE_HEADER_SIZE || check.entry >= DocumentImage(bytes.data()).lineCount()))
+        if (check.entry >= 0 && (size < SEGMENT_IMAGE_HEADER_SIZE ||
+                                 check.entry >= DocumentImage(bytes.data()).lineCount()))
             fail("a refusal names line-table entry %ld, which the image does not have",
                  check.entry);
         return 0;

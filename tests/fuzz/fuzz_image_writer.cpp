@@ -153,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint64_t lineCount = expected.lines.size() + 1;
     uint64_t textLength = END_LINE.size();
     for (const auto& line : expected.lines) textLength += line.size() + 2;
-    const bool tooBig = lineCount > MAX_LINE_COUNT || textLength > MAX_TEXT_LENGTH ||
+    const bool tooBig = lineCount > SEGMENT_MAX_LINE_COUNT ||
+                        textLength > SEGMENT_MAX_TEXT_LENGTH ||
                         origin + textLength + 2 * lineCount > SEGMENT_SIZE;
     if (tooBig) {
         if (result.ok())

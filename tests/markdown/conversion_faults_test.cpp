@@ -9,6 +9,7 @@
 #include "markdown/markdown_converter.h"
 #include "support/file_contents.h"
 #include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace selfdoc {
 namespace {
@@ -144,8 +145,6 @@ TEST(MarkdownCharacters, NulBytesStayAtTheirPlaces) {
     EXPECT_EQ(placeOf(conversion, "d\0"s), (SourcePlace{3, 6}));
 }
 
-const fs::path SCRATCH = fs::temp_directory_path() / "selfdoc-markdown-characters";
-
 // The findings (warnings and errors) `check` prints for a document, each
 // "LINE:COL: severity: message" without the path.
 std::vector<std::string> findings(const fs::path& document,
@@ -182,12 +181,13 @@ void PrintTo(const CharacterCase& c, std::ostream* os) { *os << c.name; }
 
 class SameCharacterPassTest : public ::testing::TestWithParam<CharacterCase> {
 protected:
-    void SetUp() override { fs::create_directories(SCRATCH); }
+    // A folder of each test's own: the cases run in parallel.
+    testing::TempFolder scratch_{"markdown-characters"};
 };
 
 TEST_P(SameCharacterPassTest, AsMarkdownAndAsTextGivesTheSameFindingsAtTheSamePlaces) {
-    const fs::path md = SCRATCH / (std::string(GetParam().name) + ".md");
-    const fs::path txt = SCRATCH / (std::string(GetParam().name) + ".txt");
+    const fs::path md = scratch_.path() / (std::string(GetParam().name) + ".md");
+    const fs::path txt = scratch_.path() / (std::string(GetParam().name) + ".txt");
     testing::writeAll(md, GetParam().paragraph);
     testing::writeAll(txt, GetParam().paragraph);
     std::vector<std::string> fromMarkdown = findings(md, {});
@@ -219,12 +219,13 @@ void PrintTo(const AgreementCase& c, std::ostream* os) { *os << c.name; }
 
 class ConvertAgreementTest : public ::testing::TestWithParam<AgreementCase> {
 protected:
-    void SetUp() override { fs::create_directories(SCRATCH); }
+    // A folder of each test's own: the cases run in parallel.
+    testing::TempFolder scratch_{"markdown-characters"};
 };
 
 TEST_P(ConvertAgreementTest, MarkdownChecksAsItsConvertedText) {
-    const fs::path md = SCRATCH / (std::string(GetParam().name) + ".md");
-    const fs::path converted = SCRATCH / (std::string(GetParam().name) + ".converted.txt");
+    const fs::path md = scratch_.path() / (std::string(GetParam().name) + ".md");
+    const fs::path converted = scratch_.path() / (std::string(GetParam().name) + ".converted.txt");
     testing::writeAll(md, GetParam().markdown);
     const ProgramResult convert =
         runProgram({SELFDOC_BINARY, "convert", md.string(), "-o", converted.string()});
@@ -233,13 +234,16 @@ TEST_P(ConvertAgreementTest, MarkdownChecksAsItsConvertedText) {
     // to report are its errors.
     EXPECT_EQ(errors(findings(md, {})), errors(findings(converted, {})));
     // Both build, into the same program.
-    const ProgramResult fromMarkdown = runProgram({SELFDOC_BINARY, "build", md.string(), "-o",
-                                                   (SCRATCH / "md.out").string(), "--banner", "b"});
-    const ProgramResult fromText = runProgram({SELFDOC_BINARY, "build", converted.string(), "-o",
-                                               (SCRATCH / "txt.out").string(), "--banner", "b"});
+    const ProgramResult fromMarkdown =
+        runProgram({SELFDOC_BINARY, "build", md.string(), "-o",
+                    (scratch_.path() / "md.out").string(), "--banner", "b"});
+    const ProgramResult fromText =
+        runProgram({SELFDOC_BINARY, "build", converted.string(), "-o",
+                    (scratch_.path() / "txt.out").string(), "--banner", "b"});
     EXPECT_EQ(fromMarkdown.status, 0) << fromMarkdown.err;
     EXPECT_EQ(fromText.status, 0) << fromText.err;
-    EXPECT_TRUE(testing::readAll(SCRATCH / "md.out") == testing::readAll(SCRATCH / "txt.out"))
+    EXPECT_TRUE(testing::readAll(scratch_.path() / "md.out") ==
+                testing::readAll(scratch_.path() / "txt.out"))
         << "the programs built from " << md << " and from " << converted << " differ";
 }
 

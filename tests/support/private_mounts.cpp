@@ -20,6 +20,16 @@ ProgramResult runInPrivateMounts(const std::string& script,
     return runProgram(command, ProgramOptions{"", std::nullopt, timeoutSeconds});
 }
 
+std::optional<ProgramResult> runWithoutProc(const std::vector<std::string>& command,
+                                            const std::string& directory) {
+    const std::string hideProc = "mount -t tmpfs none /proc";
+    if (runProgram({"unshare", "-rm", "sh", "-c", hideProc}).status != 0) return std::nullopt;
+    std::vector<std::string> arguments = {"unshare", "-rm", "sh", "-c",
+                                          hideProc + " && exec \"$0\" \"$@\""};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    return runProgram(arguments, ProgramOptions{directory, {}, 30});
+}
+
 const std::string& privateMountsUnavailable() {
     static const std::string reason = [] {
         if (geteuid() != 0) return std::string("a private mount namespace needs root");

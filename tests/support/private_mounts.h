@@ -4,6 +4,7 @@
 // goes with it. The machine's own mounts and devices are never touched.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ const std::string& privateMountsUnavailable();
 ProgramResult runInPrivateMounts(const std::string& script,
                                  const std::vector<std::string>& arguments,
                                  int timeoutSeconds = 120);
+
+// Runs `command` where /proc is an empty folder (a chroot or container
+// without it), in a user and mount namespace of its own, in `directory`
+// (the caller's when empty); nothing when this machine gives no such
+// namespace. Needs no root.
+std::optional<ProgramResult> runWithoutProc(const std::vector<std::string>& command,
+                                            const std::string& directory);
 
 // Shell commands that put a fresh /dev over the namespace's /dev: null,
 // zero, full and urandom made anew as device nodes, and stdin, stdout,

@@ -2,7 +2,11 @@
 // the bytes the renderer writes and keeps the cells and colours a terminal
 // would show, so that tests can compare them with the screen in memory.
 // It knows what the renderer may send: cursor moves, CR, LF, BS, SGR,
-// EL, ED, DECSTBM, RI, DCH, ICH, the private modes (ignored), UTF-8 text.
+// EL, ED, ECH, DECSTBM, RI, DCH, ICH, the private modes (ignored), UTF-8
+// text. Each code point takes one cell, unless the model is given the
+// widths a terminal gives code points: then one of width 0 joins the cell
+// written last, one of width 2 takes two (the second with no glyph), and a
+// write over either half of a wide glyph blanks the other, as xterm does.
 // As in xterm and tmux, DCH and ICH leave the cursor where it is and the
 // cells they bring in are erased ones: in the current background where the
 // terminal has back-colour erase.
@@ -11,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,15 +28,18 @@ public:
         int foreground = -1;  // SGR number, -1 default
         int background = -1;
         bool blink = false;
+        bool wide = false;  // its glyph takes this cell and the next, which has none
     };
+    using Widths = std::function<int(char32_t)>;
 
     // Where the cursor goes when the scroll region changes (DECSTBM): home,
     // as xterm does, or nowhere, which terminfo allows as well.
     enum class RegionCursor { home, stays };
 
     VtModel(int rows, int columns, bool backColourErase,
-            RegionCursor regionCursor = RegionCursor::home)
-        : rows_(rows),
+            RegionCursor regionCursor = RegionCursor::home, Widths widths = {})
+        : widths_(std::move(widths)),
+          rows_(rows),
           columns_(columns),
           bce_(backColourErase),
           regionCursor_(regionCursor),
@@ -122,6 +130,11 @@ private:
             case 'D':
                 column_ -= parameter(0, 1);
                 break;
+            case 'X':  // ECH: erases cells from the cursor on, which stays
+                for (int column = column_; column < std::min(columns_, column_ + parameter(0, 1));
+                     ++column)
+                    at(row_, column) = erased();
+                break;
             case 'K':
                 for (int column = column_; column < columns_; ++column) at(row_, column) = erased();
                 break;
@@ -201,6 +214,7 @@ private:
             problem_ = "control byte " + std::to_string(c);
         } else {
             size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            if (widths_) return i + put(bytes.substr(i, length));
             Cell& cell = at(row_, column_);
             cell.glyph = bytes.substr(i, length);
             cell.foreground = foreground_;
@@ -212,6 +226,43 @@ private:
         return i + 1;
     }
 
+    static char32_t codePoint(const std::string& utf8) {
+        const auto byte = [&](size_t i) { return static_cast<char32_t>(utf8[i] & 0x3F); };
+        const auto lead = static_cast<unsigned char>(utf8[0]);
+        if (utf8.size() == 1) return lead;
+        if (utf8.size() == 2) return (lead & 0x1Fu) << 6 | byte(1);
+        if (utf8.size() == 3) return (lead & 0x0Fu) << 12 | byte(1) << 6 | byte(2);
+        return (lead & 0x07u) << 18 | byte(1) << 12 | byte(2) << 6 | byte(3);
+    }
+    // Blanks the other half of a wide glyph the cell at `column` is part of.
+    void cut(int column) {
+        if (column > 0 && at(row_, column).glyph.empty() && at(row_, column - 1).wide)
+            at(row_, column - 1) =
+                Cell{" ", at(row_, column - 1).foreground, at(row_, column - 1).background};
+        if (at(row_, column).wide && column + 1 < columns_)
+            at(row_, column + 1) =
+                Cell{" ", at(row_, column + 1).foreground, at(row_, column + 1).background};
+    }
+    // A code point with the widths given; answers its length.
+    size_t put(const std::string& utf8) {
+        const int width = widths_(codePoint(utf8));
+        if (width == 0) {
+            if (last_ >= 0) cells_[static_cast<size_t>(last_)].glyph += utf8;
+            return utf8.size();
+        }
+        const bool wide = width == 2 && column_ + 1 < columns_;
+        cut(column_);
+        if (wide) cut(column_ + 1);
+        Cell& cell = at(row_, column_);
+        cell = Cell{utf8, foreground_, background_, blink_, wide};
+        last_ = row_ * columns_ + column_;
+        if (wide) at(row_, column_ + 1) = Cell{"", foreground_, background_, blink_};
+        column_ = std::min(columns_ - 1, column_ + (wide ? 2 : 1));
+        return utf8.size();
+    }
+
+    Widths widths_;
+    int last_ = -1;  // the cell written last, which a width-0 code point joins
     int rows_;
     int columns_;
     bool bce_;

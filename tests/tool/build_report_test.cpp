@@ -64,13 +64,15 @@ TEST_F(BuildReportTest, AMarkdownDocumentTooLargeOnceConvertedIsRefusedWithItsFi
     const fs::path doc = path("big.md");
     testing::writeAll(doc, markdown);
     const fs::path out = path("big");
-    const ProgramResult result = selfdoc({"build", doc.string(), "-o", out.string()});
+    // DOS holds it in one 64 KiB segment; every other target holds it.
+    const ProgramResult result =
+        selfdoc({"build", "--target", "dos", doc.string(), "-o", out.string()});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find(doc.string() + ": error: the document is too large: it needs "),
+    EXPECT_NE(result.err.find(doc.string() + ": the document is too large for DOS: its image "
+                                             "(text, line ends, end line and line table) takes "),
               std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find("holds at most 65,535; split it into two documents"),
-              std::string::npos)
+    EXPECT_NE(result.err.find("bytes or split it into two documents"), std::string::npos)
         << result.err;
     EXPECT_FALSE(fs::exists(out));
 }

@@ -173,7 +173,7 @@ TEST_F(BuildTest, FailuresLeaveNothingBehind) {
         int status;
         std::string message;
     } cases[] = {
-        {{big.string(), "-o", (dir_ / "big").string()}, 1, "65,535; split it into two documents"},
+        {{big.string(), "--target", "dos", "-o", (dir_ / "big").string()}, 1, "too large for DOS"},
         {{bad.string(), "-o", (dir_ / "bad").string()}, 1, bad.string() + ":2:5:"},
         {{doc.string(), "-o", (dir_ / "missing" / "out").string()}, 1, "missing"},
         {{doc.string(), "-o", (dir_ / "doc.txt" / "out").string()}, 1, "doc.txt"},

@@ -101,7 +101,9 @@ TEST_F(InputLimitTest, LargeFileIsRefusedWithTheLimit) {
     const ProgramResult result = runProgram({BINARY, "check", atLimit.string()});
     EXPECT_EQ(result.err.find("more than"), std::string::npos) << result.err;
     // One line of 1,048,576 NUL bytes, checked as such.
-    EXPECT_NE(result.out.find(atLimit.string() + ": 1 line;"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(atLimit.string() + ": 1 line, 1,048,581 bytes of text"),
+              std::string::npos)
+        << result.out;
 }
 
 // A pipe that would give 64 MiB: the command stops reading soon after the

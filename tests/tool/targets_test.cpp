@@ -10,6 +10,7 @@
 #include "document/document_slot.h"
 #include "document/little_endian.h"
 #include "support/file_contents.h"
+#include "support/private_mounts.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 
@@ -299,6 +300,96 @@ TEST_F(TargetsTest, DosOptionIsTheDosTarget) {
     EXPECT_EQ(readAll(out_), readAll(chosen));
     const ProgramResult both = build({LONG, "-o", chosen.string(), "--dos", "--target", "dos"});
     EXPECT_EQ(both.status, 0) << both.err;
+}
+
+// Whether this build's programs run under AddressSanitizer, whose runtime
+// reads its options and the running program's name from /proc: without
+// /proc it warns at start, and its leak check dies at exit (status 1) for
+// want of /proc/PID/task. ASAN_OPTIONS=detect_leaks=0 cannot help there,
+// since the runtime reads it from /proc/self/environ.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// A run without /proc as the same run with it: its exit status and its
+// standard error. Under the sanitizers its status is the leak checker's
+// failure at exit and their lines ("==PID==...") come between the
+// program's, which must still be the same, and none of them may report an
+// error.
+void expectSameRunWithoutProc(const ProgramResult& withoutProc, const ProgramResult& withProc) {
+    // The stack bounds it cannot read either make it warn of a throw with
+    // these two lines after its own.
+    const std::string stackNote[] = {
+        "False positive error reports may follow",
+        "For details see https://github.com/google/sanitizers/issues/189"};
+    std::string err;
+    for (const std::string& line : splitLines(withoutProc.err)) {
+        if (SANITIZED && line.rfind("==", 0) == 0) {
+            EXPECT_EQ(line.find("ERROR"), std::string::npos) << withoutProc.err;
+            continue;
+        }
+        if (SANITIZED && (line == stackNote[0] || line == stackNote[1])) continue;
+        err += line + "\n";
+    }
+    EXPECT_EQ(err, withProc.err);
+    if (SANITIZED) {
+        EXPECT_NE(withoutProc.err.find("LeakSanitizer has encountered a fatal error"),
+                  std::string::npos)
+            << withoutProc.err;
+    } else {
+        EXPECT_EQ(withoutProc.status, withProc.status) << withoutProc.err;
+    }
+}
+
+// Where no /proc is mounted (a release unpacked into an empty root) the
+// tool finds its file by the path it was started by, as the front does:
+// its stubs beside it, and itself, which it never writes over.
+TEST_F(TargetsTest, FindsItsStubsAndItselfWithoutProc) {
+    install(NATIVE, NATIVE);
+    const fs::path document = folder_.path() / "notes.txt";
+    writeAll(document, "Notes\n");
+    const fs::path built = folder_.path() / "built";
+    const ProgramResult listing = build({"--list-targets"});
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    ASSERT_EQ(build({document.string(), "-o", built.string(), "--quiet"}).status, 0);
+    const std::string program = readAll(built);
+    const std::string tool = readAll(tool_);
+
+    std::optional<ProgramResult> result =
+        testing::runWithoutProc({tool_.string(), "build", "--list-targets"}, "/");
+    if (!result) GTEST_SKIP() << "no user namespaces here to hide /proc in";
+    EXPECT_EQ(result->out, listing.out);
+    expectSameRunWithoutProc(*result, listing);
+
+    // Started by an absolute path, a relative one and through a link to
+    // its folder: each finds the stub in lib/selfdoc of its prefix.
+    fs::create_symlink(prefix_ / "bin", folder_.path() / "linked");
+    for (const std::string& started :
+         {tool_.string(), std::string("prefix/bin/selfdoc"), std::string("./linked/selfdoc")}) {
+        SCOPED_TRACE(started);
+        fs::remove(out_);
+        result = testing::runWithoutProc({started, "build", document.string(), "-o", out_.string()},
+                                         folder_.path().string());
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(readAll(out_) == program) << "not the program a build with /proc writes";
+        expectSameRunWithoutProc(*result, build({document.string(), "-o", out_.string()}));
+
+        // Its own file is no OUTPUT.
+        result = testing::runWithoutProc({started, "build", document.string(), "-o", started},
+                                         folder_.path().string());
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->out, "");
+        expectSameRunWithoutProc(*result, build({document.string(), "-o", tool_.string()}));
+        EXPECT_TRUE(readAll(tool_) == tool) << "the tool was written over";
+    }
 }
 
 }  // namespace

@@ -229,7 +229,7 @@ public:
         reason_ = "the open's reason";
         return NO_FILE;
     }
-    bool writeFile(FileHandle, const uint8_t*, uint16_t) override { return false; }
+    bool writeFile(FileHandle, const uint8_t*, uint32_t) override { return false; }
     bool closeFile(FileHandle) override { return false; }
     const char* lastFileError() override { return reason_; }
 

@@ -22,7 +22,7 @@ export function nodeModules() {
     return folder;
 }
 // The window every engine gets: room for the largest size checked.
-export const WINDOW = {width: 1300, height: 1100};
+export const WINDOW = {width: 1940, height: 1100};
 
 const which = (program) =>
     execFileSync("sh", ["-c", `command -v ${program} || true`], {encoding: "utf8"}).trim();
@@ -47,9 +47,11 @@ const call = (source, args) => `(${source})(...${JSON.stringify(args)})`;
 
 async function chromium() {
     const playwright = await import(path.join(nodeModules(), "playwright-core/index.mjs"));
+    // Scrollbars drawn as on a desktop: Playwright hides them by default.
     const browser = await playwright.chromium.launch({
         executablePath: which("chromium"),
         args: isRoot() ? ["--no-sandbox"] : [],
+        ignoreDefaultArgs: ["--hide-scrollbars"],
     });
     const context = await browser.newContext({viewport: WINDOW});
     const page = await context.newPage();

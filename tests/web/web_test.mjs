@@ -620,30 +620,41 @@ async function touchCase() {
     });
 }
 
-// The wheel scrolls by rows, on a phone-sized window (a scale factor of 1:
-// Playwright's emulated wheel divides its distance by the device's).
+// A notch of the wheel scrolls 3 lines at every window size, as in the
+// terminal, whatever its pixels: Chromium's own wheel events (Playwright's
+// each one notch, wheelDeltaY 120, divided by the devicePixelRatio as on a
+// screen of twice the pixels). A sideways notch shifts once, and pans the
+// screen instead where it pans (a phone held upright).
 async function wheelCase() {
     const file = documentPath("long");
     const url = pathToFileURL(buildPage("long", file)).href;
     await withBrowser(async (browser) => {
-        const page =
-            await open(await browser.newContext({viewport: {width: 390, height: 844}}), url);
-        const box = await page.locator("#screen").boundingBox();
-        const {height} = await page.evaluate(() => window.selfdoc.cellSize());
-        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-        const sent = [];
-        for (const [rows, keys] of [
-                 [4.5, "Down Down Down Down"], [-2.2, "Up Up"], [0.6, ""], [0.6, "Down"],
-                 [25, "Down ".repeat(25)]]) {
-            await page.mouse.wheel(0, height * rows);
-            sent.push(...parseScript(keys));
-            const expected = replay("long", file, sent);
-            await page
-                .waitForFunction(
-                    (text) => window.selfdoc.screen().text.join("\n") === text,
-                    expected.text.join("\n"), {timeout: 2000})
-                .catch(() => {});
-            assertSameScreen(await screenOf(page), expected, `the wheel by ${rows} rows`);
+        for (const [width, height, deviceScaleFactor] of [[1920, 1080, 1], [1024, 768, 1], [390, 844, 1], [390, 844, 2]]) {
+            const size = `${width} x ${height} at ${deviceScaleFactor}x`;
+            const context = await browser.newContext({viewport: {width, height}, deviceScaleFactor});
+            const page = await open(context, url);
+            const panning = await page.evaluate(() => document.getElementById("viewer").classList.contains("panning"));
+            const box = await page.locator("#frame").boundingBox();
+            await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+            const sent = [];
+            const sideways = panning ? "" : "Right";
+            for (const [dx, dy, keys] of [
+                     [0, 120, "Down Down Down"], [0, 100, "Down Down Down"], [0, 53, "Down Down Down"],
+                     [0, -120, "Up Up Up"], [0, 120, "Down Down Down"], [120, 0, sideways]]) {
+                await page.mouse.wheel(dx, dy);
+                sent.push(...parseScript(keys));
+                const expected = replay("long", file, sent);
+                await page
+                    .waitForFunction(
+                        (text) => window.selfdoc.screen().text.join("\n") === text,
+                        expected.text.join("\n"), {timeout: 2000})
+                    .catch(() => {});
+                assertSameScreen(await screenOf(page), expected, `${size}: the wheel by (${dx}, ${dy}) px`);
+            }
+            if (panning)
+                assert.ok(await page.evaluate(() => document.getElementById("frame").scrollLeft) > 0,
+                    `${size}: a sideways notch pans the screen`);
+            await context.close();
         }
     });
 }
@@ -822,13 +833,17 @@ function assertFallbackShown(shown, what, sentence, text = null, plain = "") {
     }
 }
 
-// Every engine: the six window sizes (each an iframe of the exact size,
-// since WebKit's windows cannot be narrower than 447 px), the phone checks,
-// the keys compared with replay, the download's bytes and name, and the
-// fallbacks. One launch per engine (two for Firefox: WebAssembly is turned
+// Every engine: the window sizes (each an iframe of the exact size, since
+// WebKit's windows cannot be narrower than 447 px), the phone checks, no
+// scrollbar at any size, the folded key bar closing after a key, the
+// status line's Row= and Col= in view on a phone held upright, a notch of
+// the wheel at three sizes, the keys compared with replay, the download's
+// bytes and name, and the fallbacks. One launch per engine (two for Firefox: WebAssembly is turned
 // off by a preference). SELFDOC_WEB_SCREENSHOTS=DIR keeps a PNG of each size.
 const SIZES = [[360, 740], [390, 844], [844, 390], [740, 360], [768, 1024], [1024, 768], [1280, 800]];
 const PHONE_SIZES = new Set(["360x740", "390x844", "844x390", "740x360"]);
+// The sizes a notch of the wheel is checked at: the same at each.
+const WHEEL_SIZES = [[390, 844], [1024, 768], [1920, 1080]];
 
 // In the wrapper page: the framed page's layout once it has drawn.
 async function frameLayout() {
@@ -920,6 +935,156 @@ async function caughtDownload() {
     return {name, count: window.caught.length, base64: btoa(binary)};
 }
 
+// In the wrapper page: the status row as a reader sees it in the framed
+// page's window (or in the page's own, where it is not framed): every glyph of the screen's elements that stands in the
+// status row's band, inside the window and on top there, in order across,
+// and the Row=/Col= figure of the status line the page answers.
+function statusSeen() {
+    const win = (document.getElementById("f") || {contentWindow: window}).contentWindow, doc = win.document;
+    const screen = doc.getElementById("screen");
+    const band = screen.querySelectorAll(":scope > div")[24].getBoundingClientRect();
+    const range = doc.createRange(), glyphs = [];
+    const walker = doc.createTreeWalker(screen, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        for (let at = 0; at < node.length; ++at) {
+            range.setStart(node, at);
+            range.setEnd(node, at + 1);
+            const box = range.getBoundingClientRect();
+            const x = box.left + box.width / 2, y = box.top + box.height / 2;
+            if (box.width === 0 || y < band.top || y > band.bottom || box.left < -0.5 || box.right > win.innerWidth + 0.5)
+                continue;
+            if (doc.elementFromPoint(x, y) === node.parentElement) glyphs.push({x, glyph: node.data[at]});
+        }
+    }
+    const figure = /Row=\d+,Col=\d+/.exec(win.selfdoc.screen().text[24]);
+    return {seen: glyphs.sort((a, b) => a.x - b.x).map((g) => g.glyph).join(""), figure: figure && figure[0]};
+}
+
+// In the wrapper page: the framed screen panned to `fraction` of the way
+// across, once the page has seen its scroll.
+async function panFrame(fraction) {
+    const win = document.getElementById("f").contentWindow;
+    const frame = win.document.getElementById("frame");
+    frame.scrollLeft = (frame.scrollWidth - frame.clientWidth) * fraction;
+    await new Promise((resolve) => win.requestAnimationFrame(() => win.requestAnimationFrame(resolve)));
+}
+
+// In the wrapper page: a key pressed in the framed page, as the keyboard
+// sends it.
+async function pressInFrame(key) {
+    const win = document.getElementById("f").contentWindow;
+    win.document.dispatchEvent(new win.KeyboardEvent("keydown", {key, code: key, bubbles: true, cancelable: true}));
+    await new Promise((resolve) => win.requestAnimationFrame(() => win.requestAnimationFrame(resolve)));
+}
+
+// In the wrapper page: the folded key bar opened with Keys, then its PgDn
+// tapped: whether the bar opened, and then foldedBarState.
+async function foldedBarAfterKey(foldedBarState) {
+    const win = document.getElementById("f").contentWindow, doc = win.document;
+    const bar = doc.getElementById("keys"), more = doc.getElementById("more");
+    more.click();
+    const opened = bar.getClientRects().length > 0;
+    Array.from(bar.querySelectorAll("button")).find((button) => button.textContent === "PgDn").click();
+    await new Promise((resolve) => win.requestAnimationFrame(() => win.requestAnimationFrame(resolve)));
+    return {opened, ...foldedBarState(win)};
+}
+// The folded key bar of the page in `win` and what lies on top of the
+// status row's cells in view where the screen's cells do not.
+function foldedBarState(win = window) {
+    const doc = win.document;
+    const bar = doc.getElementById("keys"), more = doc.getElementById("more");
+    const screen = doc.getElementById("screen");
+    const band = screen.querySelectorAll(":scope > div")[24].getBoundingClientRect();
+    let covered = null;
+    for (let x = Math.max(0, band.left) + 1; x < Math.min(win.innerWidth, band.right); x += 4) {
+        const hit = doc.elementFromPoint(x, band.top + band.height / 2);
+        if (!screen.contains(hit)) {
+            covered = `at x ${x}: ${hit && (hit.id || hit.tagName)}`;
+            break;
+        }
+    }
+    return {shown: bar.getClientRects().length > 0, expanded: more.getAttribute("aria-expanded"), covered, screen: win.selfdoc.screen()};
+}
+
+// A notch of the wheel, as each engine reports one, and a touchpad's
+// small moves: each row's events go to the screen, and the keys it must
+// send. wheelDeltaY (120 a notch, and in Chromium divided by the page's
+// devicePixelRatio) is set as the engines set it; null leaves the event's
+// own, which a page-made event has no meaning in.
+const WHEEL_NOTCHES = [
+    ["Chromium on Linux: 120 px", [[0, 120, -120]], "Down Down Down"],
+    ["Chromium on Windows: 100 px", [[0, 100, -120]], "Down Down Down"],
+    ["WebKitGTK: 68 px", [[0, 68, -120]], "Down Down Down"],
+    ["Firefox on Linux: 6 lines", [[1, 6, -120]], "Down Down Down"],
+    ["Firefox: 3 lines", [[1, 3, -120]], "Down Down Down"],
+    ["Chromium, a notch up", [[0, -120, 120]], "Up Up Up"],
+    ["two notches in one event", [[0, 240, -240]], "Down Down Down Down Down Down"],
+    ["a touchpad: 5 moves of 10 px, less than a notch", Array(5).fill([0, 10, -10]), ""],
+    ["7 more, a notch with the 5", Array(7).fill([0, 10, -10]), "Down Down Down"],
+    ["a touchpad's turn up starts afresh", [[0, 10, -10], [0, -100, 100]], ""],
+    ["lines without a wheelDelta: 3 a notch", [[1, 3, 0]], "Down Down Down"],
+    ["pixels without a wheelDelta: 100 a notch", [[0, 50, 0], [0, 50, 0]], "Down Down Down"],
+    ["a page", [[2, 1, null]], "PgDn"],
+];
+
+// In the wrapper page: wheel events [deltaMode, deltaY, wheelDeltaY] on
+// the framed screen; the screen then.
+async function wheelInFrame(events) {
+    const win = document.getElementById("f").contentWindow;
+    const screen = win.document.getElementById("screen");
+    for (const [deltaMode, deltaY, wheelDeltaY] of events) {
+        const event = new win.WheelEvent("wheel", {deltaMode, deltaY, bubbles: true, cancelable: true});
+        if (wheelDeltaY !== null) {
+            Object.defineProperty(event, "wheelDeltaY", {value: wheelDeltaY});
+            Object.defineProperty(event, "wheelDeltaX", {value: 0});
+        }
+        screen.dispatchEvent(event);
+    }
+    return win.selfdoc.screen();
+}
+
+// In the wrapper page: the framed page made still (no blinking), and any
+// overlay scrollbar of its frame shown (a scroll shows one); with
+// `overflow` false, first with no overflow anywhere, where no scrollbar
+// can draw. Answers the box of the screen's frame, in whole pixels.
+async function stillFrame(overflow) {
+    const win = document.getElementById("f").contentWindow, doc = win.document;
+    const style = doc.createElement("style");
+    style.textContent = "* { animation: none !important; }" +
+        (overflow ? "" : "html, body, #viewer, #frame { overflow: hidden !important; }");
+    doc.head.appendChild(style);
+    const frame = doc.getElementById("frame");
+    const left = frame.scrollLeft;
+    frame.scrollLeft = left + 1;
+    frame.scrollLeft = left;
+    await new Promise((resolve) => win.requestAnimationFrame(() => win.requestAnimationFrame(resolve)));
+    await new Promise((resolve) => setTimeout(resolve, 150));
+    const box = frame.getBoundingClientRect();
+    const x = Math.floor(box.left), y = Math.floor(box.top);
+    return {x, y, width: Math.ceil(box.right) - x, height: Math.ceil(box.bottom) - y};
+}
+
+// No scrollbar draws over the screen or beside it at `size`: the screen's
+// frame in a screenshot is the frame of the same page with no overflow,
+// box and pixels. WebKitGTK may draw the edges of glyphs a level or two
+// apart in a frame that scrolls and one that cannot; a scrollbar's thumb
+// differs from what it covers by far more.
+const SCROLLBAR_TOLERANCE = 8;
+async function assertNoScrollbar(browser, engine, width, height) {
+    const {readPng, samePixels} = await import("./png.mjs");
+    const shot = async (name) => {
+        const file = path.join(process.env.SELFDOC_WEB_SCREENSHOTS || work, `${engine}-${width}x${height}-${name}.png`);
+        await browser.screenshot(file);
+        return readPng(fs.readFileSync(file));
+    };
+    const box = await browser.evaluate(stillFrame.toString(), true);
+    const page = await shot("page");
+    const boxWithout = await browser.evaluate(stillFrame.toString(), false);
+    const without = await shot("without-overflow");
+    assert.equal(samePixels(page, box, without, boxWithout, SCROLLBAR_TOLERANCE), null,
+        `${width}x${height}: no scrollbar (the screen's frame against the frame without overflow)`);
+}
+
 const ENGINE_KEYS = "PgDn Down Down F2 Right Left End Home F \"key\" Enter C N \"30\" Enter Up";
 
 async function engineCase(engine) {
@@ -952,6 +1117,15 @@ async function engineCase(engine) {
         const shots = process.env.SELFDOC_WEB_SCREENSHOTS;
         const browser = await launchEngine(engine);
         try {
+            // The framed page at `width` x `height`, once it has drawn.
+            const openFrame = async (width, height) => {
+                await browser.goto(`${origin}/frame?w=${width}&h=${height}`);
+                await browser.evaluate(`async () => {
+                    const win = document.getElementById("f").contentWindow;
+                    while (!win.selfdoc) await new Promise((resolve) => setTimeout(resolve, 20));
+                    await win.selfdoc.ready;
+                }`);
+            };
             for (const [width, height] of SIZES) {
                 const size = `${width}x${height}`;
                 await browser.goto(`${origin}/frame?w=${width}&h=${height}`);
@@ -966,12 +1140,38 @@ async function engineCase(engine) {
                 assert.deepEqual(layout.scroll, layout.window, `${size}: the page does not scroll`);
                 assert.ok(layout.pans, `${size}: every column can be reached`);
                 assert.equal(layout.joins, null, `${size}: box drawing joins`);
+                await assertNoScrollbar(browser, engine, width, height);
                 if (!PHONE_SIZES.has(size)) continue;
                 assert.ok(layout.fontSize >= 12, `${size}: glyphs of ${layout.fontSize} px`);
                 assert.ok(layout.buttons.length >= 13, `${size}: every command has its button`);
                 for (const button of layout.buttons)
                     assert.ok(button.width >= 44 && button.height >= 44,
                         `${size}: the button ${button.name} is ${button.width} x ${button.height}`);
+                await openFrame(width, height);
+                if (layout.mode.includes("folded")) {
+                    const bar = await browser.evaluate(`() => (${foldedBarAfterKey})(${foldedBarState})`);
+                    assert.ok(bar.opened, `${size}: Keys opens the key bar`);
+                    assert.deepEqual([bar.shown, bar.expanded], [false, "false"], `${size}: the bar's PgDn closes it`);
+                    assert.equal(bar.covered, null, `${size}: the status row in view after the bar's PgDn`);
+                    assertSameScreen(bar.screen, replay("manual", file, parseScript("PgDn")), `${size}: after the bar's PgDn`);
+                } else {
+                    for (const [key, fraction] of [[null, 0], [null, 0.5], [null, 1], ["PageDown", 1], [null, 0.3], [null, 0]]) {
+                        if (key) await browser.evaluate(pressInFrame.toString(), key);
+                        await browser.evaluate(panFrame.toString(), fraction);
+                        const {seen, figure} = await browser.evaluate(statusSeen.toString());
+                        const where = `${size}, panned ${fraction * 100} % across${key ? " after " + key : ""}`;
+                        assert.ok(figure && seen.includes(figure), `${where}: ${figure} in view on the status row, which shows "${seen}"`);
+                    }
+                }
+            }
+            for (const [width, height] of WHEEL_SIZES) {
+                await openFrame(width, height);
+                const sent = [];
+                for (const [what, events, keys] of WHEEL_NOTCHES) {
+                    const shown = await browser.evaluate(wheelInFrame.toString(), events);
+                    sent.push(...parseScript(keys));
+                    assertSameScreen(shown, replay("manual", file, sent), `${width}x${height}, the wheel: ${what}`);
+                }
             }
 
             await browser.goto(`${origin}/page.html`);
@@ -1031,8 +1231,9 @@ async function engineCase(engine) {
 }
 
 // A phone held upright: the screen keeps 12 px and pans sideways under a
-// finger, which sends no key; Left and Right are the key bar's, and up and
-// down swipes still scroll.
+// finger, which sends no key; Left and Right are the key bar's, up and
+// down swipes still scroll, and the status line's Row= and Col= stay in
+// view. Held sideways: the key bar folds, and closes after each key.
 async function phoneCase() {
     const file = documentPath("wide");
     const url = pathToFileURL(buildPage("wide", file)).href;
@@ -1068,6 +1269,34 @@ async function phoneCase() {
         await check("the key bar's Right", "Right");
         await page.tap("#keys button:text-is('Left')");
         await check("the key bar's Left", "Left");
+        // The status line's Row= and Col= in view, panned or not.
+        for (const left of [150, 0, 10000]) {
+            await page.evaluate((left) => {
+                document.getElementById("frame").scrollLeft = left;
+            }, left);
+            await page.waitForTimeout(100);
+            const {seen, figure} = await page.evaluate(statusSeen);
+            assert.ok(figure && seen.includes(figure), `panned to ${left} px: ${figure} in view in "${seen}"`);
+        }
+    });
+    // Held sideways: the folded key bar opens with Keys and closes with the
+    // key it sends, so the reader sees what it did.
+    await withBrowser(async (browser) => {
+        const context = await browser.newContext(
+            {viewport: {width: 844, height: 390}, hasTouch: true, isMobile: true, deviceScaleFactor: 3});
+        const page = await open(context, url);
+        assert.equal(await page.evaluate(() => document.getElementById("viewer").className), "folded");
+        const sent = [];
+        for (const key of ["PgDn", "Down", "F2"]) {
+            await page.tap("#more");
+            assert.ok(await page.isVisible("#keys"), `Keys opens the bar for ${key}`);
+            await page.tap(key === "F2" ? "#keys button[title='F2']" : `#keys button:text-is('${key}')`);
+            sent.push(...parseScript(key));
+            const bar = await page.evaluate(foldedBarState);
+            assert.deepEqual([bar.shown, bar.expanded], [false, "false"], `the bar's ${key} closes it`);
+            assert.equal(bar.covered, null, `the status row in view after the bar's ${key}`);
+            assertSameScreen(bar.screen, replay("wide", file, sent), `after the bar's ${key}`);
+        }
     });
 }
 

@@ -61,6 +61,7 @@ class Context:
         self.selfdoc = os.path.abspath(arguments.selfdoc)
         self.stub = os.path.abspath(arguments.stub)
         self.console_state = os.path.abspath(arguments.console_state)
+        self.cluster_screen = os.path.join(os.path.dirname(self.console_state), "cluster_screen.exe")
         self.fixtures = os.path.abspath(arguments.fixtures)
         self.prefix = os.path.abspath(arguments.prefix)
         self.objdump = arguments.objdump
@@ -829,6 +830,65 @@ def case_stub_contents(ctx):
                       % data.count(b"SELFDOC-SLOT-v1\n"))
 
 
+# Rows of grapheme clusters, each with the cells it takes: a wide one two.
+CLUSTER_ROWS = [
+    [(2, "中"), (2, "文"), (1, " "), (2, "漢"), (2, "字")],
+    [(2, "日"), (2, "本"), (2, "語"), (2, "の"), (2, "カ"), (2, "ナ")],
+    [(1, c) for c in "Ελληνικά"],
+    [(1, c) for c in "Русский"],
+    [(1, c) for c in "Zażółć gęślą"],
+    [(2, "😀"), (1, "a"), (2, "👩\u200d🔬"), (2, "🇵🇱"), (2, "✅"), (2, "❤\ufe0f"),
+     (1, "e\u0301"), (1, "𝐀")],
+    [(1, "x")] * 79 + [(2, "中")],  # a wide one at the last column shows a blank
+]
+CLUSTER_ATTRIBUTE = 0x1E
+
+
+def console_cells_of(row):
+    """The 80 console cells (unit, attributes) a row of clusters is
+    written as: the first code point of each cluster, a wide one in two
+    cells marked as its halves (a character beyond the BMP as its two
+    surrogates), a narrow one beyond the BMP as U+FFFD."""
+    cells = []
+    for width, cluster in row:
+        point = ord(cluster[0])
+        if width == 2 and len(cells) == COLUMNS - 1:
+            cells.append((0x20, CLUSTER_ATTRIBUTE))
+        elif width == 2:
+            units = [point, point] if point < 0x10000 else [
+                0xD800 + ((point - 0x10000) >> 10), 0xDC00 + ((point - 0x10000) & 0x3FF)]
+            cells += [(units[0], CLUSTER_ATTRIBUTE | 0x100), (units[1], CLUSTER_ATTRIBUTE | 0x200)]
+        else:
+            cells.append((point if point < 0x10000 else 0xFFFD, CLUSTER_ATTRIBUTE))
+    return cells + [(0x20, 0x07)] * (COLUMNS - len(cells))
+
+
+def case_clusters(ctx):
+    """Grapheme clusters drawn through the Windows console (Chinese,
+    Japanese, Greek, Russian, Polish, emoji) stand in the console's buffer
+    as wine's conhost reads it back: UTF-16, wide ones in two cells."""
+    session = WineSession(ctx, "clusters")
+    try:
+        clusters = os.path.join(session.dir, "clusters.txt")
+        with open(clusters, "w", encoding="utf-8") as file:
+            for row in CLUSTER_ROWS:
+                file.write("\t".join("%d:%s" % cell for cell in row) + "\n")
+        report = os.path.join(session.dir, "report.txt")
+        session.start_wine("wine %s %s %s" % (shlex.quote(ctx.cluster_screen),
+                                              shlex.quote(clusters), shlex.quote(report)))
+        session.wait_for(lambda: None if os.path.exists(os.path.join(session.dir, "status"))
+                         else "cluster_screen has not ended", "cluster_screen's report")
+        lines = open(report).read().split("\n") if os.path.exists(report) else []
+        for number, row in enumerate(CLUSTER_ROWS):
+            want = " ".join("%04X/%04X" % cell for cell in console_cells_of(row))
+            got = lines[number] if number < len(lines) else "(no line)"
+            if got != want:
+                raise Failure("row %d of the console buffer:\n got %s\nwant %s"
+                              % (number, got, want))
+    finally:
+        session.stop()
+
+
 CASES = {name: make_key_case(scripts) for name, scripts in KEY_SCRIPTS.items()}
 CASES.update({
     "quit": case_quit,
@@ -845,6 +905,7 @@ CASES.update({
     "plain_text": case_plain_text,
     "empty_stub": case_empty_stub,
     "stub_contents": case_stub_contents,
+    "clusters": case_clusters,
 })
 
 
