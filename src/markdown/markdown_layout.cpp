@@ -114,7 +114,9 @@ public:
         firstTop_ = false;
         current_ = Current{};
         if (child.kind == BlockKind::heading) {
-            if (!titleSeen_ && child.level == 1) {
+            // The front matter's title comes first, as a heading of level
+            // 1: it is the title, and a "#" heading after it is not.
+            if (!titleSeen_ && (child.frontMatterTitle || child.level == 1)) {
                 titleSeen_ = true;
                 current_.title = &child;
             } else if (child.level == plan_.sectionLevel) {
@@ -250,6 +252,9 @@ private:
                 if (!inner.used) line(inner, {}, b.place);
                 return;
             }
+            case BlockKind::alert:
+                alert(b, prefix);
+                return;
             case BlockKind::bulletList:
             case BlockKind::orderedList:
                 list(b, prefix);
@@ -396,6 +401,22 @@ private:
                  b.codeLinePlaces[i]);
     }
 
+    // An alert: its label in the top of a box open on the right, its blocks
+    // inside the box's margin.
+    void alert(const Block& b, Prefix& prefix) {
+        const int room = available(prefix);
+        Cells top = joined(text("┌─ ", colour::ALERT), text(b.label, colour::ALERT, b.place));
+        top = joined(top, text(" ", colour::ALERT));
+        top = joined(top, repeated("─", room - width(top), colour::ALERT));
+        line(prefix, top, b.place);
+        const Cells margin = roomFor(prefix, 2) ? text("│ ", colour::ALERT) : Cells{};
+        Prefix inner = prefix.nested(margin, margin);
+        blocks(b.children, inner, false);
+        if (!inner.used) blankLine(inner, b.place);
+        line(prefix, joined(text("└", colour::ALERT), repeated("─", room - 1, colour::ALERT)),
+             b.place);
+    }
+
     void list(const Block& b, Prefix& prefix) {
         const bool ordered = b.kind == BlockKind::orderedList;
         const unsigned last = b.start + static_cast<unsigned>(b.children.size()) - 1;
@@ -409,6 +430,12 @@ private:
             if (!first && !b.tight) blankLine(prefix, item->place);
             first = false;
             std::string marker = ordered ? std::to_string(number++) + "." : std::string(bullet);
+            // A task's box stands for the bullet, as GitHub draws it, and
+            // follows a number.
+            if (item->task != Task::none) {
+                const std::string box = item->task == Task::done ? "[x]" : "[ ]";
+                marker = ordered ? marker + " " + box : box;
+            }
             Cells markerCells = text(marker, colour::TEXT, item->place);
             // Numbers are right-aligned, so that the texts of the items align.
             while (ordered && width(markerCells) < markerWidth - 1)

@@ -1,4 +1,4 @@
-// Reads Markdown (CommonMark with GitHub's tables) through md4c into the
+// Reads Markdown (CommonMark in GitHub's dialect) through md4c into the
 // tree of markdown_tree.h. The characters go through the typography pass of
 // typography_pass.h as they are read, as a text document's do, so that the
 // layout wraps what the reader will see.
@@ -25,10 +25,21 @@ struct ConversionWarning {
 // the screen shows no deeper level.
 constexpr int DEEPEST_NESTING = 40;
 
+// YAML front matter: "---" on the first line and "---" (or "...") closing
+// it. Its bytes are metadata, never text.
+struct FrontMatter {
+    size_t length = 0;  // its bytes, closing line included; 0: none
+    std::string title;  // its "title:", quotes taken off
+    SourceOffset titlePlace = NO_OFFSET;
+};
+
+FrontMatter findFrontMatter(std::string_view source);
+
 struct ParsedMarkdown {
     std::vector<Replacement> replacements;  // the near forms applied, one a character
     std::vector<ConversionWarning> warnings;
     int linkCount = 0;
+    std::string title;  // the front matter's, in its near forms; empty: none
 };
 
 // Takes each top-level block of the document once it and its places are

@@ -2,11 +2,11 @@
 // marked say, however the segments are coded (near ones in a byte, far
 // ones, line changes and unknown places in full), and lines put in before
 // others keep their places and move the others down.
+#include "authoring/source_map.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "authoring/source_map.h"
 
 namespace selfdoc {
 namespace {

@@ -250,7 +250,7 @@ private:
     void checkViewer(const Viewer& viewer) const {
         const ViewerState& state = viewer.state;
         const ViewState& view = state.view;
-        const long lineCount = viewer.image.lineCount();
+        const LineIndex lineCount = viewer.image.lineCount();
         if (view.topLine < 0 || view.topLine > lineCount - 1)
             fail("topLine %ld lies outside 0..%ld", view.topLine, lineCount - 1);
         // Right stops at 1020; a label jump puts a mark's byte index there,
@@ -262,7 +262,7 @@ private:
                  longestLine_);
         checkField(state.fileNameField, FILE_NAME_CAPACITY);
         checkField(state.patternField, PATTERN_CAPACITY);
-        checkField(state.lineNumberField, LINE_NUMBER_CAPACITY);
+        checkField(state.lineNumberField, viewer.image.rowDigits());
         if (state.editor.insertMode > 1) fail("insertMode is %ld", state.editor.insertMode);
         if (state.patternLength > 62) fail("patternLength is %ld", state.patternLength);
 
