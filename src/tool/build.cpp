@@ -203,6 +203,7 @@ int runBuild(Arguments& arguments) {
     }
     options.strict = strict;
     const PreparedDocument prepared = prepareDocument(contents, *document, options);
+    std::string().swap(contents);  // the prepared text stands for it now
     // Every error and warning of the document in one pass, as check finds
     // them, and then the name's.
     CheckReport report = checkPrepared(prepared, options);
