@@ -234,7 +234,8 @@ int runBuild(Arguments& arguments) {
         reportError(error);
         return EXIT_DOCUMENT;
     }
-    const PreparedDocument prepared = prepareDocument(contents, document, options);
+    PreparedDocument prepared = prepareDocument(contents, document, options);
+    std::string().swap(contents);  // the prepared text stands for it now
     // Every error and warning of the document in one pass, as check finds
     // them, and then the name's.
     CheckReport report = checkPrepared(prepared, options);
@@ -250,6 +251,7 @@ int runBuild(Arguments& arguments) {
     // check has reported every error; converting again is a last guard.
     const std::optional<ReadDocument> converted = convertPrepared(document, prepared, options);
     if (!converted) return EXIT_DOCUMENT;
+    prepared = PreparedDocument{};  // the converted lines stand for it now
     const int status = target.build(BuildJob{target, document, output, *converted});
     if (status == EXIT_OK && !request->quiet) reportWritten(output, *converted, target);
     return status;
