@@ -442,13 +442,13 @@ CheckReport checkDocument(std::string_view input, Encoding encoding) {
     std::vector<std::vector<uint8_t>> bytes;
     bytes.reserve(lines.size());
     for (SourceLine& line : lines) bytes.push_back(std::move(line.bytes));
-    const ImageResult image = layoutImage(bytes);
-    if (image.ok()) {
-        report.textLength = DocumentImage(image.image.data()).textLength();
-    } else {
-        const ImageError& e = *image.error;
-        report.findings.push_back(Finding{Severity::error, e.line, e.column, e.message});
+    // The image's figures, without laying out an image as large as the text.
+    if (const std::optional<ImageError> refusal = imageRefusal(bytes)) {
+        report.findings.push_back(
+            Finding{Severity::error, refusal->line, refusal->column, refusal->message});
         report.tooLarge = true;
+    } else {
+        report.textLength = static_cast<uint32_t>(measureImage(bytes).textLength);
     }
     return report;
 }

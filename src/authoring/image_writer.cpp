@@ -298,31 +298,33 @@ ImageSize measureImage(const std::vector<std::vector<uint8_t>>& lines) {
     return size;
 }
 
+std::optional<ImageError> imageRefusal(const std::vector<std::vector<uint8_t>>& lines,
+                                       uint32_t maxTextLength, std::string_view target) {
+    if (std::optional<ImageError> error = lineEndInLine(lines)) return error;
+    const ImageSize size = measureImage(lines);
+    if (size.lineCount > uint64_t{HOSTED_MAX_LINES} + 1)
+        return ImageError{"the document is too large: it has " + withSeparators(lines.size()) +
+                              " lines, but " + std::string(target) + " holds at most " +
+                              withSeparators(HOSTED_MAX_LINES) + "; " + SPLIT_ADVICE,
+                          0, 0};
+    if (size.textLength > maxTextLength)
+        return ImageError{"the document is too large: it needs " + withSeparators(size.textLength) +
+                              " bytes of text (line ends and end line included), but " +
+                              std::string(target) + " holds at most " +
+                              withSeparators(maxTextLength) + " (" +
+                              withSeparators(maxTextLength >> 20) + " MiB); " + SPLIT_ADVICE,
+                          0, 0};
+    return std::nullopt;
+}
+
 ImageResult layoutImage(const std::vector<std::vector<uint8_t>>& lines, uint32_t maxTextLength,
                         std::string_view target) {
     ImageResult result;
-    if (std::optional<ImageError> error = lineEndInLine(lines)) {
+    if (std::optional<ImageError> error = imageRefusal(lines, maxTextLength, target)) {
         result.error = std::move(error);
         return result;
     }
     const ImageSize size = measureImage(lines);
-    if (size.lineCount > uint64_t{HOSTED_MAX_LINES} + 1) {
-        result.error =
-            ImageError{"the document is too large: it has " + withSeparators(lines.size()) +
-                           " lines, but " + std::string(target) + " holds at most " +
-                           withSeparators(HOSTED_MAX_LINES) + "; " + SPLIT_ADVICE,
-                       0, 0};
-        return result;
-    }
-    if (size.textLength > maxTextLength) {
-        result.error =
-            ImageError{"the document is too large: it needs " + withSeparators(size.textLength) +
-                           " bytes of text (line ends and end line included), but " +
-                           std::string(target) + " holds at most " + withSeparators(maxTextLength) +
-                           " (" + withSeparators(maxTextLength >> 20) + " MiB); " + SPLIT_ADVICE,
-                       0, 0};
-        return result;
-    }
 
     std::vector<uint8_t>& image = result.image;
     image.resize(size.hostedBytes());

@@ -94,6 +94,12 @@ struct ImageSize {
 // whether or not it fits the image's limits.
 ImageSize measureImage(const std::vector<std::vector<uint8_t>>& lines);
 
+// Why layoutImage would refuse `lines` (a line holding a CR or LF byte, or
+// an image too large), without laying it out; nothing when it would not.
+std::optional<ImageError> imageRefusal(const std::vector<std::vector<uint8_t>>& lines,
+                                       uint32_t maxTextLength = HOSTED_MAX_TEXT_LENGTH,
+                                       std::string_view target = "a hosted target");
+
 // Lays out the hosted image for `lines` (bytes, no line ends). Fails when a
 // line holds a CR or LF byte or the image is larger than `maxTextLength`
 // bytes of text (HOSTED_MAX_TEXT_LENGTH, or a target's own smaller limit)

@@ -196,13 +196,13 @@ std::optional<BuildRequest> readBuildRequest(Arguments& arguments) {
 }
 
 // The line on success: OUTPUT, its lines, its size as written and the target.
-void reportWritten(const std::string& output, const ReadDocument& converted, const Target& target) {
+void reportWritten(const std::string& output, size_t lineCount, const Target& target) {
     struct stat written {};
     const uint64_t bytes =
         stat(output.c_str(), &written) == 0 ? static_cast<uint64_t>(written.st_size) : 0;
-    std::cout << "wrote " << output << " (" << converted.lines.size()
-              << (converted.lines.size() == 1 ? " line, " : " lines, ") << bytes
-              << " bytes, target " << target.name << ")\n";
+    std::cout << "wrote " << output << " (" << lineCount
+              << (lineCount == 1 ? " line, " : " lines, ") << bytes << " bytes, target "
+              << target.name << ")\n";
 }
 
 }  // namespace
@@ -249,11 +249,12 @@ int runBuild(Arguments& arguments) {
     }
     if (!reportFindings(report, document, output, target, options)) return EXIT_DOCUMENT;
     // check has reported every error; converting again is a last guard.
-    const std::optional<ReadDocument> converted = convertPrepared(document, prepared, options);
+    std::optional<ReadDocument> converted = convertPrepared(document, prepared, options);
     if (!converted) return EXIT_DOCUMENT;
     prepared = PreparedDocument{};  // the converted lines stand for it now
+    const size_t lineCount = converted->lines.size();
     const int status = target.build(BuildJob{target, document, output, *converted});
-    if (status == EXIT_OK && !request->quiet) reportWritten(output, *converted, target);
+    if (status == EXIT_OK && !request->quiet) reportWritten(output, lineCount, target);
     return status;
 }
 

@@ -25,7 +25,8 @@ struct BuildJob {
     const Target& target;
     const std::string& document;
     const std::string& output;
-    const ReadDocument& read;
+    // The builder may let go of its lines once it has laid out its image.
+    ReadDocument& read;
 };
 
 // Writes the program of a job; answers the exit status.
