@@ -7,9 +7,9 @@
 
 namespace selfdoc::markdown {
 
-Conversion convertMarkdown(std::string_view source, int width) {
+Conversion convertMarkdown(std::string_view source, int width, bool nearForms) {
     const SourceIndex index(source);
-    ParsedMarkdown parsed = parseMarkdown(index);
+    ParsedMarkdown parsed = parseMarkdown(index, nearForms);
     MarkupWriter writer(index);
     Layout layout = layOut(*parsed.document, width, index, writer);
     Markup markup = writer.finish();

@@ -16,7 +16,8 @@ constexpr int TAB_STOP = 4;
 
 class TreeBuilder {
 public:
-    explicit TreeBuilder(const SourceIndex& source) : index_(source), source_(source.source()) {
+    TreeBuilder(const SourceIndex& source, bool nearForms)
+        : index_(source), source_(source.source()), nearForms_(nearForms) {
         result_.document = std::make_unique<Block>();
         result_.document->kind = BlockKind::document;
         result_.document->place = 1;
@@ -316,7 +317,8 @@ private:
         SourceOffset at = offset;
         for (size_t i = 0; i < text.size();) {
             const bool afterInvalid = !cells.empty() && cells.back().invalid();
-            const PassedCharacter c = passCharacter(text.substr(i), afterInvalid);
+            PassedCharacter c = passCharacter(text.substr(i), afterInvalid);
+            if (!nearForms_) c.form.reset();
             const std::string_view character = text.substr(i, c.length);
             i += c.length;
             const char32_t cp = c.decoded.length == 0 ? 0 : c.decoded.cp;
@@ -443,6 +445,7 @@ private:
 
     const SourceIndex& index_;
     std::string_view source_;
+    const bool nearForms_;  // characters code page 437 lacks are replaced by their near forms
     ParsedMarkdown result_;
     ReplacementTally tally_;
     std::vector<Open> open_;
@@ -465,8 +468,8 @@ TreeBuilder& builder(void* userdata) { return *static_cast<TreeBuilder*>(userdat
 
 }  // namespace
 
-ParsedMarkdown parseMarkdown(const SourceIndex& source) {
-    TreeBuilder tree(source);
+ParsedMarkdown parseMarkdown(const SourceIndex& source, bool nearForms) {
+    TreeBuilder tree(source, nearForms);
     MD_PARSER parser{};
     parser.flags = MD_FLAG_TABLES;
     parser.enter_block = [](MD_BLOCKTYPE type, void* detail, void* userdata) {

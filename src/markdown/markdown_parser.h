@@ -32,6 +32,8 @@ struct ParsedMarkdown {
     int linkCount = 0;
 };
 
-ParsedMarkdown parseMarkdown(const SourceIndex& source);
+// `nearForms`: every character code page 437 lacks that has a near form
+// is replaced by it (for the DOS program); else every character is kept.
+ParsedMarkdown parseMarkdown(const SourceIndex& source, bool nearForms = true);
 
 }  // namespace selfdoc::markdown

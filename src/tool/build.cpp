@@ -191,6 +191,7 @@ int runBuild(Arguments& arguments) {
         return EXIT_DOCUMENT;
     }
     options.strict = strict;
+    options.form = target.text;
     const PreparedDocument prepared = prepareDocument(contents, *document, options);
     // Every error and warning of the document in one pass, as check finds
     // them, and then the name's.

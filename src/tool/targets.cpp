@@ -48,6 +48,7 @@ const std::vector<Target> TARGETS = {
      .carried = &DOS_VIEWER,
      .outputName = dosNameProblem,
      .ownSizeLimit = true,
+     .text = TextForm::cp437,
      .build = buildDosExecutable},
     {.name = WEB_TARGET,
      .summary = "one web page (NAME.html) for any browser",

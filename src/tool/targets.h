@@ -54,6 +54,8 @@ struct Target {
     // figures of its own (the DOS segment holds less than an image may),
     // so the image's own "too large" finding is left to it.
     bool ownSizeLimit = false;
+    // How its image stores the text (the DOS program's: code page 437).
+    TextForm text = TextForm::utf8;
     Builder build = nullptr;
 };
 

@@ -96,9 +96,9 @@ TEST(ImageWriterTest, SplitsLines) {
 TEST(ImageWriterTest, LaysOutHeaderTextAndTable) {
     const ImageResult result = writeImage("ab\nc");
     ASSERT_TRUE(result.ok());
-    // "SDIM", version 2, textLength 10, lineCount 3; text; entries 0, 4, 7;
+    // "SDIM", version 3, textLength 10, lineCount 3; text; entries 0, 4, 7;
     // "SDIM" again.
-    const Bytes expected = {'S', 'D', 'I', 'M',  2,    0,   0,    0,    10,  0,   0,   0,  3, 0, 0,
+    const Bytes expected = {'S', 'D', 'I', 'M',  3,    0,   0,    0,    10,  0,   0,   0,  3, 0, 0,
                             0,   'a', 'b', 0x0D, 0x0A, 'c', 0x0D, 0x0A, 'E', 'N', 'D', 0,  0, 0, 0,
                             4,   0,   0,   0,    7,    0,   0,    0,    'S', 'D', 'I', 'M'};
     EXPECT_EQ(result.image, expected);
@@ -116,7 +116,7 @@ TEST(ImageWriterTest, LaysOutTheSegmentImageForDos) {
 TEST(ImageWriterTest, EmptyDocumentHoldsOnlyTheEndLine) {
     const ImageResult result = writeImage("");
     ASSERT_TRUE(result.ok());
-    const Bytes expected = {'S', 'D', 'I', 'M', 2,   0, 0, 0, 3, 0,   0,   0,   1,  0,
+    const Bytes expected = {'S', 'D', 'I', 'M', 3,   0, 0, 0, 3, 0,   0,   0,   1,  0,
                             0,   0,   'E', 'N', 'D', 0, 0, 0, 0, 'S', 'D', 'I', 'M'};
     EXPECT_EQ(result.image, expected);
     const ImageResult segment = writeSegmentImage("");
@@ -159,16 +159,19 @@ TEST(ImageWriterTest, ConvertsUtf8ToCodePage437) {
 
 TEST(ImageWriterTest, SkipsByteOrderMarkOnlyAtTheStartOfUtf8) {
     EXPECT_EQ(roundTrip("\xEF\xBB\xBFhi\nyo"), (std::vector<std::string>{"hi", "yo"}));
-    // In code page 437 the same bytes are the characters ∩╗┐.
-    EXPECT_EQ(roundTrip("\xEF\xBB\xBFhi", Encoding::cp437),
+    // In code page 437 the same bytes are the characters ∩╗┐, which the
+    // DOS image stores as they are and the hosted one in UTF-8.
+    EXPECT_EQ(segmentRoundTrip("\xEF\xBB\xBFhi", Encoding::cp437, DEFAULT_ORIGIN),
               (std::vector<std::string>{"\xEF\xBB\xBFhi"}));
+    EXPECT_EQ(roundTrip("\xEF\xBB\xBFhi", Encoding::cp437),
+              (std::vector<std::string>{"\u2229\u2557\u2510hi"}));
 }
 
 TEST(ImageWriterTest, Cp437PassesEveryOtherByteThrough) {
     std::string line;
     for (unsigned b = 0; b < 256; ++b)
         if (b != 0x0A && b != 0x0D) line.push_back(static_cast<char>(b));
-    EXPECT_EQ(roundTrip(line + "\r\n" + line, Encoding::cp437),
+    EXPECT_EQ(segmentRoundTrip(line + "\r\n" + line, Encoding::cp437, DEFAULT_ORIGIN),
               (std::vector<std::string>{line, line}));
 }
 
