@@ -8,8 +8,35 @@ namespace {
 
 constexpr uint8_t ROW_DIGITS = 67;
 constexpr uint8_t COLUMN_DIGITS = 76;
+// "Keys=" in the template, which a row of more than four digits takes the
+// room of: the rest of the line moves left over it.
+constexpr uint8_t KEYS_WORD = 31;
+constexpr uint8_t KEYS_WORD_LENGTH = 5;
+constexpr uint8_t COLUMN_WORD_LENGTH = 5;  // ",Col="
 constexpr uint8_t LAST_COLUMN = SCREEN_COLUMNS - 1;
 constexpr char FAILURE_PREFIX[] = "Write failed: ";
+
+// The last `count` digits of a 32-bit `value` (a hosted program's row).
+void writeDigits32(uint8_t* out, uint32_t value, uint8_t count) {
+    for (uint8_t i = count; i > 0; --i) {
+        out[i - 1] = static_cast<uint8_t>('0' + value % 10);
+        value /= 10;
+    }
+}
+
+// The status line of a row of more than four digits: the template without
+// "Keys=", the row's digits, ",Col=" and the column's, then blanks.
+void makeWideRowStatusLine(const ViewState& view, uint8_t rowDigits, uint8_t* line) {
+    uint8_t at = 0;
+    for (uint8_t i = 0; i < ROW_DIGITS; ++i)
+        if (i < KEYS_WORD || i >= KEYS_WORD + KEYS_WORD_LENGTH) line[at++] = STATUS_TEMPLATE[i];
+    writeDigits32(line + at, static_cast<uint32_t>(view.topLine + 1), rowDigits);
+    at = static_cast<uint8_t>(at + rowDigits);
+    for (uint8_t i = 0; i < COLUMN_WORD_LENGTH; ++i)
+        line[at++] = STATUS_TEMPLATE[COLUMN_DIGITS - COLUMN_WORD_LENGTH + i];
+    writeDecimalDigits(line + at, static_cast<uint16_t>(view.columnOffset + 1), 3);
+    for (at = static_cast<uint8_t>(at + 3); at < SCREEN_COLUMNS; ++at) line[at] = ' ';
+}
 
 // The status line: the template with the view's row and column.
 void makeStatusLine(const ViewState& view, uint8_t* line) {
@@ -61,7 +88,14 @@ void drawFrame(Viewer& viewer) {
 
 void drawStatus(Viewer& viewer) {
     ViewerState& state = viewer.state;
-    if (!state.noticePending) makeStatusLine(state.view, state.statusLine);
+    if (!state.noticePending) {
+        // A document of more than 9,999 lines has a row of more digits.
+        const uint8_t rowDigits = viewer.image.rowDigits();
+        if (rowDigits == FEWEST_ROW_DIGITS)
+            makeStatusLine(state.view, state.statusLine);
+        else
+            makeWideRowStatusLine(state.view, rowDigits, state.statusLine);
+    }
     state.noticePending = false;
     viewer.console.writeCellRun(STATUS_ROW, 0, state.statusLine, SCREEN_COLUMNS, STATUS_ATTRIBUTE);
 }

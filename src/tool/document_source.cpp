@@ -42,6 +42,7 @@ PreparedDocument prepareDocument(const std::string& contents, const std::string&
                                       options.form == TextForm::cp437);
         prepared.markup = std::move(conversion.markup);
         prepared.map = std::move(conversion.map);
+        prepared.title = std::move(conversion.title);
         for (const markdown::ConversionWarning& w : conversion.warnings)
             prepared.findings.push_back(
                 Finding{Severity::warning, w.place.line, w.place.column, w.message});
@@ -61,6 +62,15 @@ PreparedDocument prepareDocument(const std::string& contents, const std::string&
     prepared.map = std::move(pass.map);
     prepared.findings = replacementFindings(pass.replacements, options.strict);
     return prepared;
+}
+
+void applyStrict(std::vector<Finding>& findings, bool strict) {
+    if (!strict) return;
+    for (Finding& finding : findings) {
+        if (finding.severity != Severity::warning) continue;
+        finding.severity = Severity::error;
+        finding.message += " (an error with --strict)";
+    }
 }
 
 SourcePlace placeInSource(const PreparedDocument& document, int line, int column) {
@@ -83,6 +93,7 @@ CheckReport checkPrepared(const PreparedDocument& document, const DocumentOption
     report.findings.insert(report.findings.end(), document.findings.begin(),
                            document.findings.end());
     std::stable_sort(report.findings.begin(), report.findings.end(), inFileOrder);
+    applyStrict(report.findings, options.strict);
     return report;
 }
 
@@ -98,7 +109,15 @@ std::optional<ReadDocument> convertPrepared(const std::string& path,
         reportDocumentError(path, e);
         return std::nullopt;
     }
-    return ReadDocument{prepared.markup, std::move(converted.lines), documentHeader(path, options)};
+    // The front matter's title is the banner --banner would give, cut
+    // to the header without a word: no one typed it for the header.
+    DocumentOptions headed = options;
+    std::vector<uint8_t> title;
+    if (!headed.banner && !prepared.title.empty() && convertBanner(prepared.title, title).empty()) {
+        title.resize(std::min<size_t>(title.size(), BANNER_LENGTH));
+        headed.banner = std::move(title);
+    }
+    return ReadDocument{prepared.markup, std::move(converted.lines), documentHeader(path, headed)};
 }
 
 }  // namespace selfdoc::tool

@@ -11,6 +11,7 @@
 #include "support/file_contents.h"
 #include "support/posix_memory_console.h"
 #include "support/run_program.h"
+#include "support/temp_folder.h"
 #include "viewer/viewer.h"
 
 namespace selfdoc {
@@ -167,6 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
              {"8:6: warning:", "inline HTML left out of this line"},
              {"46:4: warning:", "11 sections, but function keys reach ten", "this one has no key"}},
             0},
+        // selfdoc's markup typed in Markdown shows as typed: one warning,
+        // at the first, counting them all (code keeps it without a word).
+        FixtureCase{"SelfdocMarkupInMarkdown",
+                    "selfdoc_markup.md",
+                    {},
+                    {{"3:3: warning:", "selfdoc's markup \"~1F\" in Markdown shows as typed",
+                      "(here first; 3 times in the document)"}},
+                    0},
         // A character with no near form stays an error, naming the nearest
         // code page 437 characters where there are some.
         FixtureCase{"NearestCharacters",
@@ -196,6 +205,27 @@ INSTANTIATE_TEST_SUITE_P(
              {"3:3: warning:", "F1 jumps here, to a \"~#1\" that the screen shows as \"#1\""}},
             0},
         FixtureCase{"Tab", "tab.txt", {}, {{"2:5: warning:", "TAB shows as the glyph"}}, 0},
+        // Columns after a near form count the file's characters, not its
+        // bytes nor the cells of the form: "ok ✓ then" puts its TAB at 10.
+        FixtureCase{"ColumnsAfterNearForms",
+                    "near_form_columns.txt",
+                    {},
+                    {{"2:4: warning:", "U+2713 (✓)"},
+                     {"2:10: warning:", "TAB shows as the glyph"},
+                     {"3:2: warning:", "U+2014 (—)"},
+                     {"3:4: warning:", "TAB shows as the glyph"},
+                     {"4:1: warning:", "U+201C (“)"},
+                     {"4:3: warning:", "U+201D (”)"},
+                     {"4:5: warning:", "U+2026 (…)"},
+                     {"4:6: warning:", "TAB shows as the glyph"}},
+                    0},
+        FixtureCase{"MarkdownColumnsAfterNearForms",
+                    "near_form_columns.md",
+                    {},
+                    {{"3:6: warning:", "U+2014 (—)"},
+                     {"3:17: warning:", "U+2713 (✓)"},
+                     {"3:24: error:", "U+1F426 (🐦) has no code page 437 form"}},
+                    1},
         // ○ is stored as the byte of a TAB, but only the TAB byte is one.
         FixtureCase{"CircleIsNoTab",
                     "circle_and_tab.txt",
@@ -327,9 +357,11 @@ TEST(CheckSummaryTest, SeveralDocumentsGetASummaryEach) {
     EXPECT_NE(result.out.find(clean + ": 0 errors, 0 warnings, 0 notes"), std::string::npos);
 }
 
-// The status line shows rows in four digits and Go to line takes four: a
-// longer document gets one warning, at the first row that cannot be shown.
-TEST(CheckSummaryTest, RowsPastFourDigitsAreWarnedOfOnce) {
+// The DOS program's status line shows rows in four digits and its Go to
+// line takes four: a longer document gets one warning, at the first row
+// that cannot be shown there, from check and from a DOS build, and none
+// from a build for a target that shows every row.
+TEST(CheckSummaryTest, RowsPastFourDigitsAreWarnedOfOnceForDos) {
     const auto document = [](int lines) {
         std::string text = "~1F\n";
         for (int i = 2; i <= lines; ++i) text += "x\n";
@@ -341,16 +373,29 @@ TEST(CheckSummaryTest, RowsPastFourDigitsAreWarnedOfOnce) {
         EXPECT_EQ(report.count(Severity::error), 0u);
         EXPECT_EQ(report.count(Severity::warning), lines > 9999 ? 1u : 0u);
     }
+    const std::string warning =
+        "10000: warning: the document has 12,001 lines, but the DOS program's Row and Go to "
+        "line (N) have four digits: there, rows past 9,999 show as their number modulo 10,000 "
+        "and N cannot reach them";
     ProgramOptions options;
     options.input = document(12001);
     const ProgramResult result = runProgram({BINARY, "check", "-"}, options);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(findings("<stdin>", result.out),
-              std::vector<std::string>{
-                  "10000: warning: the document has 12,001 lines, but the status line's Row and "
-                  "Go to line (N) have four digits: rows past 9,999 show as their number modulo "
-                  "10,000 and N cannot reach them"})
-        << result.out;
+    EXPECT_EQ(findings("<stdin>", result.out), std::vector<std::string>{warning}) << result.out;
+
+    testing::TempFolder folder{"rows"};
+    const std::string output = (folder.path() / "guide").string();
+    std::vector<std::pair<std::vector<std::string>, std::string>> builds = {
+        {{BINARY, "build", "-", "-o", output, "--quiet"}, ""}};
+    if (SELFDOC_HAS_DOS)
+        builds.push_back({{BINARY, "build", "-", "-o", output + ".exe", "--dos", "--quiet"},
+                          "<stdin>:" + warning + "\n"});
+    for (const auto& [arguments, err] : builds) {
+        SCOPED_TRACE(arguments.back());
+        const ProgramResult built = runProgram(arguments, options);
+        EXPECT_EQ(built.status, 0) << built.err;
+        EXPECT_EQ(built.err, err);
+    }
 }
 
 struct UsageCase {
