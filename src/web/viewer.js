@@ -397,19 +397,24 @@
                 const {name, printer, parts} = output;
                 output = null;
                 if (printer) {
-                    // The text as a printer shows it: its lines, each byte as its glyph.
-                    $("print").textContent =
-                        parts
-                            .map(
-                                (part) => Array
-                                              .from(
-                                                  part,
-                                                  (byte) => byte === 0x0D ? "" :
-                                                      byte === 0x0A       ? "\n" :
-                                                      byte === 0x09       ? "\t" :
-                                                                            GLYPHS[byte])
-                                              .join(""))
-                            .join("");
+                    // The text as a printer shows it: its lines, in UTF-8 as
+                    // written, a control byte as its glyph.
+                    const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+                    parts.reduce((at, part) => (all.set(part, at), at + part.length), 0);
+                    let printed = "";
+                    let start = 0;
+                    for (let at = 0; at <= all.length; ++at) {
+                        const byte = at < all.length ? all[at] : 0x0A;
+                        if (byte >= 0x20 && byte !== 0x7F) continue;
+                        printed += utf8.decode(all.subarray(start, at));
+                        start = at + 1;
+                        if (at < all.length)
+                            printed += byte === 0x0D ? "" :
+                                byte === 0x0A        ? "\n" :
+                                byte === 0x09        ? "\t" :
+                                                       GLYPHS[byte];
+                    }
+                    $("print").textContent = printed;
                     setTimeout(() => window.print(), 0);
                     return 1;
                 }
