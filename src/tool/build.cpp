@@ -203,7 +203,8 @@ int runBuild(Arguments& arguments) {
     }
     options.strict = strict;
     options.form = target.text;
-    const PreparedDocument prepared = prepareDocument(contents, *document, options);
+    PreparedDocument prepared = prepareDocument(contents, *document, options);
+    std::string().swap(contents);  // the prepared text stands for it now
     // Every error and warning of the document in one pass, as check finds
     // them, and then the name's.
     CheckReport report = checkPrepared(prepared, options);
@@ -219,6 +220,7 @@ int runBuild(Arguments& arguments) {
     // check has reported every error; converting again is a last guard.
     const std::optional<ReadDocument> converted = convertPrepared(*document, prepared, options);
     if (!converted) return EXIT_DOCUMENT;
+    prepared = PreparedDocument{};  // the converted lines stand for it now
     const int status = target.build(BuildJob{target, *document, *output, *converted});
     if (status == EXIT_OK && !quiet) {
         struct stat written {};

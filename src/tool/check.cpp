@@ -140,8 +140,9 @@ int runCheck(Arguments& arguments) {
             status = EXIT_DOCUMENT;
             continue;
         }
-        const CheckReport report =
-            checkPrepared(prepareDocument(contents, document, options), options);
+        const PreparedDocument prepared = prepareDocument(contents, document, options);
+        std::string().swap(contents);  // the prepared text stands for it now
+        const CheckReport report = checkPrepared(prepared, options);
         printReport(document, report);
         if (report.count(Severity::error) != 0) status = EXIT_DOCUMENT;
     }

@@ -103,7 +103,6 @@ bool takeDocumentOption(const std::string& option, Arguments& arguments, Documen
 // A document as read: its text in selfdoc's markup (Markdown converted, the
 // typography replaced), its lines in code page 437 and its header line.
 struct ReadDocument {
-    std::string source;
     std::vector<std::vector<uint8_t>> lines;
     HeaderText header;
 };

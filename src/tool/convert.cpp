@@ -121,6 +121,7 @@ int runConvert(Arguments& arguments) {
         return EXIT_DOCUMENT;
     }
     const PreparedDocument prepared = prepareDocument(contents, *document, options);
+    std::string().swap(contents);  // the prepared text stands for it now
     if (!buildable(*document, *output, prepared, options)) return EXIT_DOCUMENT;
     if (*output == STANDARD_INPUT) {
         std::cout << prepared.markup;

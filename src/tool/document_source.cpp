@@ -117,7 +117,7 @@ std::optional<ReadDocument> convertPrepared(const std::string& path,
         title.resize(std::min<size_t>(title.size(), BANNER_LENGTH));
         headed.banner = std::move(title);
     }
-    return ReadDocument{prepared.markup, std::move(converted.lines), documentHeader(path, headed)};
+    return ReadDocument{std::move(converted.lines), documentHeader(path, headed)};
 }
 
 }  // namespace selfdoc::tool
