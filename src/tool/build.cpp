@@ -202,6 +202,7 @@ int runBuild(Arguments& arguments) {
         return EXIT_DOCUMENT;
     }
     options.strict = strict;
+    options.form = target.text;
     PreparedDocument prepared = prepareDocument(contents, *document, options);
     std::string().swap(contents);  // the prepared text stands for it now
     // Every error and warning of the document in one pass, as check finds
