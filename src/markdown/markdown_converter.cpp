@@ -7,7 +7,7 @@
 
 namespace selfdoc::markdown {
 
-Conversion convertMarkdown(std::string_view source, int width) {
+Conversion convertMarkdown(std::string_view source, int width, bool nearForms) {
     const SourceIndex index(source);
     MarkupWriter writer(index);
     StreamingLayout layout(width, index, writer, planHeadings(source));
@@ -20,7 +20,7 @@ Conversion convertMarkdown(std::string_view source, int width) {
             layout.paragraphText(paragraph, text, count);
         }
     } toLayout(layout);
-    ParsedMarkdown parsed = parseMarkdown(index, toLayout);
+    ParsedMarkdown parsed = parseMarkdown(index, toLayout, nearForms);
     const Layout laidOut = layout.finish();
     Markup markup = writer.finish();
     Conversion conversion{std::move(markup.text), std::move(markup.map),

@@ -18,8 +18,8 @@ constexpr size_t STREAMED_PIECE = 4096;
 
 class TreeBuilder {
 public:
-    TreeBuilder(const SourceIndex& source, BlockSink& blocks)
-        : index_(source), source_(source.source()), blocks_(blocks) {
+    TreeBuilder(const SourceIndex& source, BlockSink& blocks, bool nearForms)
+        : index_(source), source_(source.source()), nearForms_(nearForms), blocks_(blocks) {
         document_.kind = BlockKind::document;
         document_.place = 1;
         open_.push_back(Open{&document_, false});
@@ -477,7 +477,8 @@ private:
         SourceOffset at = offset;
         for (size_t i = 0; i < text.size();) {
             const bool afterInvalid = !cells.empty() && cells.back().invalid();
-            const PassedCharacter c = passCharacter(text.substr(i), afterInvalid);
+            PassedCharacter c = passCharacter(text.substr(i), afterInvalid);
+            if (!nearForms_) c.form.reset();
             const std::string_view character = text.substr(i, c.length);
             i += c.length;
             const char32_t cp = c.decoded.length == 0 ? 0 : c.decoded.cp;
@@ -606,6 +607,7 @@ private:
 
     const SourceIndex& index_;
     std::string_view source_;
+    const bool nearForms_;  // characters code page 437 lacks are replaced by their near forms
     BlockSink& blocks_;
     Block document_;
     struct Streaming {
@@ -724,8 +726,8 @@ HeadingPlan planHeadings(std::string_view source) {
     return plan;
 }
 
-ParsedMarkdown parseMarkdown(const SourceIndex& source, BlockSink& blocks) {
-    TreeBuilder tree(source, blocks);
+ParsedMarkdown parseMarkdown(const SourceIndex& source, BlockSink& blocks, bool nearForms) {
+    TreeBuilder tree(source, blocks, nearForms);
     MD_PARSER parser{};
     // GitHub's Markdown: tables, strikethrough, task lists and autolinks.
     parser.flags = MD_DIALECT_GITHUB;

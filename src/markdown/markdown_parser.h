@@ -56,7 +56,9 @@ protected:
     ~BlockSink() = default;
 };
 
-ParsedMarkdown parseMarkdown(const SourceIndex& source, BlockSink& blocks);
+// `nearForms`: every character code page 437 lacks that has a near form
+// is replaced by it (for the DOS program); else every character is kept.
+ParsedMarkdown parseMarkdown(const SourceIndex& source, BlockSink& blocks, bool nearForms = true);
 
 // What the layout must know of the whole document before its first block:
 // the level of the section headings (the highest level of the top-level

@@ -234,6 +234,7 @@ int runBuild(Arguments& arguments) {
         reportError(error);
         return EXIT_DOCUMENT;
     }
+    options.form = target.text;
     PreparedDocument prepared = prepareDocument(contents, document, options);
     std::string().swap(contents);  // the prepared text stands for it now
     // Every error and warning of the document in one pass, as check finds

@@ -58,6 +58,7 @@ const std::vector<Target> TARGETS = {
      .carried = &DOS_VIEWER,
      .outputName = dosNameProblem,
      .ownSizeLimit = true,
+     .text = TextForm::cp437,
      .fourDigitRows = true,
      .refuses = dosDocumentRefusal,
      .build = buildDosExecutable},
