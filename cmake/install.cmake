@@ -31,9 +31,9 @@ endforeach()
 # lib/selfdoc, where the front runs it from.
 if(SELFDOC_FRONT_PROGRAM)
   install(PROGRAMS ${SELFDOC_FRONT_PROGRAM} DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(TARGETS selfdoc RUNTIME DESTINATION ${SELFDOC_INSTALL_PROGRAM_DIR})
+  install(TARGETS selfdoc-tool RUNTIME DESTINATION ${SELFDOC_INSTALL_PROGRAM_DIR})
 else()
-  install(TARGETS selfdoc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS selfdoc-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 # dosreplay, a command for users too (README, docs/dos.md), when the
 # Unicorn engine was there to build it.

@@ -10,7 +10,7 @@
 # machine's target name (linux-x86_64, linux-aarch64, linux-armhf,
 # linux-i686), and with -DSELFDOC_FRONT=ON (the native machine's build) the
 # front program SELFDOC_STUB_OUTPUT_DIRECTORY/selfdoc, a static program of
-# the same kind (src/front).
+# the same kind (src/front/front.cmake).
 
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
   OUTPUT_VARIABLE selfdoc_machine OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
@@ -64,28 +64,12 @@ set(src ${PROJECT_SOURCE_DIR}/src)
 include(${src}/text/unicode_tables.cmake)
 selfdoc_unicode_sources(selfdoc_unicode_program_sources)
 set(selfdoc_terminal_program_sources ${SELFDOC_CORE_SOURCES} ${selfdoc_unicode_program_sources}
-  ${src}/text/byte_sink.cpp
-  ${src}/posix/write_all.cpp
-  ${src}/posix/error_text.cpp
-  ${src}/posix/descriptor_sink.cpp
-  ${src}/posix/file_replacement.cpp
-  ${src}/posix/fatal_signals.cpp
-  ${src}/posix/posix_files.cpp
-  ${src}/posix/print_spooler.cpp
-  ${src}/console/screen_buffer.cpp
-  ${src}/console/sgr.cpp
-  ${src}/terminal/key_decoder.cpp
-  ${src}/terminal/terminal_keys.cpp
-  ${src}/terminal/terminal_modes.cpp
-  ${src}/terminal/terminal_renderer.cpp
-  ${src}/terminal/terminal_signals.cpp
-  ${src}/terminal/locale_codeset.cpp
-  ${src}/terminal/terminal_output.cpp
-  ${src}/terminal/size_notice.cpp
-  ${src}/terminal/terminal_console.cpp
-  ${src}/terminal/screen_host.cpp
-  ${src}/terminal/show_document.cpp
-  ${src}/document/plain_text.cpp
+  ${SELFDOC_TEXT_SINK_SOURCES}
+  ${SELFDOC_POSIX_VIEWER_SOURCES}
+  ${SELFDOC_CONSOLE_SCREEN_SOURCES}
+  ${SELFDOC_CONSOLE_SGR_SOURCES}
+  ${SELFDOC_TERMINAL_SOURCES}
+  ${SELFDOC_DOCUMENT_PLAIN_TEXT_SOURCES}
   ${src}/terminal/cxx_runtime.cpp)
 
 # Code for size, optimised across files at link time (a call into
@@ -132,22 +116,13 @@ endfunction()
 
 # The stub, with the document slot last in its file (stub_slot.ld).
 selfdoc_static_terminal_program(selfdoc_stub stub-${selfdoc_target}
-  ${src}/document/stub_document.cpp ${src}/terminal/stub_main.cpp)
+  ${SELFDOC_DOCUMENT_STUB_SOURCES} ${src}/terminal/stub_main.cpp)
 target_link_options(selfdoc_stub PRIVATE -Wl,-T,${src}/terminal/stub_slot.ld)
 set_property(TARGET selfdoc_stub APPEND PROPERTY LINK_DEPENDS ${src}/terminal/stub_slot.ld)
 
-# The front program `selfdoc` (src/front): shows a plain-text document
-# itself and hands every other command to the tool, selfdoc-tool.
+# The front program `selfdoc`, a static terminal program too (src/front).
 if(SELFDOC_FRONT)
-  selfdoc_static_terminal_program(selfdoc_front selfdoc
-    ${src}/document/text_image.cpp ${src}/document/document_name.cpp ${src}/posix/read_file.cpp
-    ${src}/posix/own_file.cpp
-    ${src}/front/front_command.cpp
-    ${src}/front/front_note.cpp ${src}/front/front_main.cpp)
-  # Its size is no program's: code for speed, as the tool's (its link
-  # optimised in parallel).
-  target_compile_options(selfdoc_front PRIVATE -O3)
-  target_link_options(selfdoc_front PRIVATE -O3 -flto=auto)
+  include(${src}/front/front.cmake)
 endif()
 
 if(selfdoc_libc STREQUAL "musl")

@@ -147,6 +147,64 @@ bool reportFindings(const CheckReport& report, const std::string& document,
     return true;
 }
 
+// What `selfdoc build DOCUMENT ...` asks for.
+struct BuildRequest {
+    std::string document;
+    std::string output;
+    std::optional<std::string> targetName;
+    bool quiet = false;
+    DocumentOptions options;
+};
+
+// Reads the command line after --list-targets is ruled out; nothing when it
+// asked for the help, which is printed. Throws UsageError for what it
+// cannot take.
+std::optional<BuildRequest> readBuildRequest(Arguments& arguments) {
+    std::optional<std::string> output;
+    BuildRequest request;
+    bool strict = false;
+    const std::optional<std::string> document =
+        readCommandLine(arguments, BUILD_HELP, [&](const std::string& option) {
+            if (option == "-o" || option == "--output") {
+                output = arguments.value(option);
+            } else if (option == "--target" || option == "--dos") {
+                const std::string name = option == "--dos" ? "dos" : arguments.value(option);
+                if (request.targetName && *request.targetName != name)
+                    throw UsageError{"build: two targets given (" + *request.targetName + " and " +
+                                     name + ")"};
+                request.targetName = name;
+            } else if (option == "--list-targets") {
+                throw UsageError{"build: --list-targets takes nothing else"};
+            } else if (option == "--quiet") {
+                request.quiet = true;
+            } else if (option == "--strict") {
+                strict = true;
+            } else {
+                return takeDocumentOption(option, arguments, request.options);
+            }
+            return true;
+        });
+    if (!document) return std::nullopt;
+    if (!output) throw UsageError{"build: no OUTPUT given (use -o OUTPUT)"};
+    if (output->empty()) throw UsageError{"build: OUTPUT is an empty name"};
+    if (*output == STANDARD_INPUT)
+        throw UsageError{"build: OUTPUT cannot be standard output (-); give a file name"};
+    request.document = *document;
+    request.output = *output;
+    request.options.strict = strict;
+    return request;
+}
+
+// The line on success: OUTPUT, its lines, its size as written and the target.
+void reportWritten(const std::string& output, size_t lineCount, const Target& target) {
+    struct stat written {};
+    const uint64_t bytes =
+        stat(output.c_str(), &written) == 0 ? static_cast<uint64_t>(written.st_size) : 0;
+    std::cout << "wrote " << output << " (" << lineCount
+              << (lineCount == 1 ? " line, " : " lines, ") << bytes << " bytes, target "
+              << target.name << ")\n";
+}
+
 }  // namespace
 
 int runBuild(Arguments& arguments) {
@@ -156,40 +214,15 @@ int runBuild(Arguments& arguments) {
         std::cout << targetListing();
         return EXIT_OK;
     }
-    std::optional<std::string> output;
-    std::optional<std::string> targetName;
-    bool quiet = false;
-    bool strict = false;
-    DocumentOptions options;
-    const std::optional<std::string> document =
-        readCommandLine(arguments, BUILD_HELP, [&](const std::string& option) {
-            if (option == "-o" || option == "--output") {
-                output = arguments.value(option);
-            } else if (option == "--target" || option == "--dos") {
-                const std::string name = option == "--dos" ? "dos" : arguments.value(option);
-                if (targetName && *targetName != name)
-                    throw UsageError{"build: two targets given (" + *targetName + " and " + name +
-                                     ")"};
-                targetName = name;
-            } else if (option == "--list-targets") {
-                throw UsageError{"build: --list-targets takes nothing else"};
-            } else if (option == "--quiet") {
-                quiet = true;
-            } else if (option == "--strict") {
-                strict = true;
-            } else {
-                return takeDocumentOption(option, arguments, options);
-            }
-            return true;
-        });
-    if (!document) return EXIT_OK;
-    if (!output) throw UsageError{"build: no OUTPUT given (use -o OUTPUT)"};
-    if (output->empty()) throw UsageError{"build: OUTPUT is an empty name"};
-    if (*output == STANDARD_INPUT)
-        throw UsageError{"build: OUTPUT cannot be standard output (-); give a file name"};
-    const Target& target = targetName ? chosenTarget(*targetName) : nativeTarget();
-    refuseOwnFilesAsOutput(*output, *document);
-    if (const std::optional<std::string> problem = outputProblem(*output)) {
+    std::optional<BuildRequest> request = readBuildRequest(arguments);
+    if (!request) return EXIT_OK;
+    const std::string& document = request->document;
+    const std::string& output = request->output;
+    DocumentOptions& options = request->options;
+    const Target& target =
+        request->targetName ? chosenTarget(*request->targetName) : nativeTarget();
+    refuseOwnFilesAsOutput(output, document);
+    if (const std::optional<std::string> problem = outputProblem(output)) {
         reportError(*problem);
         return EXIT_DOCUMENT;
     }
@@ -197,13 +230,12 @@ int runBuild(Arguments& arguments) {
     // Read once: DOCUMENT may be a pipe, which a second read finds empty.
     std::string contents;
     std::string error;
-    if (!readFile(*document, contents, error)) {
+    if (!readFile(document, contents, error)) {
         reportError(error);
         return EXIT_DOCUMENT;
     }
-    options.strict = strict;
     options.form = target.text;
-    PreparedDocument prepared = prepareDocument(contents, *document, options);
+    PreparedDocument prepared = prepareDocument(contents, document, options);
     std::string().swap(contents);  // the prepared text stands for it now
     // Every error and warning of the document in one pass, as check finds
     // them, and then the name's.
@@ -216,21 +248,14 @@ int runBuild(Arguments& arguments) {
             [](const Finding& f) { return f.severity == Severity::error && f.line == 0; });
         if (tooLarge != report.findings.end()) report.findings.erase(tooLarge);
     }
-    if (!reportFindings(report, *document, *output, target, options)) return EXIT_DOCUMENT;
+    if (!reportFindings(report, document, output, target, options)) return EXIT_DOCUMENT;
     // check has reported every error; converting again is a last guard.
-    std::optional<ReadDocument> converted = convertPrepared(*document, prepared, options);
+    std::optional<ReadDocument> converted = convertPrepared(document, prepared, options);
     if (!converted) return EXIT_DOCUMENT;
     prepared = PreparedDocument{};  // the converted lines stand for it now
     const size_t lineCount = converted->lines.size();
-    const int status = target.build(BuildJob{target, *document, *output, *converted});
-    if (status == EXIT_OK && !quiet) {
-        struct stat written {};
-        const uint64_t bytes =
-            stat(output->c_str(), &written) == 0 ? static_cast<uint64_t>(written.st_size) : 0;
-        std::cout << "wrote " << *output << " (" << lineCount
-                  << (lineCount == 1 ? " line, " : " lines, ") << bytes << " bytes, target "
-                  << target.name << ")\n";
-    }
+    const int status = target.build(BuildJob{target, document, output, *converted});
+    if (status == EXIT_OK && !request->quiet) reportWritten(output, lineCount, target);
     return status;
 }
 

@@ -17,15 +17,11 @@ add_executable(selfdoc_windows_stub
   ${selfdoc_unicode_program_sources}
   ${SELFDOC_SOURCE}/windows/windows_main.cpp
   ${SELFDOC_SOURCE}/windows/windows_runtime.cpp
-  ${SELFDOC_SOURCE}/document/stub_document.cpp
-  ${SELFDOC_SOURCE}/windows/windows_console.cpp
-  ${SELFDOC_SOURCE}/windows/console_cells.cpp
-  ${SELFDOC_SOURCE}/windows/windows_files.cpp
-  ${SELFDOC_SOURCE}/windows/windows_replacement.cpp
-  ${SELFDOC_SOURCE}/windows/windows_keys.cpp
+  ${SELFDOC_DOCUMENT_STUB_SOURCES}
+  ${SELFDOC_WINDOWS_CONSOLE_SOURCES}
   ${SELFDOC_SOURCE}/windows/handle_sink.cpp
-  ${SELFDOC_SOURCE}/document/plain_text.cpp
-  ${SELFDOC_SOURCE}/console/screen_buffer.cpp
+  ${SELFDOC_DOCUMENT_PLAIN_TEXT_SOURCES}
+  ${SELFDOC_CONSOLE_SCREEN_SOURCES}
   ${SELFDOC_CORE_SOURCES})
 set_target_properties(selfdoc_windows_stub PROPERTIES
   OUTPUT_NAME ${SELFDOC_WINDOWS_STUB}
@@ -66,12 +62,7 @@ if(SELFDOC_WINDOWS_TEST_TOOLS)
   # Draws grapheme clusters through the Windows console and reads the
   # console's buffer back (tests/windows/cluster_screen.cpp).
   add_executable(cluster_screen ${PROJECT_SOURCE_DIR}/tests/windows/cluster_screen.cpp
-    ${SELFDOC_SOURCE}/windows/windows_console.cpp
-    ${SELFDOC_SOURCE}/windows/console_cells.cpp
-    ${SELFDOC_SOURCE}/windows/windows_files.cpp
-    ${SELFDOC_SOURCE}/windows/windows_replacement.cpp
-    ${SELFDOC_SOURCE}/windows/windows_keys.cpp
-    ${SELFDOC_SOURCE}/console/screen_buffer.cpp)
+    ${SELFDOC_WINDOWS_CONSOLE_SOURCES} ${SELFDOC_CONSOLE_SCREEN_SOURCES})
   target_include_directories(cluster_screen PRIVATE ${SELFDOC_SOURCE})
   target_compile_options(cluster_screen PRIVATE -Wall -Wextra -Werror)
   target_link_options(cluster_screen PRIVATE -municode -static -s)

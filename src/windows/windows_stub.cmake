@@ -37,6 +37,6 @@ ExternalProject_Add(selfdoc_windows_stub
   BUILD_BYPRODUCTS ${SELFDOC_WINDOWS_STUB_PROGRAM} ${PROJECT_BINARY_DIR}/bin/console_state.exe
     ${PROJECT_BINARY_DIR}/bin/cluster_screen.exe
   USES_TERMINAL_BUILD ON)
-add_dependencies(selfdoc selfdoc_windows_stub)
+add_dependencies(selfdoc-tool selfdoc_windows_stub)
 selfdoc_target_built(windows-x86_64)
 install(PROGRAMS ${SELFDOC_WINDOWS_STUB_PROGRAM} DESTINATION ${SELFDOC_INSTALL_PROGRAM_DIR})

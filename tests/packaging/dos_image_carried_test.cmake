@@ -36,7 +36,7 @@ endif()
 if(NOT carried_out MATCHES "selfdoc targets \\(SELFDOC_TARGETS=dos\\): dos\n")
   message(FATAL_ERROR "the configure carrying ${IMAGE} does not build dos:\n${carried_out}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${tree} --target selfdoc
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${tree} --target selfdoc-tool
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 240)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "building the tool carrying ${IMAGE} failed (${status}):\n${out}")

@@ -36,6 +36,7 @@ protected:
 };
 
 TEST_F(BuildReportTest, EveryErrorAndWarningInOnePassAndNothingWritten) {
+    if (!SELFDOC_HAS_DOS) GTEST_SKIP() << "this selfdoc carries no DOS viewer (not a GCC build)";
     const fs::path doc = path("doc.txt");
     // An encoding error, a line the viewer cuts and a near form, on three
     // lines: before, build stopped at the first error and said nothing else.
