@@ -7,8 +7,6 @@
 namespace selfdoc {
 namespace {
 
-constexpr uint8_t LAST_ROW = SCREEN_ROWS - 1;
-constexpr uint8_t LAST_COLUMN = SCREEN_COLUMNS - 1;
 constexpr Cell BLANK{' ', 0x07};  // a fresh screen: blanks in light grey on black
 
 constexpr char REPLACEMENT[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
@@ -64,19 +62,38 @@ ScreenBuffer::ScreenBuffer() {
         for (Cell& cell : row) cell = BLANK;
 }
 
+void ScreenBuffer::resize(uint8_t rows, uint8_t columns) {
+    rows = rows < SCREEN_ROWS ? SCREEN_ROWS : rows > MAX_SCREEN_ROWS ? MAX_SCREEN_ROWS : rows;
+    columns = columns < SCREEN_COLUMNS       ? SCREEN_COLUMNS
+              : columns > MAX_SCREEN_COLUMNS ? MAX_SCREEN_COLUMNS
+                                             : columns;
+    // Cells outside the new size are blanks, for when it grows again.
+    for (int row = 0; row < MAX_SCREEN_ROWS; ++row)
+        for (int column = 0; column < MAX_SCREEN_COLUMNS; ++column)
+            if (row >= rows || column >= columns) cells_[row][column] = BLANK;
+    rows_ = rows;
+    columns_ = columns;
+    if (columns_ < MAX_SCREEN_COLUMNS)
+        for (uint8_t row = 0; row < rows_; ++row)
+            if (cells_[row][lastColumn()].wide())
+                cells_[row][lastColumn()] = blankIn(cells_[row][lastColumn()].attribute);
+    if (cursor_.row > lastRow()) cursor_.row = lastRow();
+    if (cursor_.column > lastColumn()) cursor_.column = lastColumn();
+}
+
 void ScreenBuffer::setCursor(uint8_t row, uint8_t column) { cursor_ = CursorPosition{row, column}; }
 
 void ScreenBuffer::release(uint8_t row, uint8_t column) {
     Cell* cells = cells_[row];
     if (cells[column].continuation() && column > 0)
         cells[column - 1] = blankIn(cells[column - 1].attribute);
-    else if (cells[column].wide() && column < LAST_COLUMN)
+    else if (cells[column].wide() && column < lastColumn())
         cells[column + 1] = blankIn(cells[column + 1].attribute);
 }
 
 void ScreenBuffer::writeCell(uint8_t character, uint8_t attribute, uint16_t count) {
-    if (cursor_.row > LAST_ROW || cursor_.column > LAST_COLUMN || count == 0) return;
-    const uint16_t room = static_cast<uint16_t>(SCREEN_COLUMNS - cursor_.column);
+    if (cursor_.row > lastRow() || cursor_.column > lastColumn() || count == 0) return;
+    const uint16_t room = static_cast<uint16_t>(columns_ - cursor_.column);
     const uint8_t last = static_cast<uint8_t>(cursor_.column + (count < room ? count : room) - 1);
     release(cursor_.row, cursor_.column);
     release(cursor_.row, last);
@@ -86,10 +103,10 @@ void ScreenBuffer::writeCell(uint8_t character, uint8_t attribute, uint16_t coun
 
 void ScreenBuffer::writeCluster(const uint8_t* utf8, uint8_t length, uint8_t width,
                                 uint8_t attribute) {
-    if (cursor_.row > LAST_ROW || cursor_.column > LAST_COLUMN || width == 0) return;
+    if (cursor_.row > lastRow() || cursor_.column > lastColumn() || width == 0) return;
     const uint8_t row = cursor_.row;
     const uint8_t column = cursor_.column;
-    if (width > 1 && column == LAST_COLUMN) return writeCell(' ', attribute, 1);
+    if (width > 1 && column == lastColumn()) return writeCell(' ', attribute, 1);
     Cell cell{' ', attribute};
     const char32_t first = storeCluster(utf8, length, cell);
     cell.character = clusterStandIn(first);
@@ -114,7 +131,7 @@ void ScreenBuffer::writeCluster(const uint8_t* utf8, uint8_t length, uint8_t wid
 // Moves on one column, wrapping to the next row and scrolling the whole
 // screen at the bottom, as BIOS teletype output does.
 void ScreenBuffer::advance() {
-    if (cursor_.column < LAST_COLUMN) {
+    if (cursor_.column < lastColumn()) {
         ++cursor_.column;
         return;
     }
@@ -123,17 +140,17 @@ void ScreenBuffer::advance() {
 }
 
 void ScreenBuffer::lineFeed() {
-    if (cursor_.row < LAST_ROW) {
+    if (cursor_.row < lastRow()) {
         ++cursor_.row;
         return;
     }
     const uint8_t fill =
-        cells_[LAST_ROW][cursor_.column < SCREEN_COLUMNS ? cursor_.column : 0].attribute;
-    scrollUp(1, 0, 0, LAST_ROW, LAST_COLUMN, fill);
+        cells_[lastRow()][cursor_.column < columns_ ? cursor_.column : 0].attribute;
+    scrollUp(1, 0, 0, lastRow(), lastColumn(), fill);
 }
 
 void ScreenBuffer::teletype(uint8_t character) {
-    if (cursor_.row > LAST_ROW || cursor_.column > LAST_COLUMN) return;
+    if (cursor_.row > lastRow() || cursor_.column > lastColumn()) return;
     switch (character) {
         case 0x07:  // bell: nothing to show
             return;
@@ -171,14 +188,14 @@ void ScreenBuffer::mendPair(uint8_t row, uint8_t column) {
 void ScreenBuffer::mendEdges(uint8_t top, uint8_t bottom, uint8_t left, uint8_t right) {
     for (uint8_t row = top; row <= bottom; ++row) {
         if (left > 0) mendPair(row, static_cast<uint8_t>(left - 1));
-        if (right < LAST_COLUMN) mendPair(row, right);
+        if (right < lastColumn()) mendPair(row, right);
     }
 }
 
 void ScreenBuffer::scrollUp(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
                             uint8_t fill) {
-    if (bottom > LAST_ROW) bottom = LAST_ROW;
-    if (right > LAST_COLUMN) right = LAST_COLUMN;
+    if (bottom > lastRow()) bottom = lastRow();
+    if (right > lastColumn()) right = lastColumn();
     if (top > bottom || left > right) return;
     const int height = bottom - top + 1;
     if (lines == 0 || lines > height) lines = static_cast<uint8_t>(height);
@@ -191,8 +208,8 @@ void ScreenBuffer::scrollUp(uint8_t lines, uint8_t top, uint8_t left, uint8_t bo
 
 void ScreenBuffer::scrollDown(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom,
                               uint8_t right, uint8_t fill) {
-    if (bottom > LAST_ROW) bottom = LAST_ROW;
-    if (right > LAST_COLUMN) right = LAST_COLUMN;
+    if (bottom > lastRow()) bottom = lastRow();
+    if (right > lastColumn()) right = lastColumn();
     if (top > bottom || left > right) return;
     const int height = bottom - top + 1;
     if (lines == 0 || lines > height) lines = static_cast<uint8_t>(height);
