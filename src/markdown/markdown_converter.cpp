@@ -16,6 +16,7 @@ Conversion convertMarkdown(std::string_view source, int width) {
     Conversion conversion{std::move(markup.text), std::move(markup.map),
                           std::move(parsed.replacements), std::move(parsed.warnings)};
     conversion.placeSteps = index.steps();
+    conversion.title = std::move(parsed.title);
     conversion.warnings.insert(conversion.warnings.end(), layout.warnings.begin(),
                                layout.warnings.end());
     std::stable_sort(conversion.warnings.begin(), conversion.warnings.end(),

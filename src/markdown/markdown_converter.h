@@ -23,6 +23,7 @@ struct Conversion {
     SourceMap map;       // where each character of `markup` is in the Markdown source
     std::vector<Replacement> replacements;    // typography converted, one a character
     std::vector<ConversionWarning> warnings;  // HTML left out, sections without a key
+    std::string title{};  // the front matter's title (the banner when none is given); empty: none
     // The source bytes walked to find the places of the map and the
     // warnings: it grows with the input, however long its lines.
     size_t placeSteps = 0;

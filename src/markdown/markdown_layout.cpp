@@ -93,7 +93,9 @@ private:
     void findSections() {
         int counts[7] = {};
         for (const auto& child : document_.children)
-            if (child->kind == BlockKind::heading) {
+            if (child->frontMatterTitle) {
+                title_ = child.get();  // no heading of the text, so counted at no level
+            } else if (child->kind == BlockKind::heading) {
                 if (!title_ && child->level == 1) title_ = child.get();
                 ++counts[std::clamp(child->level, 1, 6)];
             }
@@ -210,6 +212,9 @@ private:
                 if (!inner.used) line(inner, {}, b.place);
                 return;
             }
+            case BlockKind::alert:
+                alert(b, prefix);
+                return;
             case BlockKind::bulletList:
             case BlockKind::orderedList:
                 list(b, prefix);
@@ -346,6 +351,22 @@ private:
                  b.codeLinePlaces[i]);
     }
 
+    // An alert: its label in the top of a box open on the right, its blocks
+    // inside the box's margin.
+    void alert(const Block& b, Prefix& prefix) {
+        const int room = available(prefix);
+        Cells top = joined(text("┌─ ", colour::ALERT), text(b.label, colour::ALERT, b.place));
+        top = joined(top, text(" ", colour::ALERT));
+        top = joined(top, repeated("─", room - width(top), colour::ALERT));
+        line(prefix, top, b.place);
+        const Cells margin = roomFor(prefix, 2) ? text("│ ", colour::ALERT) : Cells{};
+        Prefix inner = prefix.nested(margin, margin);
+        blocks(b.children, inner, false);
+        if (!inner.used) blankLine(inner, b.place);
+        line(prefix, joined(text("└", colour::ALERT), repeated("─", room - 1, colour::ALERT)),
+             b.place);
+    }
+
     void list(const Block& b, Prefix& prefix) {
         const bool ordered = b.kind == BlockKind::orderedList;
         const unsigned last = b.start + static_cast<unsigned>(b.children.size()) - 1;
@@ -359,6 +380,12 @@ private:
             if (!first && !b.tight) blankLine(prefix, item->place);
             first = false;
             std::string marker = ordered ? std::to_string(number++) + "." : std::string(bullet);
+            // A task's box stands for the bullet, as GitHub draws it, and
+            // follows a number.
+            if (item->task != Task::none) {
+                const std::string box = item->task == Task::done ? "[x]" : "[ ]";
+                marker = ordered ? marker + " " + box : box;
+            }
             Cells markerCells = text(marker, colour::TEXT, item->place);
             // Numbers are right-aligned, so that the texts of the items align.
             while (ordered && width(markerCells) < markerWidth - 1)

@@ -23,8 +23,26 @@ public:
         open_.push_back(Open{result_.document.get(), false});
     }
 
+    // Front matter ("---" lines around YAML) is metadata, never text: md4c
+    // reads what follows it, and its title, when it has one, is the
+    // document's title.
+    void frontMatter(const FrontMatter& matter) {
+        lastEnd_ = matter.length;
+        lastOffset_ = static_cast<SourceOffset>(matter.length + 1);
+        if (matter.title.empty()) return;
+        auto heading = std::make_unique<Block>();
+        heading->kind = BlockKind::heading;
+        heading->level = 1;
+        heading->frontMatterTitle = true;
+        heading->place = matter.titlePlace;
+        addCharacters(heading->text, matter.title, matter.titlePlace, true);
+        for (const Cell& cell : heading->text) result_.title += cell.character();
+        result_.document->children.push_back(std::move(heading));
+    }
+
     ParsedMarkdown finish() {
         if (flattenPending_) flattenWarning(lastOffset_);
+        markupWarning();
         result_.replacements = tally_.replacements();
         return std::move(result_);
     }
@@ -68,9 +86,12 @@ public:
                 block->start = ol->start;
                 break;
             }
-            case MD_BLOCK_LI:
+            case MD_BLOCK_LI: {
                 block->kind = BlockKind::item;
+                const auto* li = static_cast<MD_BLOCK_LI_DETAIL*>(detail);
+                if (li->is_task) block->task = li->task_mark == ' ' ? Task::open : Task::done;
                 break;
+            }
             case MD_BLOCK_HR:
                 block->kind = BlockKind::rule;
                 break;
@@ -130,6 +151,7 @@ public:
         if (kind == BlockKind::quote || kind == BlockKind::bulletList ||
             kind == BlockKind::orderedList)
             --nesting_;
+        if (kind == BlockKind::quote) makeAlert(*closed.block);
     }
 
     void enterSpan(MD_SPANTYPE type, void* detail) {
@@ -142,6 +164,9 @@ public:
                 break;
             case MD_SPAN_CODE:
                 spans_.push_back(OpenSpan{type, colour::CODE, {}});
+                break;
+            case MD_SPAN_DEL:
+                spans_.push_back(OpenSpan{type, colour::STRUCK, {}});
                 break;
             case MD_SPAN_A: {
                 const auto* a = static_cast<MD_SPAN_A_DETAIL*>(detail);
@@ -165,7 +190,7 @@ public:
     // delimiter md4c took for it is kept as text.
     void leaveSpan(MD_SPANTYPE type) {
         if (type != MD_SPAN_EM && type != MD_SPAN_STRONG && type != MD_SPAN_CODE &&
-            type != MD_SPAN_A && type != MD_SPAN_IMG)
+            type != MD_SPAN_A && type != MD_SPAN_IMG && type != MD_SPAN_DEL)
             return;
         auto open = std::find_if(spans_.rbegin(), spans_.rend(),
                                  [type](const OpenSpan& span) { return span.type == type; });
@@ -224,6 +249,7 @@ public:
                 addCharacters(into.text, piece, offset, true);
                 break;
             default:
+                if (type == MD_TEXT_NORMAL) findMarkup(piece, offset);
                 addCharacters(into.text, piece, offset, true);
                 break;
         }
@@ -266,6 +292,91 @@ private:
         const std::string_view between = source_.substr(from, offset - 1 - from);
         if (between.find_first_not_of("*_") != std::string_view::npos) return;
         addCharacters(cells, between, static_cast<SourceOffset>(from + 1), true);
+    }
+
+    // selfdoc's own markup typed in Markdown prose (a colour code "~1F", a
+    // label mark "~#5") shows as typed: the writer may have meant it as
+    // markup, so the first is named, with how often such markup occurs.
+    // md4c may hand the tilde over as a piece of its own.
+    void findMarkup(std::string_view piece, SourceOffset offset) {
+        const auto isHex = [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        };
+        std::string text(piece);
+        SourceOffset start = offset;
+        if (tildeAt_ != NO_OFFSET && offset != NO_OFFSET && tildeAt_ + 1 == offset) {
+            text.insert(0, 1, '~');
+            start = tildeAt_;
+        }
+        tildeAt_ = NO_OFFSET;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '~') continue;
+            if (i + 1 == text.size()) {
+                if (offset != NO_OFFSET) tildeAt_ = static_cast<SourceOffset>(start + i);
+                break;
+            }
+            const bool code = i + 2 < text.size() && isHex(text[i + 1]) && isHex(text[i + 2]);
+            const bool label = text[i + 1] == '#' && i + 2 < text.size() && text[i + 2] != ' ';
+            if (!code && !label) continue;
+            if (markupCount_++ == 0) {
+                markupFirst_ = text.substr(i, 3);
+                markupPlace_ =
+                    start == NO_OFFSET ? lastOffset_ : static_cast<SourceOffset>(start + i);
+            }
+            i += 2;
+        }
+    }
+
+    void markupWarning() {
+        if (markupCount_ == 0) return;
+        result_.warnings.push_back(
+            {index_.place(markupPlace_),
+             "selfdoc's markup \"" + markupFirst_ + "\" in Markdown shows as typed" +
+                 (markupCount_ == 1 ? std::string(" (only here)")
+                                    : " (here first; " + std::to_string(markupCount_) +
+                                          " times in the document)") +
+                 ": Markdown's own marks give colours and sections; to use selfdoc's markup, "
+                 "read the document as text (--from text), or convert it (selfdoc convert) and "
+                 "add the markup to the result"});
+    }
+
+    // GitHub's alerts: a quote whose first line is "[!NOTE]" (TIP,
+    // IMPORTANT, WARNING, CAUTION) and nothing else is a box with the
+    // label; the marker's line is no text of it.
+    void makeAlert(Block& quote) const {
+        static constexpr std::pair<std::string_view, const char*> KINDS[] = {
+            {"NOTE", "Note"},       {"TIP", "Tip"},         {"IMPORTANT", "Important"},
+            {"WARNING", "Warning"}, {"CAUTION", "Caution"},
+        };
+        if (quote.children.empty() || quote.children.front()->kind != BlockKind::paragraph) return;
+        Block& first = *quote.children.front();
+        Cells& text = first.text;
+        size_t end = 0;
+        std::string marker;
+        while (end < text.size() && !text[end].lineBreak() && !text[end].isSpace())
+            marker += text[end++].character();
+        if (marker.size() < 4 || marker.compare(0, 2, "[!") != 0 || marker.back() != ']') return;
+        std::string name = marker.substr(2, marker.size() - 3);
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const auto kind = std::find_if(std::begin(KINDS), std::end(KINDS),
+                                       [&](const auto& k) { return k.first == name; });
+        if (kind == std::end(KINDS)) return;
+        // The marker ends its line: a line break, or the soft one md4c
+        // hands over as a space at the line's end in the source.
+        if (end < text.size() && !text[end].lineBreak() && !endsLine(text[end])) return;
+        text.erase(text.begin(), text.begin() + static_cast<long>(std::min(end + 1, text.size())));
+        if (text.empty()) quote.children.erase(quote.children.begin());
+        quote.kind = BlockKind::alert;
+        quote.label = kind->second;
+    }
+
+    // md4c hands a soft break over from no place in the source.
+    bool endsLine(const Cell& cell) const {
+        if (!cell.isSpace()) return false;
+        if (cell.source == NO_OFFSET) return true;
+        if (cell.source > source_.size()) return false;
+        const char c = source_[cell.source - 1];
+        return c == '\n' || c == '\r';
     }
 
     void flattenWarning(SourceOffset offset) {
@@ -404,7 +515,9 @@ private:
         const std::string shown = joinedCharacters(block.text, link.firstCell);
         const std::string address = joinedCharacters(link.address);
         // An address shown as its own text (an autolink) needs no number.
-        if (address.empty() || shown == address || "mailto:" + shown == address) return;
+        if (address.empty() || shown == address || "mailto:" + shown == address ||
+            "http://" + shown == address)
+            return;
         const int number = ++result_.linkCount;
         const SourceOffset place =
             link.firstCell < block.text.size() ? block.text[link.firstCell].source : lastOffset_;
@@ -455,6 +568,10 @@ private:
     size_t lastEnd_ = 0;               // the byte after the last text from the source
     std::optional<size_t> strayFrom_;  // after a close without its open: where its text ended
     int nesting_ = 0;                  // the lists and quotes open
+    size_t markupCount_ = 0;           // selfdoc markup typed in the prose
+    std::string markupFirst_;
+    SourceOffset markupPlace_ = NO_OFFSET;
+    SourceOffset tildeAt_ = NO_OFFSET;  // a tilde ending the last piece of text
     bool flattenPending_ = false;
     bool flattenWarned_ = false;
     bool inHeader_ = false;
@@ -463,12 +580,66 @@ private:
 
 TreeBuilder& builder(void* userdata) { return *static_cast<TreeBuilder*>(userdata); }
 
+// The line of `text` starting at `at`, without its line end, and where the
+// next starts.
+std::string_view lineAt(std::string_view text, size_t at, size_t& next) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    next = end == text.size() ? end : end + 1;
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
 }  // namespace
+
+FrontMatter findFrontMatter(std::string_view source) {
+    FrontMatter matter;
+    bool mapping = false;
+    size_t next = 0;
+    if (trimmed(lineAt(source, 0, next)) != "---" || lineAt(source, 0, next).front() != '-')
+        return matter;
+    for (size_t at = next; at < source.size();) {
+        size_t after = 0;
+        const std::string_view line = lineAt(source, at, after);
+        if (line == "---" || line == "...") {
+            // YAML's mapping, a "key:" line at least: "---", a line and
+            // "---" is a rule and a heading in Markdown.
+            if (!mapping) return FrontMatter{};
+            matter.length = after;
+            return matter;
+        }
+        const size_t colon = line.find(':');
+        if (colon != std::string_view::npos && colon > 0 && line[0] != ' ' && line[0] != '#')
+            mapping = true;
+        // A top-level "title:" (not one of a nested map), its quotes taken off.
+        if (line.compare(0, 6, "title:") == 0 && matter.title.empty()) {
+            std::string_view value = trimmed(line.substr(6));
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+            matter.title = std::string(value);
+            matter.titlePlace = static_cast<SourceOffset>(
+                value.empty() ? at + 1 : value.data() - source.data() + 1);
+        }
+        at = after;
+    }
+    return FrontMatter{};  // never closed: no front matter, as on GitHub
+}
+
+namespace {}  // namespace
 
 ParsedMarkdown parseMarkdown(const SourceIndex& source) {
     TreeBuilder tree(source);
     MD_PARSER parser{};
-    parser.flags = MD_FLAG_TABLES;
+    // GitHub's Markdown: tables, strikethrough, task lists and autolinks.
+    parser.flags = MD_DIALECT_GITHUB;
     parser.enter_block = [](MD_BLOCKTYPE type, void* detail, void* userdata) {
         builder(userdata).enterBlock(type, detail);
         return 0;
@@ -490,7 +661,10 @@ ParsedMarkdown parseMarkdown(const SourceIndex& source) {
         return 0;
     };
     const std::string_view text = source.source();
-    md_parse(text.data(), static_cast<MD_SIZE>(text.size()), &parser, &tree);
+    const FrontMatter matter = findFrontMatter(text);
+    tree.frontMatter(matter);
+    md_parse(text.data() + matter.length, static_cast<MD_SIZE>(text.size() - matter.length),
+             &parser, &tree);
     return tree.finish();
 }
 

@@ -25,11 +25,22 @@ struct ConversionWarning {
 // the screen shows no deeper level.
 constexpr int DEEPEST_NESTING = 40;
 
+// YAML front matter: "---" on the first line and "---" (or "...") closing
+// it. Its bytes are metadata, never text.
+struct FrontMatter {
+    size_t length = 0;  // its bytes, closing line included; 0: none
+    std::string title;  // its "title:", quotes taken off
+    SourceOffset titlePlace = NO_OFFSET;
+};
+
+FrontMatter findFrontMatter(std::string_view source);
+
 struct ParsedMarkdown {
     std::unique_ptr<Block> document;
     std::vector<Replacement> replacements;  // the near forms applied, one a character
     std::vector<ConversionWarning> warnings;
     int linkCount = 0;
+    std::string title;  // the front matter's, in its near forms; empty: none
 };
 
 ParsedMarkdown parseMarkdown(const SourceIndex& source);

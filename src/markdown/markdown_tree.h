@@ -30,6 +30,8 @@ constexpr uint8_t CODE = 0x1A;      // light green on blue
 constexpr uint8_t LINK = 0x1E;
 constexpr uint8_t LINK_NUMBER = 0x13;  // cyan on blue
 constexpr uint8_t MARGIN = 0x13;       // quote margins, rules, table borders
+constexpr uint8_t STRUCK = 0x18;       // dark grey on blue: ~~struck~~ text
+constexpr uint8_t ALERT = 0x1E;        // an alert's box and label
 }  // namespace colour
 
 // Where a cell's character is in the Markdown source: 1 + its byte offset;
@@ -81,8 +83,12 @@ enum class BlockKind {
     table,
     tableRow,
     tableCell,
-    html,  // left out; kept so that siblings stay in order
+    html,   // left out; kept so that siblings stay in order
+    alert,  // GitHub's "> [!NOTE]": a quote drawn as a box with its label
 };
+
+// A list item's task box ("- [ ]", "- [x]").
+enum class Task { none, open, done };
 
 enum class Alignment { left, centre, right };
 
@@ -105,6 +111,9 @@ struct Block {
     bool headerRow = false;                 // a table row of the header
     Alignment alignment = Alignment::left;  // a table cell's
     std::vector<Link> links;                // the links of a paragraph, heading or cell, in order
+    Task task = Task::none;                 // an item's
+    std::string label;                      // an alert's ("Note", "Warning", ...)
+    bool frontMatterTitle = false;          // a heading made of the front matter's title:
 };
 
 }  // namespace selfdoc::markdown

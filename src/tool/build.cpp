@@ -41,7 +41,8 @@ const char BUILD_HELP[] =
     "                       the line on success gives it); a document adds its\n"
     "                       bytes\n"
     "  --quiet              print nothing on success\n"
-    "  --strict             fail on any warning: exit 1 and write nothing\n"
+    "  --strict             every warning is an error (the document's, OUTPUT's\n"
+    "                       name, a --banner cut): exit 1 and write nothing\n"
     "  --banner TEXT        the header's banner line (default: the document's file\n"
     "                       name); always UTF-8\n"
     "  --from FORMAT        markdown or text (selfdoc's markup); by default a\n"
@@ -105,11 +106,14 @@ void refuseOwnFilesAsOutput(const std::string& output, const std::string& docume
             throw UsageError{"build: OUTPUT is selfdoc itself; choose another name"};
 }
 
-// Prints every error and warning of the document in `report`, and then the
-// one of OUTPUT's name; with an error (or a warning, when `strict`) a
-// summary follows and the answer is false: nothing may be written.
+// Prints every error and warning of the document in `report`, and then
+// those of the command line: OUTPUT's name, a --banner cut to the header
+// (the banner left is the rest). With an error (every warning is one with
+// --strict) a summary follows and the answer is false: nothing may be
+// written.
 bool reportFindings(const CheckReport& report, const std::string& document,
-                    const std::string& output, const Target& target, bool strict) {
+                    const std::string& output, const Target& target, DocumentOptions& options) {
+    const bool strict = options.strict;
     size_t errors = 0;
     size_t warnings = 0;
     for (const Finding& finding : report.findings) {
@@ -118,18 +122,24 @@ bool reportFindings(const CheckReport& report, const std::string& document,
         std::cerr << placeInDocument(document, finding.line, finding.column) << ": "
                   << severityWord(finding.severity) << ": " << finding.message << "\n";
     }
-    if (target.outputName != nullptr) {
-        if (const std::optional<std::string> problem = target.outputName(baseName(output))) {
-            std::cerr << output << ": warning: " << *problem << "\n";
-            ++warnings;
-        }
+    const auto commandWarning = [&](const std::string& where, const std::string& message) {
+        ++(strict ? errors : warnings);
+        std::cerr << where << (strict ? ": error: " : ": warning: ") << message
+                  << (strict ? " (an error with --strict)" : "") << "\n";
+    };
+    if (target.outputName != nullptr)
+        if (const std::optional<std::string> problem = target.outputName(baseName(output)))
+            commandWarning(output, *problem);
+    if (const std::optional<std::string> cut = bannerCut(options)) {
+        commandWarning("selfdoc", *cut);
+        options.banner->resize(BANNER_LENGTH);
     }
-    if (errors > 0 || (strict && warnings > 0)) {
+    if (errors > 0) {
         const auto counted = [](size_t n, const char* what) {
             return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
         };
         reportError("build: " + documentName(document) + ": " + counted(errors, "error") + ", " +
-                    counted(warnings, "warning") + (errors == 0 ? " with --strict" : "") + "; " +
+                    counted(warnings, "warning") + (strict ? " with --strict" : "") + "; " +
                     output + " not written");
         return false;
     }
@@ -203,7 +213,7 @@ int runBuild(Arguments& arguments) {
             [](const Finding& f) { return f.severity == Severity::error && f.line == 0; });
         if (tooLarge != report.findings.end()) report.findings.erase(tooLarge);
     }
-    if (!reportFindings(report, *document, *output, target, strict)) return EXIT_DOCUMENT;
+    if (!reportFindings(report, *document, *output, target, options)) return EXIT_DOCUMENT;
     // check has reported every error; converting again is a last guard.
     const std::optional<ReadDocument> converted = convertPrepared(*document, prepared, options);
     if (!converted) return EXIT_DOCUMENT;

@@ -37,6 +37,13 @@ void checkDosProgram(const std::vector<uint8_t>& file, std::string& problem, uin
     lines = readLittleEndian16(&file[image + 2]) - 1u;  // less the end line
 }
 
+std::optional<std::string> dosDocumentRefusal(const ReadDocument& document) {
+    const DosExecutable program =
+        layoutDosExecutable(dosFlatImage(), document.lines, document.header);
+    if (program.ok() || program.flatImageDamaged) return std::nullopt;
+    return program.error->message;
+}
+
 bool dosTargetAvailable() { return true; }
 
 const char* dosUnavailableReason() { return ""; }

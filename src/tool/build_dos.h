@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@ namespace selfdoc::tool {
 // The builder of the DOS target: writes the job's output as a DOS
 // executable showing its document.
 int buildDosExecutable(const BuildJob& job);
+// Why the DOS program's segment cannot hold the document.
+std::optional<std::string> dosDocumentRefusal(const ReadDocument& document);
 
 // Whether this selfdoc carries the DOS viewer (a GCC build does), the size
 // of the viewer's program in bytes, and why it does not carry it, with how

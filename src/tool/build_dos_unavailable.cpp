@@ -13,6 +13,8 @@ void checkDosProgram(const std::vector<uint8_t>&, std::string&, uint32_t&, std::
     unchecked = "its viewer and document: this selfdoc was built without the DOS program";
 }
 
+std::optional<std::string> dosDocumentRefusal(const ReadDocument&) { return std::nullopt; }
+
 bool dosTargetAvailable() { return false; }
 
 const char* dosUnavailableReason() {

@@ -42,20 +42,22 @@ const char CHECK_HELP[] =
     "    invisible until the next code\n"
     "  - a tilde and two hex digits in prose that read as a number or a word\n"
     "    (\"~10 minutes\"): they are a colour code, which the reader does not see\n"
-    "  - Markdown: HTML left out, sections past the tenth (no function key)\n"
+    "  - Markdown: HTML left out, sections past the tenth (no function key),\n"
+    "    selfdoc's markup (\"~1F\", \"~#5\") typed in prose, which shows as typed\n"
     "  - more than 9,999 lines: the status line's Row and Go to line have four\n"
     "    digits\n"
     "Notes: a document without an opening colour code, a label mark that is not\n"
     "at the start of its line.\n"
     "\n"
-    "  --strict          the near forms of typography are errors\n"
+    "  --strict          every warning is an error, as for build and convert\n"
     "  --from FORMAT     markdown or text (selfdoc's markup), whatever the name says\n"
     "  --width N         the cells Markdown is wrapped to, 20 to 80 (default 78)\n"
     "  --encoding ENC    utf-8 (default) or cp437: how DOCUMENT is written\n"
     "\n"
     "Problems with the command itself go to standard error, starting \"selfdoc:\".\n"
-    "Exit status: 0 with no errors (warnings and notes do not fail), 1 with errors\n"
-    "in any DOCUMENT or when one cannot be read, 2 for a usage error.\n";
+    "Exit status: 0 with no errors (warnings and notes do not fail, unless --strict\n"
+    "makes the warnings errors), 1 with errors in any DOCUMENT or when one cannot be\n"
+    "read, 2 for a usage error.\n";
 
 namespace {
 

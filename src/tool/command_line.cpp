@@ -223,15 +223,20 @@ std::vector<uint8_t> defaultBanner(const std::string& path) {
 
 }  // namespace
 
+std::optional<std::string> bannerCut(const DocumentOptions& options) {
+    if (!options.banner || options.banner->size() <= BANNER_LENGTH) return std::nullopt;
+    const std::vector<uint8_t>& bytes = *options.banner;
+    std::string left;
+    for (size_t i = BANNER_LENGTH; i < bytes.size(); ++i) left += cp437GlyphUtf8(bytes[i]);
+    return "--banner is " + std::to_string(bytes.size()) + " characters, but the header shows " +
+           std::to_string(static_cast<int>(BANNER_LENGTH)) + "; it is cut, leaving out \"" + left +
+           "\"";
+}
+
 HeaderText documentHeader(const std::string& path, const DocumentOptions& options) {
     const std::vector<uint8_t> bytes = options.banner ? *options.banner : defaultBanner(path);
-    if (options.banner && bytes.size() > BANNER_LENGTH) {
-        std::string left;
-        for (size_t i = BANNER_LENGTH; i < bytes.size(); ++i) left += cp437GlyphUtf8(bytes[i]);
-        std::cerr << "selfdoc: warning: --banner is " << bytes.size()
-                  << " characters, but the header shows " << static_cast<int>(BANNER_LENGTH)
-                  << "; it is cut, leaving out \"" << left << "\"\n";
-    }
+    if (const std::optional<std::string> cut = bannerCut(options))
+        std::cerr << "selfdoc: warning: " << *cut << "\n";
     const size_t length = std::min<size_t>(bytes.size(), BANNER_LENGTH);
     return makeHeaderText(bytes.data(), static_cast<uint16_t>(length));
 }

@@ -88,7 +88,7 @@ struct DocumentOptions {
     Encoding encoding = Encoding::utf8;
     std::optional<SourceFormat> format;  // --from; else by the file name's ending
     int width = DEFAULT_MARKDOWN_WIDTH;  // --width: the cells Markdown is wrapped to
-    bool strict = false;                 // --strict: typography converted is an error
+    bool strict = false;                 // --strict: every warning is an error
 };
 
 // Handles --banner, --encoding, --from and --width; answers false for any
@@ -103,6 +103,10 @@ struct ReadDocument {
     std::vector<std::vector<uint8_t>> lines;
     HeaderText header;
 };
+
+// What a --banner longer than the header leaves out, as a warning's
+// message; nothing for one that fits.
+std::optional<std::string> bannerCut(const DocumentOptions& options);
 
 // The banner a document gets: --banner's, or else its file name's, cut to
 // the header's width. A banner longer than that is cut with a warning on

@@ -6,6 +6,7 @@
 #include "tool/command_line.h"
 #include "tool/commands.h"
 #include "tool/document_source.h"
+#include "tool/targets.h"
 
 namespace selfdoc::tool {
 
@@ -22,11 +23,64 @@ const char CONVERT_HELP[] =
     "  -o, --output OUTPUT  the text to write; it is replaced only when complete\n"
     "  --from FORMAT        markdown or text, whatever the name says\n"
     "  --width N            the cells Markdown is wrapped to, 20 to 80 (default 78)\n"
-    "  --strict             fail on a warning of the conversion: write nothing\n"
+    "  --strict             fail on any warning, as build and check do: every\n"
+    "                       warning is an error, and nothing is written\n"
     "\n"
-    "The conversion's warnings go to standard error, FILE:LINE:COL: warning: ...,\n"
-    "at the lines of DOCUMENT; selfdoc check DOCUMENT reports the rest.\n"
-    "Exit status: 0 success, 1 a document or file problem, 2 a usage error.\n";
+    "Every error and warning selfdoc check finds goes to standard error, as build\n"
+    "prints them (FILE:LINE:COL: warning: ...), at the lines of DOCUMENT. A result\n"
+    "no installed target can build (an error, or too large for every target's\n"
+    "program) is not written: the message says why.\n"
+    "Exit status: 0 success, 1 a document or file problem (or a warning, with\n"
+    "--strict), 2 a usage error.\n";
+
+namespace {
+
+std::string counted(size_t count, const char* what) {
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+// Prints every error and warning check finds in the converted document, as
+// build does, and answers whether some installed target can build it:
+// a result no target can build is no result. The image's own "too large"
+// is left to the targets' table, since their limits may differ.
+bool buildable(const std::string& document, const std::string& output,
+               const PreparedDocument& prepared, const DocumentOptions& options) {
+    CheckReport report = checkPrepared(prepared, options);
+    if (report.tooLarge)
+        std::erase_if(report.findings, [](const Finding& f) {
+            return f.severity == Severity::error && f.line == 0;
+        });
+    size_t errors = 0;
+    for (const Finding& finding : report.findings) {
+        if (finding.severity == Severity::note) continue;
+        if (finding.severity == Severity::error) ++errors;
+        std::cerr << placeInDocument(document, finding.line, finding.column)
+                  << (finding.severity == Severity::error ? ": error: " : ": warning: ")
+                  << finding.message << "\n";
+    }
+    if (errors > 0) {
+        reportError("convert: " + documentName(document) + ": " + counted(errors, "error") +
+                    (options.strict ? " with --strict" : "") + ", which no target can build; " +
+                    output + " not written");
+        return false;
+    }
+    const std::optional<ReadDocument> converted = convertPrepared(document, prepared, options);
+    if (!converted) return false;
+    std::string refusals;
+    for (const InstalledTarget& installed : installedTargets()) {
+        const std::optional<std::string> refusal = documentRefusal(*installed.target, *converted);
+        if (!refusal) return true;
+        refusals +=
+            std::string(refusals.empty() ? "" : "; ") + installed.target->name + ": " + *refusal;
+    }
+    reportError("convert: " + documentName(document) +
+                ": no installed target can build the converted document (" +
+                (refusals.empty() ? std::string("none is installed") : refusals) + "); " + output +
+                " not written");
+    return false;
+}
+
+}  // namespace
 
 int runConvert(Arguments& arguments) {
     std::optional<std::string> output;
@@ -67,19 +121,7 @@ int runConvert(Arguments& arguments) {
         return EXIT_DOCUMENT;
     }
     const PreparedDocument prepared = prepareDocument(contents, *document, options);
-    bool failed = false;
-    for (const Finding& finding : prepared.findings) {
-        failed = failed || options.strict;
-        std::cerr << placeInDocument(*document, finding.line, finding.column)
-                  << (finding.severity == Severity::error ? ": error: " : ": warning: ")
-                  << finding.message << "\n";
-    }
-    if (failed) {
-        reportError("convert: " + std::to_string(prepared.findings.size()) +
-                    (prepared.findings.size() == 1 ? " warning" : " warnings") +
-                    " with --strict; " + *output + " not written");
-        return EXIT_DOCUMENT;
-    }
+    if (!buildable(*document, *output, prepared, options)) return EXIT_DOCUMENT;
     if (*output == STANDARD_INPUT) {
         std::cout << prepared.markup;
         return EXIT_OK;

@@ -41,6 +41,7 @@ PreparedDocument prepareDocument(const std::string& contents, const std::string&
             withoutByteOrderMark(contents, Encoding::utf8), options.width);
         prepared.markup = std::move(conversion.markup);
         prepared.map = std::move(conversion.map);
+        prepared.title = std::move(conversion.title);
         for (const markdown::ConversionWarning& w : conversion.warnings)
             prepared.findings.push_back(
                 Finding{Severity::warning, w.place.line, w.place.column, w.message});
@@ -58,6 +59,15 @@ PreparedDocument prepareDocument(const std::string& contents, const std::string&
     prepared.map = std::move(pass.map);
     prepared.findings = replacementFindings(pass.replacements, options.strict);
     return prepared;
+}
+
+void applyStrict(std::vector<Finding>& findings, bool strict) {
+    if (!strict) return;
+    for (Finding& finding : findings) {
+        if (finding.severity != Severity::warning) continue;
+        finding.severity = Severity::error;
+        finding.message += " (an error with --strict)";
+    }
 }
 
 SourcePlace placeInSource(const PreparedDocument& document, int line, int column) {
@@ -80,6 +90,7 @@ CheckReport checkPrepared(const PreparedDocument& document, const DocumentOption
     report.findings.insert(report.findings.end(), document.findings.begin(),
                            document.findings.end());
     std::stable_sort(report.findings.begin(), report.findings.end(), inFileOrder);
+    applyStrict(report.findings, options.strict);
     return report;
 }
 
@@ -95,7 +106,15 @@ std::optional<ReadDocument> convertPrepared(const std::string& path,
         reportDocumentError(path, e);
         return std::nullopt;
     }
-    return ReadDocument{prepared.markup, std::move(converted.lines), documentHeader(path, options)};
+    // The front matter's title is the banner --banner would give, cut
+    // to the header without a word: no one typed it for the header.
+    DocumentOptions headed = options;
+    std::vector<uint8_t> title;
+    if (!headed.banner && !prepared.title.empty() && convertBanner(prepared.title, title).empty()) {
+        title.resize(std::min<size_t>(title.size(), BANNER_LENGTH));
+        headed.banner = std::move(title);
+    }
+    return ReadDocument{prepared.markup, std::move(converted.lines), documentHeader(path, headed)};
 }
 
 }  // namespace selfdoc::tool

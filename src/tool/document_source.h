@@ -21,6 +21,7 @@ struct PreparedDocument {
     std::string markup;             // the document in selfdoc's markup
     SourceMap map;                  // where its characters are in the file (empty: where they are)
     std::vector<Finding> findings;  // of the conversion, at places in the file
+    std::string title;              // a Markdown front matter's: the banner when none is given
 };
 
 // Converts the contents of the DOCUMENT at `path`. A Markdown document in
@@ -29,8 +30,13 @@ PreparedDocument prepareDocument(const std::string& contents, const std::string&
                                  const DocumentOptions& options);
 
 // `check` of a prepared document: every finding at its place in the file,
-// the conversion's among them, in the order of the file.
+// the conversion's among them, in the order of the file; with --strict
+// every warning an error.
 CheckReport checkPrepared(const PreparedDocument& document, const DocumentOptions& options);
+
+// --strict, the same for every command: every warning is an error, its
+// message saying so. Notes stay notes.
+void applyStrict(std::vector<Finding>& findings, bool strict);
 
 // Where `place` of the converted text is in the file.
 SourcePlace placeInSource(const PreparedDocument& document, int line, int column);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "authoring/image_writer.h"
 #include "posix/own_file.h"
 #include "text/number_text.h"
 #include "tool/build_dos.h"
@@ -15,6 +16,14 @@ namespace {
 
 const CarriedViewer DOS_VIEWER{dosTargetAvailable, dosViewerSize, dosUnavailableReason};
 const CarriedViewer WEB_VIEWER{webTargetAvailable, webViewerSize, webUnavailableReason};
+
+// The web page keeps its image in the browser's memory, which holds less
+// than the hosted image's limit.
+std::optional<std::string> webDocumentRefusal(const ReadDocument& document) {
+    const ImageResult image = layoutImage(document.lines, WEB_MAX_TEXT_LENGTH, "the web page");
+    if (image.ok()) return std::nullopt;
+    return image.error->message;
+}
 
 const std::vector<Target> TARGETS = {
     {.name = "linux-x86_64",
@@ -48,11 +57,13 @@ const std::vector<Target> TARGETS = {
      .carried = &DOS_VIEWER,
      .outputName = dosNameProblem,
      .ownSizeLimit = true,
+     .refuses = dosDocumentRefusal,
      .build = buildDosExecutable},
     {.name = WEB_TARGET,
      .summary = "one web page (NAME.html) for any browser",
      .carried = &WEB_VIEWER,
      .outputName = webNameProblem,
+     .refuses = webDocumentRefusal,
      .build = buildWebPage},
 };
 
@@ -158,6 +169,13 @@ std::string targetListing() {
         out += line;
     }
     return out;
+}
+
+std::optional<std::string> documentRefusal(const Target& target, const ReadDocument& document) {
+    if (target.refuses != nullptr) return target.refuses(document);
+    const ImageResult image = layoutImage(document.lines);
+    if (image.ok()) return std::nullopt;
+    return image.error->message;
 }
 
 std::string stubMismatch(const Target& target, const std::vector<uint8_t>& stub) {

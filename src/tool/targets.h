@@ -31,6 +31,10 @@ struct BuildJob {
 // Writes the program of a job; answers the exit status.
 using Builder = int (*)(const BuildJob& job);
 
+// Why a target's programs cannot hold a document (too large for where its
+// viewer keeps it); nothing when they can.
+using DocumentRefusal = std::optional<std::string> (*)(const ReadDocument& document);
+
 // A viewer selfdoc carries in itself rather than copying a stub: whether
 // this build has it, the size of what it puts into a program, and why it
 // is missing, with how to get it.
@@ -54,6 +58,8 @@ struct Target {
     // figures of its own (the DOS segment holds less than an image may),
     // so the image's own "too large" finding is left to it.
     bool ownSizeLimit = false;
+    // Why its programs cannot hold a document; none: the image's own limit.
+    DocumentRefusal refuses = nullptr;
     Builder build = nullptr;
 };
 
@@ -89,6 +95,10 @@ std::vector<InstalledTarget> installedTargets();
 std::string installedTargetNames();
 // One line a target: its name, its viewer's size, and what it is.
 std::string targetListing();
+
+// Why `target`'s programs cannot hold `document`: its own refusal, or
+// else the image's; nothing when it can.
+std::optional<std::string> documentRefusal(const Target& target, const ReadDocument& document);
 
 // What is wrong with `stub` as the stub of `target`: not an executable of
 // the target's format, or one for another machine or system; empty when

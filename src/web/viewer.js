@@ -155,7 +155,9 @@
     // control bytes' symbols, accented letters), which many monospace fonts
     // lack in part, stand in spans of one cell's width of their own, and
     // runs of box drawing in spans as wide as their cells, so that a
-    // fallback font cannot shift the columns after them.
+    // fallback font cannot shift the columns after them. A grapheme
+    // cluster stands in a box of its own, one cell wide or two, whatever
+    // font draws it (fitClusters).
     const screenElement = $("screen");
     const rows = [];
     for (let row = 0; row < ROWS; ++row) {
@@ -172,9 +174,40 @@
                                       (i < 8 ? `#screen .g${i}{background:${colour}}` : ""))
                               .join("");
     document.head.appendChild(colours);
-    const drawn = new Int16Array(ROWS * COLUMNS * 2).fill(-1);
+    // The cells as the program keeps them (WebConsole): per cell the code
+    // page 437 byte, the attribute, a cluster's length of UTF-8 (0 for none),
+    // its width (2 for a wide cluster, 0 for the cell after it), its UTF-8.
+    const CELL_BYTES = 32, ATTRIBUTE = 1, LENGTH = 2, WIDTH = 3, TEXT = 4;
+    const ROW_BYTES = COLUMNS * CELL_BYTES;
+    // No cell is 255 cells wide: the first drawing draws every row.
+    const drawn = new Uint8Array(ROWS * ROW_BYTES).fill(0xFF);
+    const utf8 = new TextDecoder();
+    // A cluster's glyphs wider than its box (an emoji in a font of wider
+    // glyphs, a sequence the font draws as several) are scaled down to fit
+    // it: the scale of each cluster, measured once the screen is shown.
+    const SCALES = new Map();
+    function fitClusters(row) {
+        for (const box of row.querySelectorAll(".c, .w")) {
+            const glyphs = box.firstChild;
+            const key = (box.classList.contains("w") ? "w" : "c") + glyphs.textContent;
+            let scale = SCALES.get(key);
+            if (scale === undefined) {
+                glyphs.style.transform = "";
+                const room = box.getBoundingClientRect().width;
+                const width = glyphs.getBoundingClientRect().width;
+                if (!room || !width) continue;
+                scale = Math.min(1, room / width);
+                SCALES.set(key, scale);
+            }
+            glyphs.style.transform = scale < 1 ? `scale(${scale})` : "";
+        }
+    }
     const classOf = (attribute) =>
         `f${attribute & 15} g${attribute >> 4 & 7}` + (attribute & 0x80 ? " k" : "");
+    // The cells a row's span covers.
+    const cellsOf = (span) => span.classList.contains("w") ? 2 :
+        span.classList.contains("c")                         ? 1 :
+                                                               span.textContent.length;
     const attributeOf = (span) => {
         const [, fore, back, blink] = /f(\d+) g(\d)( k)?/.exec(span.className);
         return Number(fore) | Number(back) << 4 | (blink ? 0x80 : 0);
@@ -190,6 +223,17 @@
     function spansOf(row, bytes, from = 0, to = COLUMNS) {
         const spans = [];
         let text = "", attribute = -1, kind = "", cells = 0;
+        // A cluster: its glyphs in a span in a box one cell wide ("c") or two ("w").
+        const cluster = (at, wide) => {
+            close();
+            attribute = -1;
+            const box = document.createElement("span");
+            box.className = classOf(bytes[at + ATTRIBUTE]) + (wide ? " w" : " c");
+            const glyphs = document.createElement("span");
+            glyphs.textContent = utf8.decode(bytes.subarray(at + TEXT, at + TEXT + bytes[at + LENGTH]));
+            box.appendChild(glyphs);
+            spans.push(box);
+        };
         const close = () => {
             if (text === "") return;
             const span = document.createElement("span");
@@ -201,11 +245,17 @@
             cells = 0;
         };
         for (let column = from; column < to; ++column) {
-            const at = 2 * (row * COLUMNS + column);
+            const at = row * ROW_BYTES + column * CELL_BYTES;
+            // The cell after a wide cluster is drawn with it.
+            if (bytes[at + WIDTH] === 0 && column > from) continue;
+            if (bytes[at + LENGTH] && bytes[at + WIDTH]) {
+                cluster(at, bytes[at + WIDTH] === 2 && column + 1 < to);
+                continue;
+            }
             const character = bytes[at];
             const cellKind = kindOf(character);
-            if (bytes[at + 1] !== attribute || cellKind !== kind || kind === "s") close();
-            attribute = bytes[at + 1];
+            if (bytes[at + ATTRIBUTE] !== attribute || cellKind !== kind || kind === "s") close();
+            attribute = bytes[at + ATTRIBUTE];
             kind = cellKind;
             text += GLYPHS[character];
             ++cells;
@@ -228,10 +278,15 @@
     // prompt or a notice there has no copy.
     const FIGURE = /Row=\d+,Col=\d+ *$/;
     function drawPin(bytes) {
-        const figure = FIGURE.exec(rows[STATUS_ROW].textContent);
+        // The status line, a character a column (a cluster as U+FFFD).
+        let line = "";
+        for (let at = STATUS_ROW * ROW_BYTES; at < (STATUS_ROW + 1) * ROW_BYTES; at += CELL_BYTES)
+            line += bytes[at + LENGTH] || !bytes[at + WIDTH] ? "\uFFFD" : GLYPHS[bytes[at]];
+        const figure = FIGURE.exec(line);
         pin.hidden = !figure;
         if (!figure) return;
-        const before = bytes[2 * (STATUS_ROW * COLUMNS + Math.max(0, figure.index - 1)) + 1];
+        const before =
+            bytes[STATUS_ROW * ROW_BYTES + Math.max(0, figure.index - 1) * CELL_BYTES + ATTRIBUTE];
         pin.className = classOf(before);
         pin.replaceChildren(...spansOf(STATUS_ROW, bytes, figure.index));
         placePin();
@@ -253,15 +308,16 @@
 
     // Draws the rows that changed since the last drawing, and the cursor.
     function draw() {
-        const bytes = new Uint8Array(memory.buffer, program.webCells(), ROWS * COLUMNS * 2);
+        const bytes = new Uint8Array(memory.buffer, program.webCells(), ROWS * ROW_BYTES);
         for (let row = 0; row < ROWS; ++row) {
             let changed = false;
-            for (let at = 2 * row * COLUMNS; at < 2 * (row + 1) * COLUMNS; ++at) {
+            for (let at = row * ROW_BYTES; at < (row + 1) * ROW_BYTES; ++at) {
                 if (drawn[at] !== bytes[at]) changed = true;
                 drawn[at] = bytes[at];
             }
             if (!changed) continue;
             rows[row].replaceChildren(...spansOf(row, bytes));
+            fitClusters(rows[row]);
             if (row === STATUS_ROW) drawPin(bytes);
         }
         const position = program.webCursor();
@@ -726,6 +782,7 @@
         frame.style.top = "0";
         const top = screenElement.getBoundingClientRect().top;
         frame.style.top = Math.round(top) - top + "px";
+        for (const row of rows) fitClusters(row);
         placePin();
     }
     const panning = () => $("viewer").classList.contains("panning");
@@ -749,7 +806,7 @@
                                                 .toString(16)
                                                 .toUpperCase()
                                                 .padStart(2, "0")
-                                                .repeat(span.textContent.length))
+                                                .repeat(cellsOf(span)))
                               .join(""));
             }
             return {text, attr, cursor: cursorElement.dataset.at.split(" ").map(Number)};

@@ -61,23 +61,10 @@ SELFDOC_WEB_EXPORT(webRun) void webRun() {
     console.terminate();
 }
 
-// The 25 x 80 cells, row by row, each a character byte and an attribute byte.
-SELFDOC_WEB_EXPORT(webCells) const uint8_t* webCells() {
-    static uint8_t cells[selfdoc::SCREEN_ROWS * selfdoc::SCREEN_COLUMNS * 2];
-    uint8_t* at = cells;
-    for (uint8_t row = 0; row < selfdoc::SCREEN_ROWS; ++row)
-        for (uint8_t column = 0; column < selfdoc::SCREEN_COLUMNS; ++column) {
-            const selfdoc::Cell& cell = console.screen().cell(row, column);
-            *at++ = cell.character;
-            *at++ = cell.attribute;
-        }
-    return cells;
-}
+// The 25 x 80 cells, row by row, in the layout WebConsole gives them.
+SELFDOC_WEB_EXPORT(webCells) const selfdoc::Cell* webCells() { return console.cells(); }
 // The cursor as row * 256 + column.
-SELFDOC_WEB_EXPORT(webCursor) uint32_t webCursor() {
-    const selfdoc::CursorPosition cursor = console.screen().getCursor();
-    return static_cast<uint32_t>(cursor.row << 8 | cursor.column);
-}
+SELFDOC_WEB_EXPORT(webCursor) uint32_t webCursor() { return console.packedCursor(); }
 
 // The unwind stack, emptied, for asyncify_start_unwind.
 SELFDOC_WEB_EXPORT(webUnwindStack) UnwindStack* webUnwindStack() {

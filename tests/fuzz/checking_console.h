@@ -250,7 +250,7 @@ private:
     void checkViewer(const Viewer& viewer) const {
         const ViewerState& state = viewer.state;
         const ViewState& view = state.view;
-        const int16_t lineCount = viewer.image.lineCount();
+        const LineIndex lineCount = viewer.image.lineCount();
         if (view.topLine < 0 || view.topLine > lineCount - 1)
             fail("topLine %ld lies outside 0..%ld", view.topLine, lineCount - 1);
         // Right stops at 1020; a label jump puts a mark's byte index there,

@@ -6,7 +6,7 @@
 // A refusal must come with a message. An accepted file must hold a document
 // image that locateDosDocument finds, that lies inside the file and closes
 // its load module, that is laid out for the segment offset it sits at, that
-// validateImage accepts, and that leaves the stack its reserve below the top
+// validateSegmentImage accepts, and that leaves the stack its reserve below the top
 // of the segment. An accepted file then runs in the emulator with a short
 // key script: whatever its code does, the run must end (the program ends,
 // the keys run out, or the harness stops it with a reason) without the
@@ -26,6 +26,7 @@
 #include "console/key_names.h"
 #include "document/document_image.h"
 #include "document/image_validator.h"
+#include "document/little_endian.h"
 #include "dos_machine.h"
 #include "fuzz/checking_console.h"
 
@@ -112,14 +113,16 @@ void checkAccepted(std::span<const uint8_t> bytes) {
         fail("the located document image is %ld bytes, shorter than its header",
              location->imageSize);
     const uint8_t* image = bytes.data() + MZ_HEADER_SIZE + at;
-    if (!validateImage(image, location->imageSize).ok())
-        fail("the located document image is refused by validateImage");
+    if (!validateSegmentImage(image, location->imageSize).ok())
+        fail("the located document image is refused by validateSegmentImage");
     // The viewer addresses the text by segment offset: the image must be
-    // laid out for the place it is loaded at.
-    const DocumentImage document(image);
-    if (document.origin() != offset + SEGMENT_IMAGE_HEADER_SIZE)
-        fail("the document image is laid out for origin %ld but its text sits at %ld",
-             document.origin(), offset + SEGMENT_IMAGE_HEADER_SIZE);
+    // laid out for the place it is loaded at, its first text byte's segment
+    // position being the line table's offset less the text's length.
+    const uint16_t origin =
+        static_cast<uint16_t>(readLittleEndian16(image + 4) - readLittleEndian16(image));
+    if (origin != offset + SEGMENT_IMAGE_HEADER_SIZE)
+        fail("the document image is laid out for origin %ld but its text sits at %ld", origin,
+             offset + SEGMENT_IMAGE_HEADER_SIZE);
     // The stack grows down from the top of the segment over whatever lies
     // there; the builder keeps DOS_STACK_RESERVE bytes free for it.
     if (offset + location->imageSize > SEGMENT_SIZE - DOS_STACK_RESERVE)

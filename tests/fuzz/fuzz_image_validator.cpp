@@ -1,11 +1,14 @@
-// The image validator on arbitrary bytes, as a damaged document slot of a
+// The image checks on arbitrary bytes, as a damaged document slot of a
 // viewer stub would hand them over. The bytes sit in a heap block of exactly
-// their size, so AddressSanitizer reports any read outside them. A refused
-// image must come with a problem text; an accepted one must be safe to
-// show: the viewer runs over it on the checking console with a fixed key
-// script that visits every line, with and without a sideways shift, and
+// their size, so AddressSanitizer reports any read outside them. A stub
+// checks only the image's frame (checkImageFrame), so that it never reads a
+// large document whole; whatever the whole check (validateImage) accepts,
+// the frame check accepts too. A refused image must come with a problem
+// text; one the frame check accepts must be safe to show: the viewer runs over it on the checking
+// console with a fixed key script that visits every line, with and without a sideways shift, and
 // every command.
 #include <stdint.h>
+#include <stdio.h>
 
 #include <string>
 #include <string_view>
@@ -36,7 +39,7 @@ void type(std::vector<Key>& keys, const std::string& text) {
 
 // Every line is drawn by the page sweeps and the one-line moves; then each
 // command runs at least once, the write-out into the scratch folder.
-std::vector<Key> tourKeys(int16_t lineCount) {
+std::vector<Key> tourKeys(DocumentImage::Line lineCount) {
     std::vector<Key> keys;
     const int pages = lineCount / 22 + 2;
     add(keys, "PgDn", pages);
@@ -81,12 +84,16 @@ std::vector<Key> tourKeys(int16_t lineCount) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const selfdoc::fuzz::ExactBuffer bytes(data, size);
-    const ImageCheck check = validateImage(bytes.data(), bytes.size());
+    const ImageCheck check = checkImageFrame(bytes.data(), bytes.size());
+    if (validateImage(bytes.data(), bytes.size()).ok() && !check.ok()) {
+        fprintf(stderr, "problem: %s\n", check.problem);
+        fail("the frame check refuses an image the whole check accepts");
+    }
     if (!check.ok()) {
         if (check.problem[0] == 0) fail("a refusal without a problem text");
         if (check.entry < -1) fail("a refusal names line-table entry %ld", check.entry);
-        if (check.entry >= 0 && (size < SEGMENT_IMAGE_HEADER_SIZE ||
-                                 check.entry >= DocumentImage(bytes.data()).lineCount()))
+        if (check.entry >= 0 &&
+            (size < IMAGE_HEADER_SIZE || check.entry >= DocumentImage(bytes.data()).lineCount()))
             fail("a refusal names line-table entry %ld, which the image does not have",
                  check.entry);
         return 0;

@@ -2,9 +2,11 @@
 // byte (bit 0: code page 437 instead of UTF-8; bit 1: the next two bytes,
 // little-endian, are the origin), then the document text.
 //
-// Every input ends in one of two ways. Either the writer makes an image that
-// validateImage accepts and whose lines, read back through DocumentImage,
-// are the input's lines, converted character by character; or it answers an
+// Every input ends in one of two ways, for the hosted image and for the DOS
+// program's segment image alike. Either the writer makes an image that
+// validateImage (validateSegmentImage) accepts and whose lines, read back
+// through DocumentImage (the segment's 16-bit positions), are the input's
+// lines, converted character by character; or it answers an
 // error with a message and, when the error is about a character, exactly the
 // line and column of the first character that cannot be stored. The
 // expected lines are worked out here independently of the writer.
@@ -135,67 +137,111 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data + used), size - used);
 
     const Expected expected = expectedLines(input, encoding);
-    const ImageResult result = writeImage(input, encoding, origin);
+    const ImageResult hosted = writeImage(input, encoding);
+    const ImageResult segment = writeSegmentImage(input, encoding, origin);
 
     if (expected.bad) {
-        if (result.ok())
-            fail("an image was made of a text with a bad character on line %ld",
-                 static_cast<long>(expected.line));
-        checkMessage(*result.error);
-        if (static_cast<size_t>(result.error->line) != expected.line ||
-            static_cast<size_t>(result.error->column) != expected.column)
-            fail("the error names line %ld column %ld; the first bad character is on line %ld",
-                 result.error->line, result.error->column, static_cast<long>(expected.line));
+        for (const ImageResult* result : {&hosted, &segment}) {
+            if (result->ok())
+                fail("an image was made of a text with a bad character on line %ld",
+                     static_cast<long>(expected.line));
+            checkMessage(*result->error);
+            if (static_cast<size_t>(result->error->line) != expected.line ||
+                static_cast<size_t>(result->error->column) != expected.column)
+                fail("the error names line %ld column %ld; the first bad character is on line %ld",
+                     result->error->line, result->error->column, static_cast<long>(expected.line));
+        }
         return 0;
     }
 
-    // The sizes the image needs, and whether they break a 16-bit limit.
+    // The sizes the image needs.
     const uint64_t lineCount = expected.lines.size() + 1;
     uint64_t textLength = END_LINE.size();
     for (const auto& line : expected.lines) textLength += line.size() + 2;
+
+    // The hosted image: no input the fuzzer makes comes near its limits.
+    if (!hosted.ok()) {
+        fprintf(stderr, "error: %s\n", hosted.error->message.c_str());
+        fail("a storable text of %ld lines was refused", static_cast<long>(expected.lines.size()));
+    }
+    {
+        const selfdoc::fuzz::ExactBuffer image(hosted.image.data(), hosted.image.size());
+        const ImageCheck check = validateImage(image.data(), image.size());
+        if (!check.ok()) {
+            fprintf(stderr, "problem: %s\n", check.problem);
+            fail("validateImage refuses a written image (entry %ld)", check.entry);
+        }
+        const DocumentImage document(image.data());
+        if (document.lineCount() != static_cast<int64_t>(lineCount))
+            fail("the image has %ld line-table entries for %ld lines", document.lineCount(),
+                 static_cast<long>(expected.lines.size()));
+        if (document.textLength() != textLength) fail("textLength is %ld", document.textLength());
+        for (DocumentImage::Line i = 0; i + 1 < document.lineCount(); ++i) {
+            const std::vector<uint8_t>& want = expected.lines[static_cast<size_t>(i)];
+            DocumentImage::Position position = document.lineStart(i);
+            for (const uint8_t byte : want)
+                if (document.byteAt(position++) != byte) fail("line %ld reads back wrong", i);
+            if (document.byteAt(position) != CR || document.byteAt(position + 1) != LF)
+                fail("line %ld does not end with CR LF where the input's line ends", i);
+        }
+        const DocumentImage::Position endLine = document.lineStart(document.lastLine() + 1);
+        for (size_t k = 0; k < END_LINE.size(); ++k)
+            if (document.byteAt(static_cast<DocumentImage::Position>(endLine + k)) !=
+                static_cast<uint8_t>(END_LINE[k]))
+                fail("the end line does not read END");
+    }
+
+    // The segment image, and whether it breaks a 16-bit limit.
     const bool tooBig = lineCount > SEGMENT_MAX_LINE_COUNT ||
                         textLength > SEGMENT_MAX_TEXT_LENGTH ||
                         origin + textLength + 2 * lineCount > SEGMENT_SIZE;
     if (tooBig) {
-        if (result.ok())
+        if (segment.ok())
             fail("an image breaks a 16-bit limit (text %ld bytes, %ld entries)",
                  static_cast<long>(textLength), static_cast<long>(lineCount));
-        checkMessage(*result.error);
-        if (result.error->line != 0 || result.error->column != 0)
-            fail("a size error names line %ld column %ld", result.error->line,
-                 result.error->column);
+        checkMessage(*segment.error);
+        if (segment.error->line != 0 || segment.error->column != 0)
+            fail("a size error names line %ld column %ld", segment.error->line,
+                 segment.error->column);
         return 0;
     }
-    if (!result.ok()) {
-        fprintf(stderr, "error: %s\n", result.error->message.c_str());
+    if (!segment.ok()) {
+        fprintf(stderr, "error: %s\n", segment.error->message.c_str());
         fail("a storable text of %ld lines was refused", static_cast<long>(expected.lines.size()));
     }
-
-    const selfdoc::fuzz::ExactBuffer image(result.image.data(), result.image.size());
-    const ImageCheck check = validateImage(image.data(), image.size());
+    const selfdoc::fuzz::ExactBuffer image(segment.image.data(), segment.image.size());
+    const ImageCheck check = validateSegmentImage(image.data(), image.size());
     if (!check.ok()) {
         fprintf(stderr, "problem: %s\n", check.problem);
-        fail("validateImage refuses a written image (entry %ld)", check.entry);
+        fail("validateSegmentImage refuses a written image (entry %ld)", check.entry);
     }
-    const DocumentImage document(image.data());
-    if (document.lineCount() != static_cast<int64_t>(lineCount))
-        fail("the image has %ld line-table entries for %ld lines", document.lineCount(),
+    // Its three header words, and the text read through segment positions
+    // as the DOS program reads it.
+    const uint16_t storedLength = readLittleEndian16(image.data());
+    const uint16_t storedLines = readLittleEndian16(image.data() + 2);
+    const uint16_t tableOffset = readLittleEndian16(image.data() + 4);
+    if (storedLines != lineCount)
+        fail("the image has %ld line-table entries for %ld lines", static_cast<long>(storedLines),
              static_cast<long>(expected.lines.size()));
-    if (document.textLength() != textLength) fail("textLength is %ld", document.textLength());
-    if (document.origin() != origin) fail("the image's origin is %ld", document.origin());
-    for (int16_t i = 0; i + 1 < document.lineCount(); ++i) {
-        const std::vector<uint8_t>& want = expected.lines[static_cast<size_t>(i)];
-        uint16_t position = document.lineStart(i);
+    if (storedLength != textLength) fail("textLength is %ld", static_cast<long>(storedLength));
+    if (tableOffset - storedLength != origin)
+        fail("the image's origin is %ld", static_cast<long>(tableOffset - storedLength));
+    const uint8_t* text = image.data() + SEGMENT_IMAGE_HEADER_SIZE;
+    const auto lineStart = [&](size_t line) {
+        return static_cast<size_t>(readLittleEndian16(text + storedLength + 2 * line) - origin);
+    };
+    for (size_t i = 0; i + 1 < lineCount; ++i) {
+        const std::vector<uint8_t>& want = expected.lines[i];
+        size_t at = lineStart(i);
         for (const uint8_t byte : want)
-            if (document.byteAt(position++) != byte) fail("line %ld reads back wrong", i);
-        if (document.byteAt(position) != CR ||
-            document.byteAt(static_cast<uint16_t>(position + 1)) != LF)
-            fail("line %ld does not end with CR LF where the input's line ends", i);
+            if (text[at++] != byte) fail("line %ld reads back wrong", static_cast<long>(i));
+        if (text[at] != CR || text[at + 1] != LF)
+            fail("line %ld does not end with CR LF where the input's line ends",
+                 static_cast<long>(i));
     }
-    const uint16_t endLine = document.lineStart(document.lastLine() + 1);
+    const size_t endLine = lineStart(lineCount - 1);
     for (size_t k = 0; k < END_LINE.size(); ++k)
-        if (document.byteAt(static_cast<uint16_t>(endLine + k)) !=
-            static_cast<uint8_t>(END_LINE[k]))
+        if (text[endLine + k] != static_cast<uint8_t>(END_LINE[k]))
             fail("the end line does not read END");
     return 0;
 }

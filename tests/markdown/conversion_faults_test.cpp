@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "authoring/document_check.h"
+#include "authoring/image_writer.h"
 #include "markdown/markdown_converter.h"
 #include "support/file_contents.h"
 #include "support/run_program.h"
@@ -261,6 +263,48 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AgreementCase>& param) {
         return std::string(param.param.name);
     });
+
+// --- Link addresses at every width -------------------------------------------
+
+struct AddressCase {
+    std::string address;
+    int cells;  // as shown, its near forms in place
+};
+
+// Addresses listed under the text are cut into rows of the width: a near
+// form takes the cells it shows in (an em dash two, an ellipsis three),
+// whatever bytes the character had, and no row is wider than --width.
+TEST(LinkAddressWidthTest, EveryRowFitsAtEveryWidth) {
+    const std::string site = "https://example.com/";
+    const AddressCase cases[] = {
+        {site + repeated("a\xE2\x80\x94", 40), 20 + 40 * 3},  // em dashes: "--"
+        {site + repeated("b\xE2\x80\xA6", 30), 20 + 30 * 4},  // ellipses: "..."
+        {site + repeated("\xE2\x80\x9C"
+                         "c",
+                         50),
+         20 + 50 * 2},  // curly quotes: one cell
+        {site + repeated("d", 200), 20 + 200},
+    };
+    for (int width = markdown::NARROWEST; width <= markdown::WIDEST; ++width) {
+        for (const AddressCase& c : cases) {
+            const markdown::Conversion conversion =
+                markdown::convertMarkdown("See [the guide](" + c.address + ").\n", width);
+            const ConvertedText text = convertText(conversion.markup, Encoding::utf8);
+            ASSERT_TRUE(text.ok()) << conversion.markup;
+            ASSERT_GT(text.lines.size(), 2u) << conversion.markup;
+            int addressCells = 0;
+            for (size_t i = 0; i < text.lines.size(); ++i) {
+                const int cells = visibleCells(text.lines[i]);
+                EXPECT_LE(cells, width) << "at --width " << width << ", line " << i + 1 << ": "
+                                        << std::string(text.lines[i].begin(), text.lines[i].end());
+                // The rows after the text and a blank line: "[1] " or its
+                // indent of four, then the address.
+                if (i >= 2) addressCells += cells - 4;
+            }
+            EXPECT_EQ(addressCells, c.cells) << "at --width " << width << ": " << conversion.markup;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace selfdoc

@@ -46,6 +46,15 @@ TEST_P(MarkdownScreenTest, ShowsAsExpected) {
     }
 }
 
+// The front matter's title is the banner when --banner gives none.
+TEST(MarkdownFrontMatterTest, TitleIsTheBanner) {
+    const ProgramResult result = runProgram(
+        {SELFDOC_BINARY, "replay", (FIXTURES / "front_matter.md").string(), "--screen", "text"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+              std::string(32, ' ') + "The Widget Guide" + std::string(32, ' '));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, MarkdownScreenTest,
     ::testing::Values(
@@ -70,7 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"many_sections_f10", "many_sections.md", "F10",
                    "F10 jumps to the tenth section"},
         ScreenCase{"untitled", "untitled.md", "",
-                   "without a top-level heading the contents page opens the document"}),
+                   "without a top-level heading the contents page opens the document"},
+        ScreenCase{"gfm", "gfm.md", "",
+                   "GitHub's Markdown: ~~struck~~ text in dark grey, bare addresses and www. "
+                   "links as autolinks, task lists as [ ] and [x]"},
+        ScreenCase{"gfm_alerts", "gfm.md", "PgDn",
+                   "alerts as boxes labelled Note and Warning; a marker with text after it on "
+                   "its line is an ordinary quote; struck text in a table cell"},
+        ScreenCase{"front_matter", "front_matter.md", "",
+                   "front matter is no section: its title is the title block, the sections "
+                   "are the H2s"}),
     [](const ::testing::TestParamInfo<ScreenCase>& param) {
         return std::string(param.param.name);
     });

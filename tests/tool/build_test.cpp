@@ -117,9 +117,10 @@ TEST_F(BuildTest, StrictFailsOnAnyWarningAndWritesNothing) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(testing::splitLines(result.err),
               (std::vector<std::string>{
-                  doc.string() + ":2:5: warning: TAB shows as the glyph '○' in one cell; the "
-                                 "viewer does not expand tabs (use spaces)",
-                  "selfdoc: build: " + doc.string() + ": 0 errors, 1 warning with --strict; " +
+                  doc.string() + ":2:5: error: TAB shows as the glyph '○' in one cell; the "
+                                 "viewer does not expand tabs (use spaces) (an error with "
+                                 "--strict)",
+                  "selfdoc: build: " + doc.string() + ": 1 error, 0 warnings with --strict; " +
                       out.string() + " not written",
               }));
     EXPECT_EQ(result.out, "");

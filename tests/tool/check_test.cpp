@@ -167,6 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
              {"8:6: warning:", "inline HTML left out of this line"},
              {"46:4: warning:", "11 sections, but function keys reach ten", "this one has no key"}},
             0},
+        // selfdoc's markup typed in Markdown shows as typed: one warning,
+        // at the first, counting them all (code keeps it without a word).
+        FixtureCase{"SelfdocMarkupInMarkdown",
+                    "selfdoc_markup.md",
+                    {},
+                    {{"3:3: warning:", "selfdoc's markup \"~1F\" in Markdown shows as typed",
+                      "(here first; 3 times in the document)"}},
+                    0},
         // A character with no near form stays an error, naming the nearest
         // code page 437 characters where there are some.
         FixtureCase{"NearestCharacters",
@@ -196,6 +204,27 @@ INSTANTIATE_TEST_SUITE_P(
              {"3:3: warning:", "F1 jumps here, to a \"~#1\" that the screen shows as \"#1\""}},
             0},
         FixtureCase{"Tab", "tab.txt", {}, {{"2:5: warning:", "TAB shows as the glyph"}}, 0},
+        // Columns after a near form count the file's characters, not its
+        // bytes nor the cells of the form: "ok ✓ then" puts its TAB at 10.
+        FixtureCase{"ColumnsAfterNearForms",
+                    "near_form_columns.txt",
+                    {},
+                    {{"2:4: warning:", "U+2713 (✓)"},
+                     {"2:10: warning:", "TAB shows as the glyph"},
+                     {"3:2: warning:", "U+2014 (—)"},
+                     {"3:4: warning:", "TAB shows as the glyph"},
+                     {"4:1: warning:", "U+201C (“)"},
+                     {"4:3: warning:", "U+201D (”)"},
+                     {"4:5: warning:", "U+2026 (…)"},
+                     {"4:6: warning:", "TAB shows as the glyph"}},
+                    0},
+        FixtureCase{"MarkdownColumnsAfterNearForms",
+                    "near_form_columns.md",
+                    {},
+                    {{"3:6: warning:", "U+2014 (—)"},
+                     {"3:17: warning:", "U+2713 (✓)"},
+                     {"3:24: error:", "U+1F426 (🐦) has no code page 437 form"}},
+                    1},
         // ○ is stored as the byte of a TAB, but only the TAB byte is one.
         FixtureCase{"CircleIsNoTab",
                     "circle_and_tab.txt",
