@@ -58,8 +58,7 @@ uint8_t clusterStandIn(char32_t cp) {
 }
 
 ScreenBuffer::ScreenBuffer() {
-    for (auto& row : cells_)
-        for (Cell& cell : row) cell = BLANK;
+    for (Cell& cell : cells_) cell = BLANK;
 }
 
 void ScreenBuffer::resize(uint8_t rows, uint8_t columns) {
@@ -67,16 +66,34 @@ void ScreenBuffer::resize(uint8_t rows, uint8_t columns) {
     columns = columns < SCREEN_COLUMNS       ? SCREEN_COLUMNS
               : columns > MAX_SCREEN_COLUMNS ? MAX_SCREEN_COLUMNS
                                              : columns;
-    // Cells outside the new size are blanks, for when it grows again.
-    for (int row = 0; row < MAX_SCREEN_ROWS; ++row)
-        for (int column = 0; column < MAX_SCREEN_COLUMNS; ++column)
-            if (row >= rows || column >= columns) cells_[row][column] = BLANK;
+    // The rows move to their places at the new width, each before the
+    // ones it would write over: from the last row when rows get longer,
+    // from the first when they get shorter. Cells new to the screen are
+    // blanks.
+    const int kept = rows < rows_ ? rows : rows_;
+    const int keptColumns = columns < columns_ ? columns : columns_;
+    const auto move = [&](int row) {
+        const Cell* from = cells_ + row * columns_;
+        Cell* to = cells_ + row * columns;
+        if (columns > columns_) {
+            for (int column = columns - 1; column >= 0; --column)
+                to[column] = column < keptColumns ? from[column] : BLANK;
+        } else {
+            for (int column = 0; column < columns; ++column) to[column] = from[column];
+        }
+    };
+    if (columns > columns_) {
+        for (int row = kept - 1; row >= 0; --row) move(row);
+    } else {
+        for (int row = 0; row < kept; ++row) move(row);
+    }
+    for (int at = kept * columns; at < MAX_SCREEN_ROWS * MAX_SCREEN_COLUMNS; ++at)
+        cells_[at] = BLANK;
     rows_ = rows;
     columns_ = columns;
-    if (columns_ < MAX_SCREEN_COLUMNS)
-        for (uint8_t row = 0; row < rows_; ++row)
-            if (cells_[row][lastColumn()].wide())
-                cells_[row][lastColumn()] = blankIn(cells_[row][lastColumn()].attribute);
+    for (uint8_t row = 0; row < rows_; ++row)
+        if (rowCells(row)[lastColumn()].wide())
+            rowCells(row)[lastColumn()] = blankIn(rowCells(row)[lastColumn()].attribute);
     if (cursor_.row > lastRow()) cursor_.row = lastRow();
     if (cursor_.column > lastColumn()) cursor_.column = lastColumn();
 }
@@ -84,7 +101,7 @@ void ScreenBuffer::resize(uint8_t rows, uint8_t columns) {
 void ScreenBuffer::setCursor(uint8_t row, uint8_t column) { cursor_ = CursorPosition{row, column}; }
 
 void ScreenBuffer::release(uint8_t row, uint8_t column) {
-    Cell* cells = cells_[row];
+    Cell* cells = rowCells(row);
     if (cells[column].continuation() && column > 0)
         cells[column - 1] = blankIn(cells[column - 1].attribute);
     else if (cells[column].wide() && column < lastColumn())
@@ -98,7 +115,7 @@ void ScreenBuffer::writeCell(uint8_t character, uint8_t attribute, uint16_t coun
     release(cursor_.row, cursor_.column);
     release(cursor_.row, last);
     for (int column = cursor_.column; column <= last; ++column)
-        cells_[cursor_.row][column] = Cell{character, attribute};
+        rowCells(cursor_.row)[column] = Cell{character, attribute};
 }
 
 void ScreenBuffer::writeCluster(const uint8_t* utf8, uint8_t length, uint8_t width,
@@ -116,16 +133,16 @@ void ScreenBuffer::writeCluster(const uint8_t* utf8, uint8_t length, uint8_t wid
             only.length == cell.length && !control(only.cp) ? cp437ByteOf(only.cp) : -1;
         if (byte > 0) return writeCell(static_cast<uint8_t>(byte), attribute, 1);
         release(row, column);
-        cells_[row][column] = cell;
+        rowCells(row)[column] = cell;
         return;
     }
     release(row, column);
     release(row, static_cast<uint8_t>(column + 1));
     cell.width = 2;
-    cells_[row][column] = cell;
+    rowCells(row)[column] = cell;
     Cell continuation = blankIn(attribute);
     continuation.width = 0;
-    cells_[row][column + 1] = continuation;
+    rowCells(row)[column + 1] = continuation;
 }
 
 // Moves on one column, wrapping to the next row and scrolling the whole
@@ -145,7 +162,7 @@ void ScreenBuffer::lineFeed() {
         return;
     }
     const uint8_t fill =
-        cells_[lastRow()][cursor_.column < columns_ ? cursor_.column : 0].attribute;
+        rowCells(lastRow())[cursor_.column < columns_ ? cursor_.column : 0].attribute;
     scrollUp(1, 0, 0, lastRow(), lastColumn(), fill);
 }
 
@@ -165,7 +182,7 @@ void ScreenBuffer::teletype(uint8_t character) {
             return;
         default: {
             release(cursor_.row, cursor_.column);
-            Cell& cell = cells_[cursor_.row][cursor_.column];
+            Cell& cell = rowCells(cursor_.row)[cursor_.column];
             cell = Cell{character, cell.attribute};
             advance();
         }
@@ -177,8 +194,8 @@ void ScreenBuffer::printString(const char* text) {
 }
 
 void ScreenBuffer::mendPair(uint8_t row, uint8_t column) {
-    Cell& lead = cells_[row][column];
-    Cell& next = cells_[row][column + 1];
+    Cell& lead = rowCells(row)[column];
+    Cell& next = rowCells(row)[column + 1];
     if (lead.wide() && !next.continuation())
         lead = blankIn(lead.attribute);
     else if (!lead.wide() && next.continuation())
@@ -201,8 +218,8 @@ void ScreenBuffer::scrollUp(uint8_t lines, uint8_t top, uint8_t left, uint8_t bo
     if (lines == 0 || lines > height) lines = static_cast<uint8_t>(height);
     for (int row = top; row <= bottom; ++row)
         for (int column = left; column <= right; ++column)
-            cells_[row][column] =
-                row + lines <= bottom ? cells_[row + lines][column] : Cell{' ', fill};
+            rowCells(row)[column] =
+                row + lines <= bottom ? rowCells(row + lines)[column] : Cell{' ', fill};
     mendEdges(top, bottom, left, right);
 }
 
@@ -215,8 +232,8 @@ void ScreenBuffer::scrollDown(uint8_t lines, uint8_t top, uint8_t left, uint8_t 
     if (lines == 0 || lines > height) lines = static_cast<uint8_t>(height);
     for (int row = bottom; row >= top; --row)
         for (int column = left; column <= right; ++column)
-            cells_[row][column] =
-                row - lines >= top ? cells_[row - lines][column] : Cell{' ', fill};
+            rowCells(row)[column] =
+                row - lines >= top ? rowCells(row - lines)[column] : Cell{' ', fill};
     mendEdges(top, bottom, left, right);
 }
 

@@ -1,7 +1,7 @@
 // A screen of character and attribute cells with a cursor, acting exactly
 // as the PC BIOS video services do on display page 0: 25 x 80 as made, and
 // any size from there up to MAX_SCREEN_ROWS x MAX_SCREEN_COLUMNS once
-// resized (its storage is that of the largest). On the
+// resized (its storage is that of the largest), its cells row after row. On the
 // hosted targets a cell can also hold a grapheme cluster in UTF-8, one
 // cell wide or two.
 #pragma once
@@ -79,7 +79,7 @@ public:
                     uint8_t fill);
     void printString(const char* text);
 
-    const Cell& cell(uint8_t row, uint8_t column) const { return cells_[row][column]; }
+    const Cell& cell(uint8_t row, uint8_t column) const { return cells_[row * columns_ + column]; }
 
 private:
     void advance();
@@ -95,7 +95,11 @@ private:
     uint8_t lastRow() const { return static_cast<uint8_t>(rows_ - 1); }
     uint8_t lastColumn() const { return static_cast<uint8_t>(columns_ - 1); }
 
-    Cell cells_[MAX_SCREEN_ROWS][MAX_SCREEN_COLUMNS];
+    Cell* rowCells(int row) { return cells_ + row * columns_; }
+
+    // Row after row, each of `columns_` cells, with nothing between them
+    // (the web page reads them so).
+    Cell cells_[MAX_SCREEN_ROWS * MAX_SCREEN_COLUMNS];
     uint8_t rows_ = SCREEN_ROWS;
     uint8_t columns_ = SCREEN_COLUMNS;
     CursorPosition cursor_{0, 0};

@@ -132,15 +132,16 @@ TEST(ScreenSize, AResizeDrawsTheScreenAgainAtTheNewSize) {
         bool growingOnly = false;
     };
     const std::string text = wideLines(300, 300);
-    for (const Case c : {Case{"", "Down"}, Case{"F \"l2\" Left", "\"7\" Enter"},
-                         Case{"N \"100\" Enter", "Up"}, Case{"N \"8\"", "\"0\" Enter"},
-                         Case{"T \"out\" Left", "Esc"}, Case{"End", "Up", true}, Case{"Right", "Left"}}) {
+    for (const Case c :
+         {Case{"", "Down"}, Case{"F \"l2\" Left", "\"7\" Enter"}, Case{"N \"100\" Enter", "Up"},
+          Case{"N \"8\"", "\"0\" Enter"}, Case{"T \"out\" Left", "Esc"}, Case{"End", "Up", true},
+          Case{"Right", "Left"}}) {
         for (const Size from : SIZES) {
             for (const Size to : SIZES) {
                 if (c.growingOnly && to.rows < from.rows) continue;
-                SCOPED_TRACE(::testing::Message() << c.before << " | " << c.after << ": "
-                                                  << +from.columns << "x" << +from.rows << " to "
-                                                  << +to.columns << "x" << +to.rows);
+                SCOPED_TRACE(::testing::Message()
+                             << c.before << " | " << c.after << ": " << +from.columns << "x"
+                             << +from.rows << " to " << +to.columns << "x" << +to.rows);
                 auto resized = session(text, from);
                 resized->thenResize(c.before, to.rows, to.columns).run(c.after);
                 auto sized = session(text, to);
