@@ -1,6 +1,7 @@
 #include "authoring/document_check.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "text/cp437.h"
@@ -11,8 +12,9 @@ namespace {
 
 constexpr uint8_t TAB = 0x09;
 constexpr uint8_t HASH = '#';
-// The status line shows the top row in four digits, and Go to line takes at
-// most four: rows up to this one are shown and reached as they are.
+// The DOS program's status line shows the top row in four digits, and its
+// Go to line takes at most four: rows up to this one are shown and reached
+// as they are there. (The other targets take as many as the document has.)
 constexpr size_t LARGEST_SHOWN_ROW = 9999;
 // The viewer shifts a line sideways by at most this many columns, and so
 // shows no cell past the last one here.
@@ -149,7 +151,11 @@ private:
     // with drawing except around "~#" followed by a tilde. Reports each mark
     // the two see differently, and lists the marks as the keys reach them.
     void reconcileJumps() {
-        for (uint8_t c = '0'; c <= '9'; ++c) {
+        // A line without "~#" has no mark either way: no scan per label.
+        const uint8_t markStart[] = {TILDE, HASH};
+        const bool anyMark = std::search(bytes_.begin(), bytes_.end(), std::begin(markStart),
+                                         std::end(markStart)) != bytes_.end();
+        for (uint8_t c = '0'; anyMark && c <= '9'; ++c) {
             const int key = functionKeyFor(c);
             const std::vector<size_t> targets = jumpTargets(c);
             auto drawn = [&](size_t index) {
@@ -417,10 +423,11 @@ CheckReport checkDocument(std::string_view input, Encoding encoding) {
             report.findings.push_back(Finding{
                 Severity::warning, lineNumber, 0,
                 "the document has " + withSeparators(lines.size()) +
-                    " lines, but the status line's Row and Go to line (N) have four digits: "
-                    "rows past " +
+                    " lines, but the DOS program's Row and Go to line (N) have four digits: "
+                    "there, rows past " +
                     withSeparators(LARGEST_SHOWN_ROW) +
-                    " show as their number modulo 10,000 and N cannot reach them"});
+                    " show as their number modulo 10,000 and N cannot reach them",
+                true});
         }
         if (!lines[i].errors.empty()) {
             for (const ImageError& e : lines[i].errors)

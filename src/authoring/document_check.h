@@ -29,6 +29,9 @@ struct Finding {
     int line = 0;    // 1-based source line; 0 for the document as a whole
     int column = 0;  // 1-based character column; 0 when the finding has none
     std::string message;
+    // Of the DOS program only (its four-digit rows): a build for any other
+    // target leaves it out.
+    bool dosOnly = false;
 };
 
 // A label mark: "~#" and its label character, as drawing hides it or as a

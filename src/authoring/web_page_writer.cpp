@@ -139,21 +139,23 @@ void appendAnnotatedLine(std::string& out, std::string_view raw, std::string_vie
     out += '\n';
 }
 
-// Whether a label mark "~#label" stands in `raw`, read as the label jump
-// reads it: "~~" and any other pair after a tilde are passed over whole.
-bool hasLabelMark(std::string_view raw, char label) {
+// The labels whose marks "~#label" stand in `raw`, one bit each ('0' as
+// bit 0 ... '9' as bit 9), read as the label jump reads them: "~~" and any
+// other pair after a tilde are passed over whole.
+unsigned labelMarks(std::string_view raw) {
+    unsigned marks = 0;
     for (size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] != '~') continue;
-        if (i + 1 >= raw.size()) return false;
+        if (i + 1 >= raw.size()) break;
         if (raw[i + 1] != '#') {
             ++i;
             continue;
         }
-        if (i + 2 >= raw.size()) return false;
-        if (raw[i + 2] == label) return true;
+        if (i + 2 >= raw.size()) break;
+        if (raw[i + 2] >= '0' && raw[i + 2] <= '9') marks |= 1u << (raw[i + 2] - '0');
         ++i;  // the byte after "~#" may start a new mark
     }
-    return false;
+    return marks;
 }
 
 // The words of a shown line for a key's caption: lines drawn with box and
@@ -311,15 +313,22 @@ std::string annotatedText(const std::vector<uint8_t>& imageBytes) {
 
 std::vector<LabelKey> labelKeys(const std::vector<uint8_t>& imageBytes) {
     const DocumentImage image(imageBytes.data());
+    // The first line of each label's mark, in one walk over the document.
+    constexpr unsigned ALL_LABELS = (1u << 10) - 1;
+    DocumentImage::Line firstLine[10] = {};
+    unsigned found = 0;
+    for (DocumentImage::Line line = 0; line <= image.lastLine() && found != ALL_LABELS; ++line) {
+        const unsigned marks = labelMarks(rawLine(image, line)) & ~found;
+        for (unsigned label = 0; label < 10; ++label)
+            if (marks & 1u << label) firstLine[label] = line;
+        found |= marks;
+    }
     std::vector<LabelKey> keys;
     for (int number = 1; number <= 10; ++number) {
-        const char label = static_cast<char>('0' + number % 10);
-        for (DocumentImage::Line line = 0; line <= image.lastLine(); ++line) {
-            if (!hasLabelMark(rawLine(image, line), label)) continue;
-            const std::string key = "F" + std::to_string(number);
-            keys.push_back({key, caption(shownLine(image, line), key)});
-            break;
-        }
+        const unsigned label = static_cast<unsigned>(number % 10);
+        if (!(found & 1u << label)) continue;
+        const std::string key = "F" + std::to_string(number);
+        keys.push_back({key, caption(shownLine(image, firstLine[label]), key)});
     }
     return keys;
 }

@@ -33,6 +33,14 @@ public:
     Line lastLine() const { return lineCount() - 2; }
     // Position of the first text byte.
     static constexpr Position origin() { return 0; }
+    // How many digits Row= shows and Go to line takes: as many as the
+    // count of the document's lines has, and at least FEWEST_ROW_DIGITS.
+    uint8_t rowDigits() const {
+        uint8_t digits = 1;
+        for (uint32_t lines = static_cast<uint32_t>(lastLine() + 1); lines >= 10; lines /= 10)
+            ++digits;
+        return digits < FEWEST_ROW_DIGITS ? FEWEST_ROW_DIGITS : digits;
+    }
 
     // Position of the first byte of line `line`, 0 <= line < lineCount. A
     // shown line starts at the latest at the CR that ends the last one, so

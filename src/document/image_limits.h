@@ -34,4 +34,9 @@ constexpr uint32_t HOSTED_MAX_TEXT_LENGTH = 256u << 20;
 constexpr uint32_t HOSTED_MAX_LINES = 9'999'999;
 constexpr uint32_t WEB_MAX_TEXT_LENGTH = 16u << 20;
 
+// The digits of Row= in the status line and the slots of Go to line's field
+// for a document of at most 9,999 lines (and the DOS program's for any); a
+// longer hosted document has as many as its line count.
+constexpr uint8_t FEWEST_ROW_DIGITS = 4;
+
 }  // namespace selfdoc

@@ -42,6 +42,9 @@ public:
     static Position lineTableOffset() { return dosDocumentImage.lineTableOffset; }
     static Line lastLine() { return static_cast<Line>(lineCount() - 2); }
     static Position origin() { return offsetOf(text()); }
+    // Row= and Go to line have four digits here: a segment holds fewer
+    // than 32,767 lines, and the status line stays as it is.
+    static constexpr uint8_t rowDigits() { return FEWEST_ROW_DIGITS; }
 
     static Position lineStart(Line line) {
         return readLittleEndian16(at(static_cast<Position>(lineTableOffset() + 2 * line)));

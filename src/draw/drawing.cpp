@@ -8,7 +8,34 @@ namespace {
 
 constexpr uint8_t ROW_DIGITS = 67;
 constexpr uint8_t COLUMN_DIGITS = 76;
+// "Keys=" in the template, which a row of more than four digits takes the
+// room of: the rest of the line moves left over it.
+constexpr uint8_t KEYS_WORD = 31;
+constexpr uint8_t KEYS_WORD_LENGTH = 5;
+constexpr uint8_t COLUMN_WORD_LENGTH = 5;  // ",Col="
 constexpr char FAILURE_PREFIX[] = "Write failed: ";
+
+// The last `count` digits of a 32-bit `value` (a hosted program's row).
+void writeDigits32(uint8_t* out, uint32_t value, uint8_t count) {
+    for (uint8_t i = count; i > 0; --i) {
+        out[i - 1] = static_cast<uint8_t>('0' + value % 10);
+        value /= 10;
+    }
+}
+
+// The status line of a row of more than four digits: the template without
+// "Keys=", the row's digits, ",Col=" and the column's, then blanks.
+void makeWideRowStatusLine(const ViewState& view, uint8_t rowDigits, uint8_t* line) {
+    uint8_t at = 0;
+    for (uint8_t i = 0; i < ROW_DIGITS; ++i)
+        if (i < KEYS_WORD || i >= KEYS_WORD + KEYS_WORD_LENGTH) line[at++] = STATUS_TEMPLATE[i];
+    writeDigits32(line + at, static_cast<uint32_t>(view.topLine + 1), rowDigits);
+    at = static_cast<uint8_t>(at + rowDigits);
+    for (uint8_t i = 0; i < COLUMN_WORD_LENGTH; ++i)
+        line[at++] = STATUS_TEMPLATE[COLUMN_DIGITS - COLUMN_WORD_LENGTH + i];
+    writeDecimalDigits(line + at, static_cast<uint16_t>(view.columnOffset + 1), 3);
+    for (at = static_cast<uint8_t>(at + 3); at < SCREEN_COLUMNS; ++at) line[at] = ' ';
+}
 
 // The status line: the template with the view's row and column.
 void makeStatusLine(const ViewState& view, uint8_t* line) {
@@ -77,18 +104,27 @@ void drawStatus(Viewer& viewer) {
     ViewerState& state = viewer.state;
     ProgramConsole& console = viewer.console;
     const uint8_t row = statusRow(viewer);
+    // Where a wider status line is padded: at Row=, or after a notice.
+    uint8_t split = SCREEN_COLUMNS;
+    if (!state.noticePending) {
+        // A document of more than 9,999 lines has a row of more digits.
+        const uint8_t rowDigits = viewer.image.rowDigits();
+        split = STATUS_ROW_FIELD;
+        if (rowDigits == FEWEST_ROW_DIGITS) {
+            makeStatusLine(state.view, state.statusLine);
+        } else {
+            makeWideRowStatusLine(state.view, rowDigits, state.statusLine);
+            split = static_cast<uint8_t>(STATUS_ROW_FIELD - KEYS_WORD_LENGTH);
+        }
+    }
+    state.noticePending = false;
     const uint8_t extra = static_cast<uint8_t>(console.screenColumns() - SCREEN_COLUMNS);
     if (extra == 0) {
-        if (!state.noticePending) makeStatusLine(state.view, state.statusLine);
-        state.noticePending = false;
         console.writeCellRun(row, 0, state.statusLine, SCREEN_COLUMNS, STATUS_ATTRIBUTE);
         return;
     }
     // Wider: a notice runs on into the padding, the status line's Row= and
     // Col= move to the right end.
-    const uint8_t split = state.noticePending ? SCREEN_COLUMNS : STATUS_ROW_FIELD;
-    if (!state.noticePending) makeStatusLine(state.view, state.statusLine);
-    state.noticePending = false;
     console.writeCellRun(row, 0, state.statusLine, split, STATUS_ATTRIBUTE);
     pad(console, row, split, extra, STATUS_ATTRIBUTE);
     console.writeCellRun(row, static_cast<uint8_t>(split + extra), state.statusLine + split,

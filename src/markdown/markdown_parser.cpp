@@ -626,7 +626,7 @@ FrontMatter findFrontMatter(std::string_view source) {
                 value = value.substr(1, value.size() - 2);
             matter.title = std::string(value);
             matter.titlePlace = static_cast<SourceOffset>(
-                value.empty() ? at + 1 : value.data() - source.data() + 1);
+                value.empty() ? at + 1 : static_cast<size_t>(value.data() - source.data()) + 1);
         }
         at = after;
     }

@@ -18,6 +18,16 @@ ReadOutcome readFileInPieces(const char* path, size_t limit,
         outcome.error = errno;
         return outcome;
     }
+    // A regular file says its size: one over the limit is refused before
+    // any of it is read (it may be hundreds of megabytes).
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<unsigned long long>(info.st_size) > limit) {
+        close(fd);
+        ReadOutcome outcome;
+        outcome.tooLarge = true;
+        return outcome;
+    }
     const ReadOutcome outcome = readDescriptorInPieces(fd, limit, take, context);
     close(fd);
     return outcome;

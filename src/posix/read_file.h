@@ -20,7 +20,8 @@ struct ReadOutcome {
 };
 
 // Hands each piece of the file at `path` to `take` with `context`, up to
-// `limit` bytes in all, and stops reading there.
+// `limit` bytes in all, and stops reading there; a regular file larger than
+// `limit` is refused by its size, unread.
 ReadOutcome readFileInPieces(const char* path, size_t limit,
                              void (*take)(void* context, const char* bytes, size_t length),
                              void* context);

@@ -118,6 +118,7 @@ bool reportFindings(const CheckReport& report, const std::string& document,
     size_t warnings = 0;
     for (const Finding& finding : report.findings) {
         if (finding.severity == Severity::note) continue;
+        if (finding.dosOnly && !target.fourDigitRows) continue;
         ++(finding.severity == Severity::error ? errors : warnings);
         std::cerr << placeInDocument(document, finding.line, finding.column) << ": "
                   << severityWord(finding.severity) << ": " << finding.message << "\n";

@@ -10,6 +10,7 @@
 
 #include "authoring/image_writer.h"
 #include "document/header_text.h"
+#include "document/image_limits.h"
 #include "posix/posix_files.h"
 
 namespace selfdoc::tool {
@@ -152,11 +153,14 @@ void reportError(const std::string& message);
 // Prints "selfdoc: FILE:LINE:COL: message" for a problem of the document at `path`.
 void reportDocumentError(const std::string& path, const ImageError& error);
 
-// The most bytes selfdoc reads as a DOCUMENT: far more than an image can
-// store (65,535 bytes of text, a UTF-8 character taking up to 4 bytes), so
-// that no document that fits is refused, and few enough that an endless
-// source (/dev/zero) is refused at once.
-constexpr size_t DOCUMENT_SIZE_LIMIT = 1 << 20;
+// The most bytes selfdoc reads as a DOCUMENT: what the largest image holds
+// (document/image_limits.h), so that no document that fits is refused, and
+// a bound at which an endless source (/dev/zero) is refused.
+constexpr size_t DOCUMENT_SIZE_LIMIT = HOSTED_MAX_TEXT_LENGTH;
+// What the refusal says of it; one figure with the limit.
+static_assert(HOSTED_MAX_TEXT_LENGTH == 256u << 20);
+constexpr const char* DOCUMENT_LIMIT_REASON =
+    "a document, whose image holds at most 256 MiB of text";
 
 // The regular file DOCUMENT `path` is (standard input's, for "-"), for the
 // write-out to keep away from; nothing for a pipe, a device or a name that
@@ -172,7 +176,6 @@ bool isDocumentsFile(const std::string& output, const std::string& document);
 // and at most `limit` bytes of it; false with `error` set when it cannot,
 // naming `what` the file is when it holds more.
 bool readFile(const std::string& path, std::string& contents, std::string& error,
-              size_t limit = DOCUMENT_SIZE_LIMIT,
-              const char* what = "a document, whose image holds at most 65,535 bytes of text");
+              size_t limit = DOCUMENT_SIZE_LIMIT, const char* what = DOCUMENT_LIMIT_REASON);
 
 }  // namespace selfdoc::tool

@@ -57,6 +57,7 @@ const std::vector<Target> TARGETS = {
      .carried = &DOS_VIEWER,
      .outputName = dosNameProblem,
      .ownSizeLimit = true,
+     .fourDigitRows = true,
      .refuses = dosDocumentRefusal,
      .build = buildDosExecutable},
     {.name = WEB_TARGET,

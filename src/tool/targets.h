@@ -58,6 +58,9 @@ struct Target {
     // figures of its own (the DOS segment holds less than an image may),
     // so the image's own "too large" finding is left to it.
     bool ownSizeLimit = false;
+    // Its status line shows four digits of Row and its Go to line takes four
+    // (the DOS program's): check's finding of more lines is for it.
+    bool fourDigitRows = false;
     // Why its programs cannot hold a document; none: the image's own limit.
     DocumentRefusal refuses = nullptr;
     Builder build = nullptr;

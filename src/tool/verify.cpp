@@ -1,6 +1,7 @@
 // selfdoc verify: says whether programs selfdoc built are whole.
 #include <iostream>
 
+#include "document/image_limits.h"
 #include "tool/command_line.h"
 #include "tool/commands.h"
 #include "tool/program_check.h"
@@ -26,8 +27,10 @@ const char VERIFY_HELP[] =
 
 namespace {
 
-// Far above any program's size, a sanitized build's stubs included.
-constexpr size_t PROGRAM_SIZE_LIMIT = 256u << 20;
+// Above any program's size: the largest image (its text and a line table of
+// 4 bytes a line) and 64 MiB for the stub, a sanitized build's included.
+constexpr size_t PROGRAM_SIZE_LIMIT =
+    size_t{HOSTED_MAX_TEXT_LENGTH} + 4 * (size_t{HOSTED_MAX_LINES} + 1) + (size_t{64} << 20);
 
 }  // namespace
 

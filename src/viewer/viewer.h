@@ -12,10 +12,10 @@ namespace selfdoc {
 constexpr LineIndex COLUMN_STEP = 20;
 constexpr LineIndex MAX_COLUMN_OFFSET = 1020;
 
-// The capacities of the three prompts' fields.
+// The capacities of two prompts' fields; Go to line's has as many slots as
+// Row= has digits (the image's rowDigits).
 constexpr uint8_t FILE_NAME_CAPACITY = 64;
 constexpr uint8_t PATTERN_CAPACITY = 63;
-constexpr uint8_t LINE_NUMBER_CAPACITY = 4;
 
 // Where a command handler continues the loop, from the most work to the least;
 // the main loop relies on this order.

@@ -525,11 +525,11 @@
             program = instance.exports;
             memory = program.memory;
             const image = documentImage();
-            if (image.length > program.webSlotCapacity())
-                throw new Damage("its document is too large");
-            const slot = program.webSlot();
-            new Uint8Array(memory.buffer, slot, COLUMNS).set(header);
-            new Uint8Array(memory.buffer, slot + COLUMNS, image.length).set(image);
+            // The program grows its memory to the image's size.
+            const room = program.webImageRoom(image.length);
+            if (!room) throw new Damage("its document is too large");
+            new Uint8Array(memory.buffer, program.webSlot(), COLUMNS).set(header);
+            new Uint8Array(memory.buffer, room, image.length).set(image);
             const problem = program.webLoad(image.length);
             if (problem) {
                 const bytes = new Uint8Array(memory.buffer, problem);

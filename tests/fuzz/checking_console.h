@@ -262,7 +262,7 @@ private:
                  longestLine_);
         checkField(state.fileNameField, FILE_NAME_CAPACITY);
         checkField(state.patternField, PATTERN_CAPACITY);
-        checkField(state.lineNumberField, LINE_NUMBER_CAPACITY);
+        checkField(state.lineNumberField, viewer.image.rowDigits());
         if (state.editor.insertMode > 1) fail("insertMode is %ld", state.editor.insertMode);
         if (state.patternLength > 62) fail("patternLength is %ld", state.patternLength);
 

@@ -65,6 +65,7 @@ TEST_F(BuildReportTest, AMarkdownDocumentTooLargeOnceConvertedIsRefusedWithItsFi
     testing::writeAll(doc, markdown);
     const fs::path out = path("big");
     // DOS holds it in one 64 KiB segment; every other target holds it.
+    if (!SELFDOC_HAS_DOS) GTEST_SKIP() << "this selfdoc carries no DOS viewer (not a GCC build)";
     const ProgramResult result =
         selfdoc({"build", "--target", "dos", doc.string(), "-o", out.string()});
     EXPECT_EQ(result.status, 1);

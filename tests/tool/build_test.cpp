@@ -169,18 +169,23 @@ TEST_F(BuildTest, FailuresLeaveNothingBehind) {
     writeAll(big, std::string(70000, 'x'));
     const fs::path bad = dir_ / "bad.txt";
     writeAll(bad, "ok\nbad \xC3\n");
-    const struct {
+    struct Case {
         std::vector<std::string> arguments;
         int status;
         std::string message;
-    } cases[] = {
-        {{big.string(), "--target", "dos", "-o", (dir_ / "big").string()}, 1, "too large for DOS"},
+    };
+    std::vector<Case> cases = {
         {{bad.string(), "-o", (dir_ / "bad").string()}, 1, bad.string() + ":2:5:"},
         {{doc.string(), "-o", (dir_ / "missing" / "out").string()}, 1, "missing"},
         {{doc.string(), "-o", (dir_ / "doc.txt" / "out").string()}, 1, "doc.txt"},
         {{doc.string()}, 2, "no OUTPUT"},
         {{"-o", (dir_ / "x").string()}, 2, "no DOCUMENT"},
     };
+    // Only DOS's one segment is too small for it.
+    if (SELFDOC_HAS_DOS)
+        cases.push_back({{big.string(), "--target", "dos", "-o", (dir_ / "big").string()},
+                         1,
+                         "too large for DOS"});
     for (const auto& c : cases) {
         const ProgramResult result = build(c.arguments);
         EXPECT_EQ(result.status, c.status) << c.message;

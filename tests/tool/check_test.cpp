@@ -11,6 +11,7 @@
 #include "support/file_contents.h"
 #include "support/posix_memory_console.h"
 #include "support/run_program.h"
+#include "support/temp_folder.h"
 #include "viewer/viewer.h"
 
 namespace selfdoc {
@@ -356,9 +357,11 @@ TEST(CheckSummaryTest, SeveralDocumentsGetASummaryEach) {
     EXPECT_NE(result.out.find(clean + ": 0 errors, 0 warnings, 0 notes"), std::string::npos);
 }
 
-// The status line shows rows in four digits and Go to line takes four: a
-// longer document gets one warning, at the first row that cannot be shown.
-TEST(CheckSummaryTest, RowsPastFourDigitsAreWarnedOfOnce) {
+// The DOS program's status line shows rows in four digits and its Go to
+// line takes four: a longer document gets one warning, at the first row
+// that cannot be shown there, from check and from a DOS build, and none
+// from a build for a target that shows every row.
+TEST(CheckSummaryTest, RowsPastFourDigitsAreWarnedOfOnceForDos) {
     const auto document = [](int lines) {
         std::string text = "~1F\n";
         for (int i = 2; i <= lines; ++i) text += "x\n";
@@ -370,16 +373,29 @@ TEST(CheckSummaryTest, RowsPastFourDigitsAreWarnedOfOnce) {
         EXPECT_EQ(report.count(Severity::error), 0u);
         EXPECT_EQ(report.count(Severity::warning), lines > 9999 ? 1u : 0u);
     }
+    const std::string warning =
+        "10000: warning: the document has 12,001 lines, but the DOS program's Row and Go to "
+        "line (N) have four digits: there, rows past 9,999 show as their number modulo 10,000 "
+        "and N cannot reach them";
     ProgramOptions options;
     options.input = document(12001);
     const ProgramResult result = runProgram({BINARY, "check", "-"}, options);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(findings("<stdin>", result.out),
-              std::vector<std::string>{
-                  "10000: warning: the document has 12,001 lines, but the status line's Row and "
-                  "Go to line (N) have four digits: rows past 9,999 show as their number modulo "
-                  "10,000 and N cannot reach them"})
-        << result.out;
+    EXPECT_EQ(findings("<stdin>", result.out), std::vector<std::string>{warning}) << result.out;
+
+    testing::TempFolder folder{"rows"};
+    const std::string output = (folder.path() / "guide").string();
+    std::vector<std::pair<std::vector<std::string>, std::string>> builds = {
+        {{BINARY, "build", "-", "-o", output, "--quiet"}, ""}};
+    if (SELFDOC_HAS_DOS)
+        builds.push_back({{BINARY, "build", "-", "-o", output + ".exe", "--dos", "--quiet"},
+                          "<stdin>:" + warning + "\n"});
+    for (const auto& [arguments, err] : builds) {
+        SCOPED_TRACE(arguments.back());
+        const ProgramResult built = runProgram(arguments, options);
+        EXPECT_EQ(built.status, 0) << built.err;
+        EXPECT_EQ(built.err, err);
+    }
 }
 
 struct UsageCase {

@@ -1,5 +1,5 @@
-// Every command stops reading its DOCUMENT past a fixed limit, far above
-// what an image can hold, and refuses it with the figure: an endless
+// Every command stops reading its DOCUMENT past a fixed limit, what the
+// largest image can hold, and refuses it with the figure: an endless
 // source (/dev/zero, /dev/urandom, a pipe that never ends) must not fill
 // the memory until the program aborts.
 #include <errno.h>
@@ -26,10 +26,10 @@ using testing::ProgramResult;
 using testing::runProgram;
 
 const std::string BINARY = SELFDOC_BINARY;
-constexpr size_t LIMIT = 1 << 20;
+constexpr size_t LIMIT = size_t{256} << 20;
 const std::string TOO_LARGE =
-    ": more than 1,048,576 bytes, too large for a document, whose image "
-    "holds at most 65,535 bytes of text\n";
+    ": more than 268,435,456 bytes, too large for a document, whose image "
+    "holds at most 256 MiB of text\n";
 constexpr int TIMEOUT_SECONDS = 60;
 
 struct Command {
@@ -65,13 +65,14 @@ protected:
     const fs::path output_ = dir_ / "out";
 };
 
-// Files just over the limit and far over it; one at the limit is read
-// (and refused for what it holds, not for its size).
+// Files just over the limit and far over it. (One at the limit is read:
+// tests/posix/read_file_test.cpp, with a small limit, since a document of
+// 256 MiB takes long to check under the sanitizers.)
 TEST_F(InputLimitTest, LargeFileIsRefusedWithTheLimit) {
     const struct {
         const char* name;
         off_t size;
-    } files[] = {{"over", static_cast<off_t>(LIMIT) + 1}, {"far-over", off_t{64} << 20}};
+    } files[] = {{"over", static_cast<off_t>(LIMIT) + 1}, {"far-over", off_t{4} << 30}};
     for (const auto& file : files) {
         const fs::path path = dir_ / file.name;
         // Sparse: it takes no room on the disk.
@@ -91,25 +92,12 @@ TEST_F(InputLimitTest, LargeFileIsRefusedWithTheLimit) {
         }
         fs::remove(path);
     }
-    const fs::path atLimit = dir_ / "at-limit";
-    {
-        const int fd = open(atLimit.c_str(), O_CREAT | O_WRONLY, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(ftruncate(fd, static_cast<off_t>(LIMIT)), 0);
-        close(fd);
-    }
-    const ProgramResult result = runProgram({BINARY, "check", atLimit.string()});
-    EXPECT_EQ(result.err.find("more than"), std::string::npos) << result.err;
-    // One line of 1,048,576 NUL bytes, checked as such.
-    EXPECT_NE(result.out.find(atLimit.string() + ": 1 line, 1,048,581 bytes of text"),
-              std::string::npos)
-        << result.out;
 }
 
-// A pipe that would give 64 MiB: the command stops reading soon after the
-// limit, and the writer sees its reader go.
+// A pipe that would give 64 MiB more than the limit: the command stops
+// reading soon after the limit, and the writer sees its reader go.
 TEST_F(InputLimitTest, EndlessPipeIsReadOnlyUpToTheLimit) {
-    constexpr size_t OFFERED = size_t{64} << 20;
+    constexpr size_t OFFERED = LIMIT + (size_t{64} << 20);
     for (const Command& command : commands(output_)) {
         SCOPED_TRACE(command.name);
         const fs::path pipe = dir_ / "pipe";

@@ -1,4 +1,5 @@
-// N: go to a line number typed in a four-slot field.
+// N: go to a line number typed in a field of four slots, or of as many as
+// the document's line count has digits; and Row= with as many digits.
 #include <gtest/gtest.h>
 
 #include "support/session.h"
@@ -74,6 +75,62 @@ TEST(GotoLineTest, PromptAndCursor) {
     EXPECT_EQ(session.attribute(24, 19), 0x70);
     EXPECT_EQ(session.attribute(24, 22), 0x70);
     EXPECT_EQ(session.attribute(24, 23), 0x0F);
+}
+
+// A document of at most 9,999 lines keeps four digits and the status line
+// as it always was; a longer one gets as many as its line count has, and
+// the status line gives up "Keys=" for their room.
+struct RowDigitsCase {
+    int lines;
+    const char* keys;
+    const char* status;  // row 24 after the keys
+};
+
+class RowDigitsTest : public ::testing::TestWithParam<RowDigitsCase> {};
+
+TEST_P(RowDigitsTest, StatusLineAndGoToLineTakeTheLineCountsDigits) {
+    const RowDigitsCase& c = GetParam();
+    Session session(numberedLines(c.lines));
+    session.run(c.keys);
+    EXPECT_EQ(session.row(24), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RowDigitsTest,
+    ::testing::Values(
+        RowDigitsCase{9999, "",
+                      "Esc=Quit,T=Print,F=Find,C=Cont,Keys=↑,↓,→,←,PgUp,PgDn,Home,End,Row=0001,"
+                      "Col=001 "},
+        RowDigitsCase{9999, "N \"9999\" Enter",
+                      "Esc=Quit,T=Print,F=Find,C=Cont,Keys=↑,↓,→,←,PgUp,PgDn,Home,End,Row=9999,"
+                      "Col=001 "},
+        RowDigitsCase{10000, "",
+                      "Esc=Quit,T=Print,F=Find,C=Cont,↑,↓,→,←,PgUp,PgDn,Home,End,Row=00001,Col="
+                      "001     "},
+        RowDigitsCase{10000, "N \"10000\" Enter Right",
+                      "Esc=Quit,T=Print,F=Find,C=Cont,↑,↓,→,←,PgUp,PgDn,Home,End,Row=10000,Col="
+                      "021     "},
+        RowDigitsCase{123456, "N \"123456\" Enter",
+                      "Esc=Quit,T=Print,F=Find,C=Cont,↑,↓,→,←,PgUp,PgDn,Home,End,Row=123456,Col="
+                      "001    "},
+        // Past the end: refused.
+        RowDigitsCase{123456, "N \"123458\" Enter",
+                      "Esc=Quit,T=Print,F=Find,C=Cont,↑,↓,→,←,PgUp,PgDn,Home,End,Row=000001,Col="
+                      "001    "},
+        // The field holds six digits: a seventh is not taken.
+        RowDigitsCase{123456, "N \"1234567\" Enter",
+                      "Esc=Quit,T=Print,F=Find,C=Cont,↑,↓,→,←,PgUp,PgDn,Home,End,Row=123456,Col="
+                      "001    "}));
+
+TEST(GotoLineTest, FieldHasASlotADigitOfTheLineCount) {
+    for (const int lines : {9999, 10000, 123456}) {
+        SCOPED_TRACE(lines);
+        Session session(numberedLines(lines));
+        session.run("N");
+        const int slots = lines > 99999 ? 6 : lines > 9999 ? 5 : 4;
+        EXPECT_EQ(session.attribute(24, 19 + slots - 1), 0x70);
+        EXPECT_EQ(session.attribute(24, 19 + slots), 0x0F);
+    }
 }
 
 }  // namespace

@@ -112,6 +112,15 @@ TEST(ScreenSize, LabelsAndFindPutTheirLineOnTheTopRow) {
     }
 }
 
+TEST(ScreenSize, AWiderStatusLineOfALongDocumentPadsBeforeItsRow) {
+    auto viewer = session(numberedLines(10050), {120, 40});
+    viewer->run("End");
+    const std::string status = viewer->row(39);
+    EXPECT_NE(status.find("Home,End," + std::string(40, ' ') + "Row=10013,Col=001"),
+              std::string::npos)
+        << status;
+}
+
 TEST(ScreenSize, AWriteFailureNoticeFillsAWiderStatusLine) {
     auto viewer = session(numberedLines(100), {120, 40});
     viewer->run("T \"/no-such-folder/out.txt\" Enter");

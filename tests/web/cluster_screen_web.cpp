@@ -55,7 +55,11 @@ void carryOut() {
 }  // namespace
 
 SELFDOC_WEB_EXPORT(webSlot) uint8_t* webSlot() { return slot; }
-SELFDOC_WEB_EXPORT(webSlotCapacity) uint32_t webSlotCapacity() { return SLOT_ROOM; }
+// The image's room, after the header line, as the viewer's program gives
+// it (web_main.cpp), here of a fixed size.
+SELFDOC_WEB_EXPORT(webImageRoom) uint8_t* webImageRoom(uint32_t length) {
+    return length <= SLOT_ROOM ? slot + selfdoc::SCREEN_COLUMNS : nullptr;
+}
 // Any image will do: the program shows none.
 SELFDOC_WEB_EXPORT(webLoad) const char* webLoad(uint32_t) {
     if (!loaded) __wasm_call_ctors();

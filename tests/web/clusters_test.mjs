@@ -203,6 +203,13 @@ async function main() {
             const layout = await browser.evaluate(layoutInPage.toString());
             assertLayout(layout, expected, what);
             if (i > 0) continue;
+            // The cursor and blinking cells keep still, so that the two
+            // screenshots differ only where the clusters' glyphs go.
+            await browser.evaluate(`() => {
+                const style = document.createElement("style");
+                style.textContent = "#screen #cursor, #screen .k { animation: none !important; }";
+                document.head.appendChild(style);
+            }`);
             // The same screen with the clusters' glyphs hidden.
             const drawn = await screenshot("drawn");
             await browser.evaluate(`() => {

@@ -54,6 +54,20 @@ function allBytesDocument() {
     return file;
 }
 
+// A document far larger than the stubs' 66 KiB slot (about 2 MB in 30,000
+// lines, the ten label marks spread through it), which the program takes
+// into memory it grows for it; its rows have five digits.
+function largeDocument() {
+    const file = path.join(work, "large.txt");
+    const lines = [];
+    for (let i = 1; i <= 30000; ++i) {
+        const mark = i % 3000 === 1500 ? `~#${(i / 3000 + 0.5) % 10}` : "";
+        lines.push(`${mark}~0${i % 7 + 1}Line ${i}: ` + "lorem ipsum dolor sit amet ".repeat(2));
+    }
+    fs.writeFileSync(file, lines.join("\n") + "\n");
+    return file;
+}
+
 // Documents by name: [path, extra options for build and replay].
 const DOCUMENTS = {
     manual: [MANUAL, ["--banner", "selfdoc · the manual"]],
@@ -61,10 +75,11 @@ const DOCUMENTS = {
     wide: [path.join(FIXTURES, "wide.txt"), []],
     markup: [path.join(WEB_FIXTURES, "markup.txt"), ["--banner", "<Markup> & \"quotes\""]],
     all_bytes: [null, ["--encoding", "cp437"]],
+    large: [null, []],
 };
 function documentPath(name) {
     const [file] = DOCUMENTS[name];
-    return file || allBytesDocument();
+    return file || (name === "large" ? largeDocument() : allBytesDocument());
 }
 
 // Key scripts in the syntax of `selfdoc replay --keys`; a quoted text is
@@ -88,6 +103,7 @@ const KEY_CASES = {
     quit: ["manual", "PgDn Down Esc Down PgUp F1"],
     markup: ["markup", "Down F1 F2 F3 Right End Home"],
     all_bytes: ["all_bytes", "Right Right Down F1 End"],
+    large: ["large", "End F1 F10 F5 N \"25000\" Enter PgDn Home F \"Line 29999:\" Enter"],
     keypad_and_others: [
         "long",
         "KP3 KP2 Numpad3=PgDn Numpad8=Up Numpad2=Down KP8 Tab Space x " +
