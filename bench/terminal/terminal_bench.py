@@ -137,7 +137,7 @@ def generate_documents(folder):
 SIZE = (80, 25)  # columns, rows of the pseudo-terminal
 
 
-def start(command, env):
+def spawn(command, env):
     """The program on a pseudo-terminal of SIZE: its pid and the terminal."""
     pid, fd = pty.fork()
     if pid == 0:
@@ -148,7 +148,7 @@ def start(command, env):
 
 def run(command, keys, env):
     """Per step: (bytes written, seconds from key to the update's last byte)."""
-    pid, fd = start(command, env)
+    pid, fd = spawn(command, env)
 
     def drain(start):
         total, last = 0, start
@@ -211,7 +211,7 @@ def lockstep(command, env, count):
     """Seconds a key over `count` keys, PgDn and PgUp in turn, each sent
     when the one before has been drawn whole: the bytes of each key's
     update are learnt first, with the output's quiet as the end."""
-    pid, fd = start(command, env)
+    pid, fd = spawn(command, env)
 
     def read_quiet():
         total = 0

@@ -166,6 +166,20 @@ void TerminalRenderer::appendGlyph(const Cell& cell, ByteSink& out) const {
 // the cell before, is compared there).
 bool TerminalRenderer::matches(const Known& known, const Cell& cell) const {
     if (known.attribute == UNKNOWN_CELL) return false;
+    // Code page 437 bytes on both sides, most cells: compared as bytes.
+    if (known.length == 0 && known.width == 1 && cell.length == 0 && cell.width == 1) {
+        const uint8_t shownGlyph =
+            options_.utf8 ? known.character : static_cast<uint8_t>(asciiStandIn(known.character));
+        const uint8_t wantedGlyph =
+            options_.utf8 ? cell.character : static_cast<uint8_t>(asciiStandIn(cell.character));
+        const auto blankGlyph = [&](uint8_t glyph) {
+            return glyph == ' ' || (options_.utf8 && glyph == 0);
+        };
+        if (blankGlyph(wantedGlyph))
+            return blankGlyph(shownGlyph) &&
+                   background(known.attribute) == background(cell.attribute);
+        return known.attribute == cell.attribute && shownGlyph == wantedGlyph;
+    }
     const Cell shown = cellOf(known);
     if (blank(cell))
         return blank(shown) && background(known.attribute) == background(cell.attribute);
@@ -200,6 +214,13 @@ uint32_t TerminalRenderer::cellKey(const Cell& cell) const {
 
 uint32_t TerminalRenderer::shownKey(const Known& known) const {
     if (known.attribute == UNKNOWN_CELL) return 0xFFFFFFFFu;
+    if (known.length == 0 && known.width == 1) {  // a byte: no cell to make
+        const uint8_t glyph =
+            options_.utf8 ? known.character : static_cast<uint8_t>(asciiStandIn(known.character));
+        if (glyph == ' ' || (options_.utf8 && glyph == 0))
+            return BLANK_KEY | background(known.attribute);
+        return static_cast<uint32_t>(glyph) << 8 | (known.attribute & 0xFFu);
+    }
     return cellKey(cellOf(known));
 }
 
@@ -340,10 +361,13 @@ int TerminalRenderer::worthwhileScroll(const ScreenBuffer& screen) const {
         uint64_t targetKey = 14695981039346656037ull;
         uint64_t shownRowKey = 14695981039346656037ull;
         for (int column = 0; column < columns_; ++column) {
-            targetKey = (targetKey ^ cellKey(screen.cell(static_cast<uint8_t>(row),
-                                                         static_cast<uint8_t>(column)))) *
-                        1099511628211ull;
-            shownRowKey = (shownRowKey ^ shownKey(known_[row][column])) * 1099511628211ull;
+            const uint32_t cell =
+                cellKey(screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column)));
+            const uint32_t known = shownKey(known_[row][column]);
+            targetKeys_[row][column] = cell;
+            shownKeys_[row][column] = known;
+            targetKey = (targetKey ^ cell) * 1099511628211ull;
+            shownRowKey = (shownRowKey ^ known) * 1099511628211ull;
         }
         target[row] = targetKey;
         shown[row] = shownRowKey;
@@ -357,19 +381,23 @@ int TerminalRenderer::worthwhileScroll(const ScreenBuffer& screen) const {
         return equal;
     };
     // Cells left to write after a shift; rows whose keys agree need none.
+    // Cells are compared by their keys (clusters whose hashes meet only
+    // make a scroll look better than it is).
     const auto cost = [&](int shift) {
-        const Known fill{' ', erasesInColour() ? static_cast<uint16_t>(scrollFill(screen, shift))
-                                               : UNKNOWN_CELL};
+        const uint32_t fill = erasesInColour() ? BLANK_KEY | background(scrollFill(screen, shift))
+                                               : 0xFFFFFFFFu;  // matches no cell
         int cells = 0;
         for (int row = regionTop; row <= regionBottom; ++row) {
             const int from = row + shift;
             const bool inside = from >= regionTop && from <= regionBottom;
             if (inside && target[row] == shown[from]) continue;
-            for (int column = 0; column < columns_; ++column) {
-                const Known& known = inside ? known_[from][column] : fill;
-                if (!matches(known,
-                             screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column))))
-                    ++cells;
+            const uint32_t* wanted = targetKeys_[row];
+            if (inside) {
+                const uint32_t* known = shownKeys_[from];
+                for (int column = 0; column < columns_; ++column)
+                    cells += wanted[column] != known[column];
+            } else {
+                for (int column = 0; column < columns_; ++column) cells += wanted[column] != fill;
             }
         }
         return cells;
@@ -475,6 +503,65 @@ int blanksLike(const uint32_t* keys, int first, int count) {
 
 }  // namespace
 
+int TerminalRenderer::shiftCandidates(const uint32_t* target, const uint32_t* shown, int at,
+                                      int (&candidates)[SHIFT_CANDIDATES]) const {
+    // The terminal's pairs from `at` on, by a hash of their keys: a table
+    // of chains through `next`.
+    constexpr int BUCKETS = 512;
+    static_assert(BUCKETS >= 2 * MAX_SCREEN_COLUMNS);
+    int16_t head[BUCKETS];
+    int16_t next[MAX_SCREEN_COLUMNS];
+    for (int16_t& bucket : head) bucket = -1;
+    const auto bucketOf = [](uint32_t a, uint32_t b) {
+        return static_cast<int>(((a * 2654435761u) ^ (b * 40503u)) >> 7) & (BUCKETS - 1);
+    };
+    for (int column = columns_ - 2; column >= at; --column) {
+        const int bucket = bucketOf(shown[column], shown[column + 1]);
+        next[column] = head[bucket];
+        head[bucket] = static_cast<int16_t>(column);
+    }
+    // Each pair of the screen votes for the shifts that bring a pair of the
+    // terminal's equal to it into its place. Pairs of blanks say nothing,
+    // and a pair found more often than MAX_PAIR_PLACES times is common
+    // text that says too little for its cost.
+    uint16_t votes[2 * MAX_SCREEN_COLUMNS] = {};
+    for (int column = at; column + 1 < columns_; ++column) {
+        const uint32_t a = target[column];
+        const uint32_t b = target[column + 1];
+        if ((a & BLANK_KEY) && a == b) continue;
+        int places = 0;
+        int shifts[MAX_PAIR_PLACES];
+        bool common = false;
+        for (int p = head[bucketOf(a, b)]; p >= 0; p = next[p]) {
+            if (shown[p] != a || shown[p + 1] != b) continue;
+            if (places == MAX_PAIR_PLACES) {
+                common = true;
+                break;
+            }
+            shifts[places++] = p - column;
+        }
+        if (common) continue;
+        for (int i = 0; i < places; ++i)
+            if (shifts[i] != 0) ++votes[shifts[i] + MAX_SCREEN_COLUMNS];
+    }
+    // The shifts with the most votes, the shorter first where equal.
+    int found = 0;
+    for (int distance = 1; distance < columns_ - at; ++distance) {
+        const int both[2] = {distance, -distance};
+        for (const int shift : both) {
+            const uint16_t count = votes[shift + MAX_SCREEN_COLUMNS];
+            if (count == 0) continue;
+            int place = found < SHIFT_CANDIDATES ? found++ : SHIFT_CANDIDATES;
+            while (place > 0 && votes[candidates[place - 1] + MAX_SCREEN_COLUMNS] < count) {
+                if (place < SHIFT_CANDIDATES) candidates[place] = candidates[place - 1];
+                --place;
+            }
+            if (place < SHIFT_CANDIDATES) candidates[place] = shift;
+        }
+    }
+    return found;
+}
+
 int TerminalRenderer::bestShift(const ScreenBuffer& screen, int row, int at) const {
     uint32_t target[MAX_SCREEN_COLUMNS];
     uint32_t shown[MAX_SCREEN_COLUMNS];
@@ -488,7 +575,7 @@ int TerminalRenderer::bestShift(const ScreenBuffer& screen, int row, int at) con
         knownCells += known_[row][column].attribute != UNKNOWN_CELL;
         // The terminal's cells are shifted as it counts them: not where a
         // cluster it may count otherwise stands, nor inside a wide one.
-        if (!trusted(cellOf(known_[row][column]))) return 0;
+        if (known_[row][column].length > 0 && !trusted(cellOf(known_[row][column]))) return 0;
     }
     if (known_[row][at].width == 0) return 0;
     // A shift moves known cells only; with no more of them than drawing in
@@ -506,16 +593,22 @@ int TerminalRenderer::bestShift(const ScreenBuffer& screen, int row, int at) con
         bestRight = moved + broughtIn;
         best = shift;
     };
-    for (int distance = 1; distance < columns_ - at; ++distance) {
-        int left = 0;   // cells right after deleting `distance` characters at `at`
-        int right = 0;  // after inserting as many there
-        for (int column = at; column + distance < columns_; ++column) {
-            left += target[column] == shown[column + distance];
-            right += target[column + distance] == shown[column];
-        }
-        const bool erased = erasesInColour();
-        consider(distance, left, erased ? blanksLike(target, columns_ - distance, distance) : 0);
-        consider(-distance, right, erased ? blanksLike(target, at, distance) : 0);
+    const bool erased = erasesInColour();
+    // Shifts tried: where the screen's pairs of neighbouring cells stand in
+    // the terminal's row, counted as votes, the few with the most of them.
+    int candidates[SHIFT_CANDIDATES];
+    const int found = shiftCandidates(target, shown, at, candidates);
+    for (int i = 0; i < found; ++i) {
+        const int shift = candidates[i];
+        const int distance = shift > 0 ? shift : -shift;
+        int right = 0;  // cells right after deleting (> 0) or inserting (< 0) at `at`
+        for (int column = at; column + distance < columns_; ++column)
+            right += shift > 0 ? target[column] == shown[column + distance]
+                               : target[column + distance] == shown[column];
+        const int broughtIn = !erased     ? 0
+                              : shift > 0 ? blanksLike(target, columns_ - distance, distance)
+                                          : blanksLike(target, at, distance);
+        consider(shift, right, broughtIn);
     }
     return best;
 }
@@ -605,14 +698,17 @@ void TerminalRenderer::drawCells(const ScreenBuffer& screen, int row, ByteSink& 
     }
     // A cell drawn may make the terminal's cells after it unknown: each
     // is compared as the loop comes to it.
+    bool clusterDrawn = false;  // until then the cells unchanged stay so
     for (int column = 0; column < tail; ++column) {
-        if (matches(known_[row][column], cellAt(column))) continue;
+        if ((!changed[column] && !clusterDrawn) || matches(known_[row][column], cellAt(column)))
+            continue;
         // A continuation is drawn with its cluster, in the cell before.
         const int from = cellAt(column).continuation() && columns(cellAt(column)) == 0 && column > 0
                              ? column - 1
                              : column;
         moveTo(screen, row, terminal, from, out);
         writeCell(screen, row, from, out);
+        clusterDrawn = clusterDrawn || cellAt(from).cluster() || cellAt(from).continuation();
         if (from < column) continue;
         column += columns(cellAt(column)) > 1 ? 1 : 0;
     }

@@ -140,6 +140,14 @@ private:
     // The shift of row `row` from column `at` on that brings the most cells
     // to what the screen holds: > 0 moves them left, < 0 right, 0 none.
     int bestShift(const ScreenBuffer& screen, int row, int at) const;
+    // The shifts worth trying for a row from column `at` on, from the keys
+    // of the screen's cells (`target`) and the terminal's (`shown`): at
+    // most SHIFT_CANDIDATES of them, the likeliest first. Near-linear in
+    // the row's width, where trying every shift is quadratic.
+    static constexpr int SHIFT_CANDIDATES = 4;
+    static constexpr int MAX_PAIR_PLACES = 8;
+    int shiftCandidates(const uint32_t* target, const uint32_t* shown, int at,
+                        int (&candidates)[SHIFT_CANDIDATES]) const;
     void shiftCells(const ScreenBuffer& screen, int row, int at, int shift, ByteSink& out);
     // Moves the cursor to terminal row `row`, column `column` by the
     // cheapest means, which on screen row `screenRow` may be writing over
@@ -155,6 +163,10 @@ private:
     int columns_ = SCREEN_COLUMNS;
     bool clearNeeded_ = true;
     Known known_[MAX_SCREEN_ROWS][MAX_SCREEN_COLUMNS];
+    // Scratch of worthwhileScroll: the keys of the screen's cells and of
+    // the terminal's, row by row.
+    mutable uint32_t targetKeys_[MAX_SCREEN_ROWS][MAX_SCREEN_COLUMNS];
+    mutable uint32_t shownKeys_[MAX_SCREEN_ROWS][MAX_SCREEN_COLUMNS];
     int attribute_ = -1;  // the terminal's current colours; -1 unknown
     int cursorRow_ = -1;  // terminal coordinates; -1 unknown
     int cursorColumn_ = -1;
