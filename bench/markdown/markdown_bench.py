@@ -14,7 +14,6 @@
 """
 import argparse
 import os
-import resource
 import shutil
 import statistics
 import subprocess
@@ -28,18 +27,28 @@ MB = 1000 * 1000  # the tool reads documents of up to 1 MiB
 
 
 def run(command):
-    """Runs `command`; answers (seconds, peak RSS in bytes, exit status)."""
+    """Runs `command`; answers (seconds, exit status)."""
     start = time.perf_counter()
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
-    seconds = time.perf_counter() - start
-    return seconds, usage.ru_maxrss * 1024, os.waitstatus_to_exitcode(status)
+    status = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    return time.perf_counter() - start, status
+
+
+def peak_memory(command, work):
+    """The peak resident memory of `command`'s processes in bytes, and its
+    exit status, through GNU time: a child of this script would count the
+    script's own memory (Linux keeps the peak of a process across exec)."""
+    report = os.path.join(work, "time-report")
+    status = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + command,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    with open(report) as f:
+        kilobytes = int(f.read().split()[-1])
+    return kilobytes * 1024, status
 
 
 def best_of(command, repeats):
     times = []
     for _ in range(repeats):
-        seconds, _, _ = run(command)
+        seconds, _ = run(command)
         times.append(seconds)
     return statistics.median(times)
 
@@ -84,30 +93,37 @@ def main():
         }
         for label, text in lines.items():
             path = write("line.md", text)
-            seconds, _, status = run([selfdoc, "convert", path, "-o", out])
+            seconds, status = run([selfdoc, "convert", path, "-o", out])
             print(f"  {label:34} {seconds * 1000:9.1f} ms" + (f"  (exit {status})" if status else ""))
 
         print("peak memory of the tool on 1 MB of Markdown (target: 10 x the input)")
-        inputs = {"1 MB of the README": readme_of(MB), "1 MB line of '*a* '": "*a* " * (MB // 4)}
+        if not os.path.exists("/usr/bin/time"):
+            print("  GNU time is not installed (apt-get install time)")
+            return
+        inputs = {"an empty document": "", "1 MB of the README": readme_of(MB),
+                  "1 MB line of '*a* '": "*a* " * (MB // 4)}
         for label, text in inputs.items():
             path = write("big.md", text)
             size = os.path.getsize(path)
             for command in (["check", path], ["convert", path, "-o", out],
                             ["build", path, "-o", out]):
-                _, rss, status = run([selfdoc] + command)
-                print(f"  {label:22} {command[0]:8} {rss / MB:7.1f} MB  {rss / size:5.1f} x  (exit {status})")
+                rss, status = peak_memory([selfdoc] + command, work)
+                times = f"{rss / size:5.1f} x" if size else "       "
+                print(f"  {label:22} {command[0]:8} {rss / MB:7.1f} MB  {times}  (exit {status})")
 
-        print("a 50 KB README: `selfdoc convert` against `cmark-gfm -t plaintext`")
+        print("a 50 KB README: `selfdoc convert` (to standard output, as cmark-gfm writes, and to a")
+        print("file, which it replaces only once written and synced) against `cmark-gfm -t plaintext`")
         path = write("readme.md", readme_of(50 * 1000))
-        ours = best_of([selfdoc, "convert", path, "-o", out], args.repeats)
         cmark = shutil.which("cmark-gfm")
-        if cmark:
-            theirs = best_of([cmark, "-t", "plaintext", path], args.repeats)
-            print(f"  selfdoc {ours * 1000:.1f} ms, cmark-gfm {theirs * 1000:.1f} ms: "
-                  f"{ours / theirs:.2f} x (target: at most 2 x)")
-        else:
-            print(f"  selfdoc {ours * 1000:.1f} ms; cmark-gfm is not installed "
-                  "(apt-get install cmark-gfm)")
+        theirs = best_of([cmark, "-t", "plaintext", path], args.repeats) if cmark else None
+        for label, to in (("-o -", "-"), ("-o FILE", out)):
+            ours = best_of([selfdoc, "convert", path, "-o", to], args.repeats)
+            if theirs:
+                print(f"  selfdoc convert {label:8} {ours * 1000:.1f} ms, cmark-gfm {theirs * 1000:.1f} ms: "
+                      f"{ours / theirs:.2f} x (target: at most 2 x)")
+            else:
+                print(f"  selfdoc convert {label:8} {ours * 1000:.1f} ms; cmark-gfm is not installed "
+                      "(apt-get install cmark-gfm)")
     finally:
         shutil.rmtree(work)
 

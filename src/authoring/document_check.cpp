@@ -335,11 +335,11 @@ struct SourceLine {
 // Converts each line alone, so that every encoding error is reported, not
 // only the first.
 std::vector<SourceLine> convertEachLine(const std::vector<std::string_view>& sources,
-                                        Encoding encoding) {
+                                        Encoding encoding, TextForm form) {
     std::vector<SourceLine> lines;
     for (const std::string_view source : sources) {
         SourceLine line;
-        line.errors = lineErrors(source, encoding, lines.size() + 1);
+        line.errors = lineErrors(source, encoding, lines.size() + 1, form);
         if (line.errors.empty()) convertLine(source, encoding, lines.size() + 1, line.bytes);
         lines.push_back(std::move(line));
     }
@@ -388,20 +388,26 @@ int functionKeyFor(uint8_t c) {
     return 0;
 }
 
-CheckReport checkDocument(std::string_view input, Encoding encoding) {
+CheckReport checkDocument(std::string_view input, Encoding encoding, TextForm form) {
     CheckReport report;
     const std::vector<std::string_view> sources =
         splitSourceLines(withoutByteOrderMark(input, encoding));
     // The text as the image writer converts it; only when that fails are the
-    // lines converted one by one to find every error.
-    ConvertedText whole = convertText(input, encoding);
+    // lines converted one by one to find every error. The lints read a
+    // byte a character (in UTF-8, characterBytes).
+    ConvertedText whole = convertText(input, encoding, form);
     std::vector<SourceLine> lines;
     if (whole.ok()) {
         lines.reserve(whole.lines.size());
-        for (std::vector<uint8_t>& bytes : whole.lines)
-            lines.push_back(SourceLine{std::move(bytes), {}});
+        for (size_t i = 0; i < whole.lines.size(); ++i)
+            lines.push_back(SourceLine{
+                form == TextForm::cp437 ? whole.lines[i] : characterBytes(sources[i], encoding),
+                {}});
     } else {
-        lines = convertEachLine(sources, encoding);
+        lines = convertEachLine(sources, encoding, form);
+        if (form == TextForm::utf8)
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].errors.empty()) lines[i].bytes = characterBytes(sources[i], encoding);
     }
     report.lineCount = lines.size();
 
@@ -439,16 +445,13 @@ CheckReport checkDocument(std::string_view input, Encoding encoding) {
     }
     if (!converted) return report;
 
-    std::vector<std::vector<uint8_t>> bytes;
-    bytes.reserve(lines.size());
-    for (SourceLine& line : lines) bytes.push_back(std::move(line.bytes));
-    const ImageResult image = layoutImage(bytes);
-    if (image.ok()) {
-        report.textLength = DocumentImage(image.image.data()).textLength();
-    } else {
-        const ImageError& e = *image.error;
-        report.findings.push_back(Finding{Severity::error, e.line, e.column, e.message});
+    // The image's figures, without laying out an image as large as the text.
+    if (const std::optional<ImageError> refusal = imageRefusal(whole.lines)) {
+        report.findings.push_back(
+            Finding{Severity::error, refusal->line, refusal->column, refusal->message});
         report.tooLarge = true;
+    } else {
+        report.textLength = static_cast<uint32_t>(measureImage(whole.lines).textLength);
     }
     return report;
 }

@@ -57,8 +57,12 @@ struct CheckReport {
     size_t count(Severity severity) const;
 };
 
-// Lints `input`, a document written in `encoding`.
-CheckReport checkDocument(std::string_view input, Encoding encoding);
+// Lints `input`, a document written in `encoding`, for an image that
+// stores its text in `form`: in code page 437 (the DOS program's) a
+// character it lacks is an error; in UTF-8 (every hosted target's) any
+// character can be stored.
+CheckReport checkDocument(std::string_view input, Encoding encoding,
+                          TextForm form = TextForm::cp437);
 
 // The number of cells the viewer needs for `line` (code page 437 bytes, no
 // line end) when nothing cuts it: every byte takes one but the markup, as

@@ -7,6 +7,7 @@
 #include "document/document_name.h"
 #include "document/little_endian.h"
 #include "text/cp437.h"
+#include "text/cp437_bytes.h"
 #include "text/number_text.h"
 #include "text/utf8_decode.h"
 
@@ -120,13 +121,13 @@ enum class Problem {
     character,    // a character that cannot be stored
 };
 
-// Converts `source` character by character into `out`. Each character that
-// cannot be stored goes to `problem` (its kind, message and 1-based column)
-// and stores nothing; conversion goes on after it while `problem` answers
-// true.
+// Converts `source` character by character into `out`, in `form`. Each
+// character that cannot be stored goes to `problem` (its kind, message and
+// 1-based column) and stores nothing; conversion goes on after it while
+// `problem` answers true.
 template <typename OnProblem>
-void convertCharacters(std::string_view source, Encoding encoding, std::vector<uint8_t>& out,
-                       OnProblem&& problem) {
+void convertCharacters(std::string_view source, Encoding encoding, TextForm form,
+                       std::vector<uint8_t>& out, OnProblem&& problem) {
     out.reserve(source.size());
     size_t column = 1;
     for (size_t i = 0; i < source.size(); ++column) {
@@ -136,14 +137,23 @@ void convertCharacters(std::string_view source, Encoding encoding, std::vector<u
             ++i;
             continue;
         }
+        // A code page 437 byte beyond ASCII stored in UTF-8: the character
+        // it shows.
+        if (encoding == Encoding::cp437 && form == TextForm::utf8 && byte >= 0x80) {
+            std::string glyph;
+            appendUtf8(glyph, cp437ToUnicode(byte));
+            out.insert(out.end(), glyph.begin(), glyph.end());
+            ++i;
+            continue;
+        }
         // Code page 437 bytes, and ASCII in UTF-8 (most of any document),
         // are stored as they are, a run at a time.
         if (encoding == Encoding::cp437 || (byte < 0x80 && byte != LF_BYTE)) {
             size_t end = i + 1;
             while (end < source.size()) {
                 const uint8_t next = static_cast<uint8_t>(source[end]);
-                if (next == CR_BYTE ||
-                    (encoding != Encoding::cp437 && (next >= 0x80 || next == LF_BYTE)))
+                if (next == CR_BYTE || ((encoding != Encoding::cp437 || form == TextForm::utf8) &&
+                                        (next >= 0x80 || next == LF_BYTE)))
                     break;
                 ++end;
             }
@@ -157,6 +167,12 @@ void convertCharacters(std::string_view source, Encoding encoding, std::vector<u
         i += decoded.length;
         if (decoded.error) {
             if (!problem(Problem::invalidUtf8, *decoded.error, column)) return;
+            continue;
+        }
+        // UTF-8 stores every character as it is written.
+        if (form == TextForm::utf8) {
+            out.insert(out.end(), source.begin() + static_cast<long>(i - decoded.length),
+                       source.begin() + static_cast<long>(i));
             continue;
         }
         const std::optional<uint8_t> stored = unicodeToCp437(decoded.cp);
@@ -178,9 +194,9 @@ void convertCharacters(std::string_view source, Encoding encoding, std::vector<u
 }  // namespace
 
 std::optional<ImageError> convertLine(std::string_view source, Encoding encoding, size_t lineNumber,
-                                      std::vector<uint8_t>& out) {
+                                      std::vector<uint8_t>& out, TextForm form) {
     std::optional<ImageError> first;
-    convertCharacters(source, encoding, out,
+    convertCharacters(source, encoding, form, out,
                       [&](Problem, const std::string& message, size_t column) {
                           first = errorAt(message, lineNumber, column);
                           return false;
@@ -188,7 +204,8 @@ std::optional<ImageError> convertLine(std::string_view source, Encoding encoding
     return first;
 }
 
-std::vector<ImageError> lineErrors(std::string_view source, Encoding encoding, size_t lineNumber) {
+std::vector<ImageError> lineErrors(std::string_view source, Encoding encoding, size_t lineNumber,
+                                   TextForm form) {
     std::vector<ImageError> errors;
     std::vector<uint8_t> ignored;
     // A run of characters that are not UTF-8, one after the other, is one
@@ -205,7 +222,8 @@ std::vector<ImageError> lineErrors(std::string_view source, Encoding encoding, s
         runStart = runEnd = 0;
     };
     convertCharacters(
-        source, encoding, ignored, [&](Problem kind, const std::string& message, size_t column) {
+        source, encoding, form, ignored,
+        [&](Problem kind, const std::string& message, size_t column) {
             if (kind == Problem::invalidUtf8 && runStart != 0 && column == runEnd + 1) {
                 runEnd = column;
                 return true;
@@ -262,12 +280,26 @@ std::string_view withoutByteOrderMark(std::string_view input, Encoding encoding)
     return input;
 }
 
-ConvertedText convertText(std::string_view input, Encoding encoding) {
+std::vector<uint8_t> characterBytes(std::string_view source, Encoding encoding) {
+    std::vector<uint8_t> bytes;
+    if (encoding == Encoding::cp437) return std::vector<uint8_t>(source.begin(), source.end());
+    bytes.reserve(source.size());
+    for (size_t i = 0; i < source.size();) {
+        const Decoded decoded = decodeUtf8(source.substr(i));
+        i += decoded.length;
+        const int byte = decoded.error ? -1 : cp437ByteOf(decoded.cp);
+        bytes.push_back(
+            byte < 0 || byte == CR_BYTE || byte == LF_BYTE ? 0xFE : static_cast<uint8_t>(byte));
+    }
+    return bytes;
+}
+
+ConvertedText convertText(std::string_view input, Encoding encoding, TextForm form) {
     ConvertedText result;
     size_t lineNumber = 1;
     for (const std::string_view source : splitSourceLines(withoutByteOrderMark(input, encoding))) {
         std::vector<uint8_t> line;
-        if (auto error = convertLine(source, encoding, lineNumber, line)) {
+        if (auto error = convertLine(source, encoding, lineNumber, line, form)) {
             result.lines.clear();
             result.error = std::move(error);
             return result;
@@ -298,31 +330,33 @@ ImageSize measureImage(const std::vector<std::vector<uint8_t>>& lines) {
     return size;
 }
 
+std::optional<ImageError> imageRefusal(const std::vector<std::vector<uint8_t>>& lines,
+                                       uint32_t maxTextLength, std::string_view target) {
+    if (std::optional<ImageError> error = lineEndInLine(lines)) return error;
+    const ImageSize size = measureImage(lines);
+    if (size.lineCount > uint64_t{HOSTED_MAX_LINES} + 1)
+        return ImageError{"the document is too large: it has " + withSeparators(lines.size()) +
+                              " lines, but " + std::string(target) + " holds at most " +
+                              withSeparators(HOSTED_MAX_LINES) + "; " + SPLIT_ADVICE,
+                          0, 0};
+    if (size.textLength > maxTextLength)
+        return ImageError{"the document is too large: it needs " + withSeparators(size.textLength) +
+                              " bytes of text (line ends and end line included), but " +
+                              std::string(target) + " holds at most " +
+                              withSeparators(maxTextLength) + " (" +
+                              withSeparators(maxTextLength >> 20) + " MiB); " + SPLIT_ADVICE,
+                          0, 0};
+    return std::nullopt;
+}
+
 ImageResult layoutImage(const std::vector<std::vector<uint8_t>>& lines, uint32_t maxTextLength,
                         std::string_view target) {
     ImageResult result;
-    if (std::optional<ImageError> error = lineEndInLine(lines)) {
+    if (std::optional<ImageError> error = imageRefusal(lines, maxTextLength, target)) {
         result.error = std::move(error);
         return result;
     }
     const ImageSize size = measureImage(lines);
-    if (size.lineCount > uint64_t{HOSTED_MAX_LINES} + 1) {
-        result.error =
-            ImageError{"the document is too large: it has " + withSeparators(lines.size()) +
-                           " lines, but " + std::string(target) + " holds at most " +
-                           withSeparators(HOSTED_MAX_LINES) + "; " + SPLIT_ADVICE,
-                       0, 0};
-        return result;
-    }
-    if (size.textLength > maxTextLength) {
-        result.error =
-            ImageError{"the document is too large: it needs " + withSeparators(size.textLength) +
-                           " bytes of text (line ends and end line included), but " +
-                           std::string(target) + " holds at most " + withSeparators(maxTextLength) +
-                           " (" + withSeparators(maxTextLength >> 20) + " MiB); " + SPLIT_ADVICE,
-                       0, 0};
-        return result;
-    }
 
     std::vector<uint8_t>& image = result.image;
     image.resize(size.hostedBytes());
@@ -424,7 +458,7 @@ ImageResult writeSegmentImage(std::string_view input, Encoding encoding, uint16_
 }
 
 ImageResult writeImage(std::string_view input, Encoding encoding) {
-    ConvertedText text = convertText(input, encoding);
+    ConvertedText text = convertText(input, encoding, TextForm::utf8);
     if (!text.ok()) return ImageResult{{}, std::move(text.error)};
     return layoutImage(text.lines);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include <vector>
 
@@ -17,10 +18,14 @@ struct SourcePlace {
     bool operator==(const SourcePlace&) const = default;
 };
 
+// The segments of each converted line are held as small numbers, each the
+// difference from what the segment before it on the line predicts, coded
+// in as few bytes as they need: a converted document has a segment for
+// nearly every colour change, and the map stays a few bytes per segment.
 class SourceMap {
 public:
     // Starts the next converted line (the first call starts line 1).
-    void startLine() { lines_.emplace_back(); }
+    void startLine();
     // From character `column` (1-based) of the current converted line on,
     // its characters come one for one from `place` on.
     void mark(int column, SourcePlace place);
@@ -28,14 +33,31 @@ public:
     // a column of 0 stands for the line as a whole). A map with no lines
     // answers the place itself.
     SourcePlace find(int line, int column) const;
-    size_t lineCount() const { return lines_.size(); }
+    size_t lineCount() const { return lineStarts_.size(); }
+    // Puts the lines of `lines` before line `index` + 1 (0-based `index`,
+    // at most lineCount()).
+    void insert(size_t index, SourceMap&& lines);
+    // The bytes the segments take.
+    size_t codedSize() const { return bytes_.size(); }
 
 private:
     struct Segment {
         int column;
         SourcePlace place;
     };
-    std::vector<std::vector<Segment>> lines_;
+    class Reader;
+
+    void flush();
+    void put(int64_t value);
+    size_t lineEnd(size_t index) const;
+    bool lineEmpty(size_t index) const;
+
+    std::vector<uint32_t> lineStarts_;  // where each line's segments start in bytes_
+    std::vector<uint8_t> bytes_;
+    Segment last_{};  // the last segment coded on the current line
+    bool lineHasSegment_ = false;
+    Segment pending_{};        // the current line's newest segment, not coded yet
+    bool hasPending_ = false;  // (a mark at its column replaces it)
 };
 
 }  // namespace selfdoc

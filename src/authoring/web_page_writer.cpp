@@ -10,6 +10,7 @@
 #include "document/image_validator.h"
 #include "document/plain_text_strings.h"
 #include "text/cp437.h"
+#include "text/utf8_decode.h"
 
 namespace selfdoc {
 namespace {
@@ -26,7 +27,14 @@ void appendHex(std::string& out, uint8_t byte) {
     out += HEX_DIGITS[byte & 0x0F];
 }
 
+// A byte of the UTF-8 text as the page holds it: ASCII as its code page 437
+// glyph (HTML's specials escaped), any other byte, part of a character
+// written in UTF-8, as it is.
 void appendEscapedGlyph(std::string& out, uint8_t byte) {
+    if (byte >= 0x80) {
+        out += static_cast<char>(byte);
+        return;
+    }
     switch (byte) {
         case '&':
             out += "&amp;";
@@ -119,10 +127,19 @@ void appendAnnotatedLine(std::string& out, std::string_view raw, std::string_vie
             hidden.clear();
             // A NUL shows as a blank, which would read back as a space: it
             // is kept hidden, and the page's text goes without that blank.
-            if (c == 0)
+            // A control byte shows its glyph, which the page marks (<b>) so
+            // that it reads back as the byte, not as the character it looks
+            // like, which is text written in UTF-8.
+            const auto byte = static_cast<uint8_t>(c);
+            if (c == 0) {
                 appendHidden(line, std::string_view(&c, 1));
-            else
-                appendEscapedGlyph(line, static_cast<uint8_t>(c));
+            } else if (byte < 0x20 || byte == 0x7F) {
+                line += "<b>";
+                appendEscapedGlyph(line, byte);
+                line += "</b>";
+            } else {
+                appendEscapedGlyph(line, byte);
+            }
             ++next;
         } else {
             hidden += c;
@@ -164,28 +181,42 @@ unsigned labelMarks(std::string_view raw) {
 std::string caption(std::string_view shown, const std::string& key) {
     std::string words;
     bool space = false;
-    for (const char c : shown) {
-        const auto byte = static_cast<uint8_t>(c);
-        const bool drawing = byte >= 0xB0 && byte <= 0xDF;
-        if (byte == ' ' || byte == 0 || byte == '\t' || drawing) {
+    for (size_t i = 0; i < shown.size();) {
+        const Utf8Character c = decodeUtf8Character(shown.data() + i, shown.size() - i);
+        const size_t length = c.length == 0 ? 1 : c.length;
+        // Box drawing and blocks (U+2500 to U+259F) are no words.
+        const bool drawing = c.length != 0 && c.cp >= 0x2500 && c.cp <= 0x259F;
+        const char first = shown[i];
+        if (first == ' ' || first == 0 || first == '\t' || drawing) {
             space = !words.empty();
+            i += length;
             continue;
         }
         if (space) words += ' ';
         space = false;
-        words += c;
+        words.append(shown.substr(i, length));
+        i += length;
     }
     if (words == key) words.clear();
     if (words.rfind(key + " ", 0) == 0) words.erase(0, key.size() + 1);
     std::string out;
-    size_t length = 0;
-    for (const char c : words) {
-        if (length == CAPTION_LENGTH) {
+    size_t characters = 0;
+    for (size_t i = 0; i < words.size();) {
+        if (characters == CAPTION_LENGTH) {
             out += "\xE2\x80\xA6";  // …
             break;
         }
-        out += cp437GlyphUtf8(static_cast<uint8_t>(c));
-        ++length;
+        const auto byte = static_cast<uint8_t>(words[i]);
+        const Utf8Character c = decodeUtf8Character(words.data() + i, words.size() - i);
+        const size_t length = byte < 0x80 || c.length == 0 ? 1 : c.length;
+        if (byte < 0x80)
+            out += cp437GlyphUtf8(byte);
+        else if (c.length != 0)
+            out.append(words, i, length);
+        else
+            out += "\xEF\xBF\xBD";  // a byte that is not UTF-8 reads as U+FFFD
+        i += length;
+        ++characters;
     }
     return out;
 }

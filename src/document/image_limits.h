@@ -17,12 +17,12 @@ constexpr uint32_t SEGMENT_MAX_TEXT_LENGTH = 0xFFFF;
 constexpr uint32_t SEGMENT_MAX_LINE_COUNT = 0x7FFF;  // table entries, end line included
 constexpr uint32_t SEGMENT_SIZE = 0x10000;
 
-// The hosted image (format version 2: every other target's): a mark, its
+// The hosted image (format version 3: every other target's): a mark, its
 // format version, the 32-bit text length and line count, the text, a table
 // of 32-bit line starts and the mark again, which a stub finds in place
 // only when the image is there to its last byte (docs/image.md).
 constexpr uint8_t IMAGE_MARK[4] = {'S', 'D', 'I', 'M'};
-constexpr uint32_t IMAGE_FORMAT_VERSION = 2;
+constexpr uint32_t IMAGE_FORMAT_VERSION = 3;
 constexpr uint32_t IMAGE_HEADER_SIZE = 16;
 constexpr uint32_t IMAGE_CLOSING_MARK_SIZE = sizeof IMAGE_MARK;
 

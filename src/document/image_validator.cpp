@@ -8,7 +8,7 @@ namespace {
 
 ImageCheck problem(const char* text, int32_t entry = -1) { return ImageCheck{text, entry}; }
 
-static_assert(IMAGE_FORMAT_VERSION == 2, "the problems below name the version");
+static_assert(IMAGE_FORMAT_VERSION == 3, "the problems below name the version");
 
 // Checks that entries 0 to `count - 1` of the table at `table` (words of
 // `wordSize` bytes, positions from `origin`) each start a line of `text`
@@ -45,9 +45,9 @@ ImageCheck checkImageFrame(const uint8_t* bytes, size_t size) {
     const uint32_t version = readLittleEndian32(bytes + 4);
     if (version != IMAGE_FORMAT_VERSION) {
         ImageCheck check = problem(version > IMAGE_FORMAT_VERSION
-                                       ? "its image is of a newer format than version 2, the one "
+                                       ? "its image is of a newer format than version 3, the one "
                                          "this viewer reads"
-                                       : "its image is of a format older than version 2, the one "
+                                       : "its image is of a format older than version 3, the one "
                                          "this viewer reads");
         check.unknownVersion = version;
         return check;

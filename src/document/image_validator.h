@@ -1,6 +1,6 @@
 // Checks that bytes claimed to be a document image are one, so that the
 // viewer can show it without reading outside it: the hosted image (format
-// version 2, docs/image.md) and the DOS program's segment image.
+// version 3, docs/image.md) and the DOS program's segment image.
 #pragma once
 
 #include <stddef.h>

@@ -68,6 +68,15 @@ uint8_t nextShown(const Image& image, typename Image::Position& position, uint8_
     return byte;
 }
 
+// A character a code page 437 line shows (the DOS program's): one byte,
+// one cell, or CR or LF at the line's end.
+struct ShownByte {
+    static constexpr uint8_t width = 1;
+    uint8_t byte;
+
+    bool lineEnd() const { return byte == CR || byte == LF; }
+};
+
 // Applies the opening colour code (a tilde and two hex digits at the text's
 // first bytes) to `attribute`, if the text has one.
 template <class Image>

@@ -25,7 +25,11 @@ void appendShownLine(const DocumentImage& image, DocumentImage::Line line, ByteS
 
 void appendPlainText(const DocumentImage& image, ByteSink& out) {
     for (DocumentImage::Line line = 0; line <= image.lastLine(); ++line) {
+        // The text is UTF-8: an ASCII byte shows its code page 437 glyph
+        // (a control byte's, as on screen), any other is part of a character
+        // written in UTF-8 and goes as it is.
         forEachShownByte(image, line, [&out](uint8_t byte) {
+            if (byte >= 0x80) return out.append(static_cast<char>(byte));
             const Utf8Glyph& glyph = utf8Glyph(byte);
             out.append(glyph.bytes, glyph.length);
         });

@@ -1,7 +1,7 @@
 // A document as plain text, for standard output that is not a terminal or
 // a console (the terminal program and the Windows one write the same
 // bytes): each line as the viewer draws it from column 0 (markup hidden,
-// "~~" as one tilde) but without the 80-column cut, glyphs in UTF-8, LF
+// "~~" as one tilde) but without the 80-column cut, in UTF-8, LF
 // line ends, the end line left out. Needs no library: the viewer stubs
 // build it without the C++ one.
 #pragma once
@@ -11,7 +11,7 @@
 
 namespace selfdoc {
 
-// Appends the bytes line `line` shows, from column 0, in code page 437.
+// Appends the bytes line `line` shows, from column 0, as stored (UTF-8).
 void appendShownLine(const DocumentImage& image, DocumentImage::Line line, ByteSink& out);
 
 // Appends every line but the end line, in UTF-8, each ended by LF.

@@ -1,7 +1,5 @@
 #include "document/text_image.h"
 
-#include "text/cp437_bytes.h"
-#include "text/near_forms.h"
 #include "text/utf8_decode.h"
 
 namespace selfdoc {
@@ -45,32 +43,7 @@ public:
         return true;
     }
 
-    // Stores the character `cp` as code page 437 does, or else as its near
-    // form, as the tool's typography pass writes it; false when it has
-    // neither, when it would store a line-end byte, or when room runs out.
-    bool putCharacter(char32_t cp) {
-        const int stored = cp437ByteOf(cp);
-        if (stored >= 0)
-            return stored != CR_BYTE && stored != LF_BYTE && put(static_cast<uint8_t>(stored));
-        const char* form = nearFormOf(cp);
-        return form != nullptr && putForm(form);
-    }
-
 private:
-    bool putForm(const char* form) {
-        size_t size = 0;
-        while (form[size] != '\0') ++size;
-        for (size_t at = 0; at < size;) {
-            const Utf8Character c = decodeUtf8Character(form + at, size - at);
-            const int stored = c.length == 0 ? -1 : cp437ByteOf(c.cp);
-            if (stored < 0 || stored == CR_BYTE || stored == LF_BYTE ||
-                !put(static_cast<uint8_t>(stored)))
-                return false;
-            at += c.length;
-        }
-        return true;
-    }
-
     uint8_t* out_;
     size_t written_ = 0;
 };
@@ -106,8 +79,6 @@ size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storag
         // One entry is kept for the end line.
         if (lines + 1 >= TEXT_IMAGE_MAX_LINE_COUNT) return 0;
         storage.lineStarts[lines++] = static_cast<uint32_t>(out.written());
-        const size_t lineStart = out.written();
-        bool ended = false;  // by a line end, not by the end of the text
         while (in < end) {
             // ASCII, most of any document, is stored as it is, a run at a
             // time.
@@ -119,27 +90,20 @@ size_t layoutTextImage(const char* text, size_t length, TextImageStorage& storag
             if (in == end) break;
             if (*in == LF_BYTE) {
                 ++in;
-                ended = true;
                 break;
             }
             if (*in == CR_BYTE) {
                 if (in + 1 < end && in[1] == LF_BYTE) {
                     in += 2;
-                    ended = true;
                     break;
                 }
                 return 0;
             }
+            // Any other character is stored as it is written.
             const Utf8Character c = decodeUtf8Character(reinterpret_cast<const char*>(in),
                                                         static_cast<size_t>(end - in));
-            if (c.length == 0 || !out.putCharacter(c.cp)) return 0;
+            if (c.length == 0 || !out.putRun(in, c.length)) return 0;
             in += c.length;
-        }
-        // A last line whose characters all show as nothing is no line, as
-        // in the tool, which applies the near forms before it splits lines.
-        if (!ended && out.written() == lineStart) {
-            --lines;
-            break;
         }
         if (!out.put(CR_BYTE) || !out.put(LF_BYTE)) return 0;
     }

@@ -22,6 +22,11 @@ using ProgramImage = SegmentImage;
 using ViewState = ViewStateOf<ProgramImage>;
 using ViewerState = ViewerStateOf<ProgramImage>;
 
+// Draws a character a document line shows at the cursor.
+inline void writeShown(DosConsole&, ShownByte shown, uint8_t attribute) {
+    DosConsole::writeCell(shown.byte, attribute, 1);
+}
+
 struct ViewerObjects {
     inline static DosConsole console;
     static constexpr SegmentImage image{};

@@ -50,6 +50,17 @@ public:
         return readLittleEndian16(at(static_cast<Position>(lineTableOffset() + 2 * line)));
     }
     static uint8_t byteAt(Position position) { return *at(position); }
+    // A character is a byte.
+    static Position nextCharacter(Position position) { return static_cast<Position>(position + 1); }
+    static Line charactersBetween(Position from, Position to) {
+        return static_cast<Line>(to - from);
+    }
+
+    // The next code page 437 character the line at `position` shows
+    // (document/markup.h's nextShown).
+    static ShownByte nextShownCharacter(Position& position, uint8_t& attribute) {
+        return ShownByte{nextShown(SegmentImage{}, position, attribute)};
+    }
     static const uint8_t* text() {
         return reinterpret_cast<const uint8_t*>(&dosDocumentImage) + SEGMENT_IMAGE_HEADER_SIZE;
     }

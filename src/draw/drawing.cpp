@@ -50,20 +50,26 @@ void drawLine(Viewer& viewer, TextPosition position, uint8_t row) {
     ProgramConsole& console = viewer.console;
     uint8_t& attribute = viewer.state.view.attribute;
     const uint8_t columns = console.screenColumns();
-    for (uint8_t column = 0; column < columns; ++column) {
+    for (uint8_t column = 0; column < columns;) {
         console.setCursor(row, column);
-        const uint8_t byte = nextShown(viewer.image, position, attribute);
-        if (byte == CR || byte == LF) return;
-        console.writeCell(byte, attribute, 1);
+        const auto shown = viewer.image.nextShownCharacter(position, attribute);
+        if (shown.lineEnd()) return;
+        // A wide character at the last column shows as a blank there; a
+        // character that shows nothing takes no cell.
+        writeShown(console, shown, attribute);
+        column = static_cast<uint8_t>(column + shown.width);
     }
 }
 
 void drawTextRow(Viewer& viewer, LineIndex line, uint8_t row) {
     const ProgramImage& image = viewer.image;
     TextPosition position = image.lineStart(line);
-    // The raw bytes of a line hold no CR or LF before its closing CR LF.
-    for (LineIndex skipped = 0; skipped < viewer.state.view.columnOffset; ++skipped)
-        if (image.byteAt(position++) == CR) return;
+    // The shift steps over stored characters, markup's too. The raw bytes
+    // of a line hold no CR or LF before its closing CR LF.
+    for (LineIndex skipped = 0; skipped < viewer.state.view.columnOffset; ++skipped) {
+        if (image.byteAt(position) == CR) return;
+        position = image.nextCharacter(position);
+    }
     drawLine(viewer, position, row);
 }
 

@@ -29,6 +29,10 @@ struct Conversion {
     size_t placeSteps = 0;
 };
 
-Conversion convertMarkdown(std::string_view source, int width = DEFAULT_WIDTH);
+// `nearForms`: the typography code page 437 lacks in its near forms, for
+// the DOS program, whose text is code page 437; the hosted targets keep
+// every character.
+Conversion convertMarkdown(std::string_view source, int width = DEFAULT_WIDTH,
+                           bool nearForms = true);
 
 }  // namespace selfdoc::markdown

@@ -67,54 +67,100 @@ struct Prefix {
 };
 
 struct Section {
-    const Block* heading;
+    Cells title;  // the heading's text, for the contents page
+    SourceOffset place;
     std::optional<char> label;
 };
 
-class Layouter {
-public:
-    Layouter(const Block& document, int width, const SourceIndex& source, LineSink& lines)
-        : document_(document), width_(width), source_(source), lines_(lines) {}
+}  // namespace
 
-    Layout run() {
-        findSections();
-        // Without a title block the contents page opens the document.
-        Prefix top;
-        if (!title_ && !sections_.empty()) {
-            contentsPage();
-            blankLine(top, sections_.front().heading->place);
+class StreamingLayout::Layouter {
+public:
+    Layouter(int width, const SourceIndex& source, LineSink& lines, HeadingPlan plan)
+        : width_(width), source_(source), lines_(lines), plan_(plan) {
+        // Without a title block the contents page opens the document, a
+        // blank line after it; both are written once the sections are
+        // known.
+        if (!plan_.hasTitle && plan_.sectionLevel != 0) {
+            lines_.markInsertion();
+            lineCount_ = 1;
+            lastBlank_ = true;
         }
-        blocks(document_.children, top, false);
-        flushLinks(top);
+    }
+
+    void paragraphText(const Block& paragraph, const Cells& cells, size_t count) {
+        if (streamed_ != &paragraph) {
+            if (!firstTop_) blankLine(top_, paragraph.place);
+            firstTop_ = false;
+            streamed_ = &paragraph;
+            const SourceOffset place = paragraph.place;
+            wrap_.emplace(available(top_),
+                          [this, place](Cells&& row) { line(top_, std::move(row), place); });
+        }
+        for (size_t i = 0; i < count; ++i) wrap_->add(cells[i]);
+    }
+
+    void topBlock(const Block& child) {
+        if (&child == streamed_) {
+            collectLinks(child);
+            for (const Cell& cell : child.text) wrap_->add(cell);
+            wrap_->finish();
+            wrap_.reset();
+            streamed_ = nullptr;
+            return;
+        }
+        if (!shown(child)) return;
+        if (!firstTop_) blankLine(top_, child.place);
+        firstTop_ = false;
+        current_ = Current{};
+        if (child.kind == BlockKind::heading) {
+            // The front matter's title comes first, as a heading of level
+            // 1: it is the title, and a "#" heading after it is not.
+            if (!titleSeen_ && (child.frontMatterTitle || child.level == 1)) {
+                titleSeen_ = true;
+                current_.title = &child;
+            } else if (child.level == plan_.sectionLevel) {
+                current_.section = &child;
+                current_.label = labelOf(sections_.size());
+                sections_.push_back(Section{child.text, child.place, current_.label});
+            }
+        }
+        block(child, top_);
+        current_ = Current{};
+    }
+
+    Layout finish() {
+        flushLinks(top_);
+        if (!sections_.empty()) {
+            std::vector<OutLine> contents = contentsPage();
+            if (!plan_.hasTitle) {
+                OutLine blank;
+                blank.place = sections_.front().place;
+                contents.push_back(std::move(blank));
+            }
+            lines_.insert(contents);
+        }
+        sectionsWarning();
         return std::move(layout_);
     }
 
 private:
-    void findSections() {
-        int counts[7] = {};
-        for (const auto& child : document_.children)
-            if (child->frontMatterTitle) {
-                title_ = child.get();  // no heading of the text, so counted at no level
-            } else if (child->kind == BlockKind::heading) {
-                if (!title_ && child->level == 1) title_ = child.get();
-                ++counts[std::clamp(child->level, 1, 6)];
-            }
-        int level = 0;
-        for (int l = 1; l <= 6 && level == 0; ++l)
-            if (counts[l] > 1) level = l;
-        if (level == 0) return;
-        for (const auto& child : document_.children) {
-            if (child->kind != BlockKind::heading || child->level != level || child.get() == title_)
-                continue;
-            const int index = static_cast<int>(sections_.size());
-            std::optional<char> label;
-            if (index < KEYED_SECTIONS) label = index == 9 ? '0' : static_cast<char>('1' + index);
-            sections_.push_back(Section{child.get(), label});
-        }
+    struct Current {
+        const Block* title = nullptr;    // the top-level block being laid out, when the title
+        const Block* section = nullptr;  // or when a section's heading
+        std::optional<char> label;
+    };
+
+    static std::optional<char> labelOf(size_t index) {
+        if (index >= KEYED_SECTIONS) return std::nullopt;
+        return index == 9 ? '0' : static_cast<char>('1' + index);
+    }
+
+    void sectionsWarning() {
         if (static_cast<int>(sections_.size()) > KEYED_SECTIONS) {
             const size_t past = sections_.size() - KEYED_SECTIONS;
             layout_.warnings.push_back(
-                {source_.place(sections_[KEYED_SECTIONS].heading->place),
+                {source_.place(sections_[KEYED_SECTIONS].place),
                  std::to_string(sections_.size()) +
                      " sections, but function keys reach ten (F1 to F10): " +
                      (past == 1 ? std::string("this one has no key; it stays")
@@ -123,12 +169,6 @@ private:
                      " in the contents page without one (make some sections subsections to "
                      "give every section a key)"});
         }
-    }
-
-    const Section* sectionOf(const Block* block) const {
-        for (const Section& section : sections_)
-            if (section.heading == block) return &section;
-        return nullptr;
     }
 
     void line(Prefix& prefix, Cells cells, SourceOffset place, std::optional<char> label = {}) {
@@ -260,12 +300,12 @@ private:
     }
 
     void heading(const Block& b, Prefix& prefix) {
-        if (&b == title_) {
+        if (&b == current_.title) {
             titleBlock(b);
             return;
         }
-        if (const Section* section = sectionOf(&b)) {
-            sectionHeading(b, *section);
+        if (&b == current_.section) {
+            sectionHeading(b, current_.label);
             return;
         }
         wrapped(recoloured(b.text, colour::HEADING), prefix, b.place);
@@ -293,7 +333,11 @@ private:
                  joined(text("╚", colour::TITLE_FRAME), repeated("═", inner, colour::TITLE_FRAME)),
                  text("╝", colour::TITLE_FRAME)),
              b.place);
-        contentsPage();
+        // The contents page follows, written once the sections are known.
+        if (plan_.sectionLevel != 0) {
+            lines_.markInsertion();
+            lastBlank_ = false;
+        }
     }
 
     Cells keyCells(std::optional<char> label) const {
@@ -302,33 +346,39 @@ private:
         return text(key, colour::SECTION_KEY);
     }
 
-    void contentsPage() {
-        if (sections_.empty()) return;
-        Prefix none;
-        const SourceOffset place = sections_.front().heading->place;
-        if (lineCount_ > 0) line(none, {}, place);
-        line(none, text("Contents", colour::HEADING, place), place);
-        line(none, {}, place);
+    // The contents page's lines; a blank line opens it unless it opens
+    // the document.
+    std::vector<OutLine> contentsPage() const {
+        std::vector<OutLine> out;
+        auto add = [&out](Cells cells, SourceOffset place) {
+            OutLine line;
+            line.cells = std::move(cells);
+            line.place = place;
+            out.push_back(std::move(line));
+        };
+        const SourceOffset place = sections_.front().place;
+        if (plan_.hasTitle) add({}, place);
+        add(text("Contents", colour::HEADING, place), place);
+        add({}, place);
         for (const Section& section : sections_) {
             Cells entry = text(" ", colour::TEXT);
             entry = joined(
                 entry, section.label ? keyCells(section.label) : repeated(" ", 4, colour::TEXT));
             entry = joined(entry, text(" ", colour::TEXT));
             const int room = std::max(width_ - width(entry), 1);
-            Cells title = section.heading->text;
-            std::vector<Cells> rows = wrapCells(title, room);
-            line(none, joined(entry, rows.front()), section.heading->place);
+            std::vector<Cells> rows = wrapCells(section.title, room);
+            add(joined(entry, rows.front()), section.place);
             for (size_t i = 1; i < rows.size(); ++i)
-                line(none, joined(repeated(" ", width(entry), colour::TEXT), rows[i]),
-                     section.heading->place);
+                add(joined(repeated(" ", width(entry), colour::TEXT), rows[i]), section.place);
         }
+        return out;
     }
 
-    void sectionHeading(const Block& b, const Section& section) {
+    void sectionHeading(const Block& b, std::optional<char> label) {
         Prefix none;
         flushLinks(none);
         if (lineCount_ > 0 && !lastLineBlank()) line(none, {}, b.place);
-        Cells lead = joined(keyCells(section.label), text("═╡ ", colour::SECTION_BAR));
+        Cells lead = joined(keyCells(label), text("═╡ ", colour::SECTION_BAR));
         const int room = std::max(width_ - width(lead) - 3, 1);
         std::vector<Cells> rows = wrapCells(recoloured(b.text, colour::HEADING), room);
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -339,7 +389,7 @@ private:
                 cells = joined(
                     cells, repeated("═", std::max(width_ - width(cells), 0), colour::SECTION_BAR));
             }
-            line(none, cells, b.place, i == 0 ? section.label : std::nullopt);
+            line(none, cells, b.place, i == 0 ? label : std::nullopt);
         }
     }
 
@@ -405,23 +455,36 @@ private:
         for (Cells& row : drawTable(b, available(prefix))) line(prefix, std::move(row), b.place);
     }
 
-    const Block& document_;
     const int width_;
     const SourceIndex& source_;
     LineSink& lines_;
+    const HeadingPlan plan_;
     Layout layout_;
+    Prefix top_;
+    bool firstTop_ = true;
+    bool titleSeen_ = false;
+    Current current_;
+    const Block* streamed_ = nullptr;  // the top-level paragraph laid out as it is read
+    std::optional<WrapStream> wrap_;
     size_t lineCount_ = 0;
     bool lastBlank_ = false;
-    const Block* title_ = nullptr;
     std::vector<Section> sections_;
     std::vector<Link> links_;
     int bulletDepth_ = 0;
 };
 
-}  // namespace
+StreamingLayout::StreamingLayout(int width, const SourceIndex& source, LineSink& lines,
+                                 HeadingPlan plan)
+    : layouter_(std::make_unique<Layouter>(width, source, lines, plan)) {}
 
-Layout layOut(const Block& document, int width, const SourceIndex& source, LineSink& lines) {
-    return Layouter(document, width, source, lines).run();
+StreamingLayout::~StreamingLayout() = default;
+
+void StreamingLayout::block(const Block& block) { layouter_->topBlock(block); }
+
+void StreamingLayout::paragraphText(const Block& paragraph, const Cells& text, size_t count) {
+    layouter_->paragraphText(paragraph, text, count);
 }
+
+Layout StreamingLayout::finish() { return layouter_->finish(); }
 
 }  // namespace selfdoc::markdown

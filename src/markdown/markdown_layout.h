@@ -5,6 +5,7 @@
 // addresses at the end of their section.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct OutLine {
 class LineSink {
 public:
     virtual void line(const OutLine& line) = 0;
+    // Marks the place, after the lines so far, that insert() writes at:
+    // the contents page, whose sections are known only at the end.
+    virtual void markInsertion() = 0;
+    virtual void insert(const std::vector<OutLine>& lines) = 0;
 
 protected:
     ~LineSink() = default;
@@ -32,7 +37,22 @@ struct Layout {
     std::vector<ConversionWarning> warnings;
 };
 
-// `width` is the most cells a line takes, code lines excepted.
-Layout layOut(const Block& document, int width, const SourceIndex& source, LineSink& lines);
+// Lays out the top-level blocks of a document one by one as they come,
+// so that only one is held at a time; what the sections are comes from
+// a first look at the whole document's headings (planHeadings).
+class StreamingLayout {
+public:
+    // `width` is the most cells a line takes, code lines excepted.
+    StreamingLayout(int width, const SourceIndex& source, LineSink& lines, HeadingPlan plan);
+    ~StreamingLayout();
+    void block(const Block& block);
+    // A top-level paragraph's first cells, before block() gets the rest.
+    void paragraphText(const Block& paragraph, const Cells& text, size_t count);
+    Layout finish();
+
+private:
+    class Layouter;
+    std::unique_ptr<Layouter> layouter_;
+};
 
 }  // namespace selfdoc::markdown

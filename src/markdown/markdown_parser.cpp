@@ -13,14 +13,16 @@ namespace selfdoc::markdown {
 namespace {
 
 constexpr int TAB_STOP = 4;
+// The cells of a top-level paragraph held before they go to the layout.
+constexpr size_t STREAMED_PIECE = 4096;
 
 class TreeBuilder {
 public:
-    explicit TreeBuilder(const SourceIndex& source) : index_(source), source_(source.source()) {
-        result_.document = std::make_unique<Block>();
-        result_.document->kind = BlockKind::document;
-        result_.document->place = 1;
-        open_.push_back(Open{result_.document.get(), false});
+    TreeBuilder(const SourceIndex& source, BlockSink& blocks, bool nearForms)
+        : index_(source), source_(source.source()), nearForms_(nearForms), blocks_(blocks) {
+        document_.kind = BlockKind::document;
+        document_.place = 1;
+        open_.push_back(Open{&document_, false});
     }
 
     // Front matter ("---" lines around YAML) is metadata, never text: md4c
@@ -37,11 +39,15 @@ public:
         heading->place = matter.titlePlace;
         addCharacters(heading->text, matter.title, matter.titlePlace, true);
         for (const Cell& cell : heading->text) result_.title += cell.character();
-        result_.document->children.push_back(std::move(heading));
+        document_.children.push_back(std::move(heading));
     }
 
     ParsedMarkdown finish() {
         if (flattenPending_) flattenWarning(lastOffset_);
+        completeTopBlocks();
+        // Blocks that no text followed keep the places they have.
+        placeless_.clear();
+        handOver();
         markupWarning();
         result_.replacements = tally_.replacements();
         return std::move(result_);
@@ -54,6 +60,11 @@ public:
         // where a block of the item starts.
         if (looseText_ == parent) looseText_ = nullptr;
         if (type == MD_BLOCK_DOC) return;  // the root is already open
+        // A new top-level block: those before it are complete.
+        if (parent == &document_) {
+            completeTopBlocks();
+            streaming_ = Streaming{};
+        }
         if (type == MD_BLOCK_THEAD || type == MD_BLOCK_TBODY) {
             inHeader_ = type == MD_BLOCK_THEAD;
             return;  // rows go straight into the table
@@ -211,6 +222,7 @@ public:
             lastOffset_ = offset;
             for (Block* block : placeless_) block->place = offset;
             placeless_.clear();
+            handOver();
             if (flattenPending_) flattenWarning(offset);
         }
         Block* block = open_.back().block;
@@ -254,6 +266,7 @@ public:
                 break;
         }
         noteEnd(offset, type == MD_TEXT_NULLCHAR ? 1 : size);
+        streamParagraph(into);
     }
 
 private:
@@ -268,6 +281,43 @@ private:
         Cells address;   // a link's
         size_t firstCell = 0;
     };
+
+    // The document's blocks so far are complete; they are handed over once
+    // no block among them waits for its place (a rule or an empty block
+    // takes that of the text after it).
+    void completeTopBlocks() {
+        for (auto& block : document_.children) complete_.push_back(std::move(block));
+        document_.children.clear();
+        if (placeless_.empty()) handOver();
+    }
+
+    // A long top-level paragraph is laid out while md4c reads it: its
+    // cells go over in pieces, all but the last (the next character's pass
+    // looks at it), unless a link is open (its text is compared with its
+    // address when it closes) or no cell of it shows yet.
+    void streamParagraph(Block& block) {
+        if (block.text.size() < STREAMED_PIECE || open_.size() != 2 ||
+            open_.back().block != &block || block.kind != BlockKind::paragraph ||
+            !placeless_.empty() || !complete_.empty())
+            return;
+        for (const OpenSpan& span : spans_)
+            if (span.type == MD_SPAN_A) return;
+        if (!streaming_.shows) {
+            for (size_t i = streaming_.looked; i < block.text.size(); ++i)
+                if (!block.text[i].lineBreak() && !block.text[i].isSpace()) streaming_.shows = true;
+            streaming_.looked = block.text.size();
+            if (!streaming_.shows) return;
+        }
+        const size_t count = block.text.size() - 1;
+        blocks_.paragraphText(block, block.text, count);
+        block.text.erase(block.text.begin(), block.text.begin() + static_cast<long>(count));
+        streaming_.looked = block.text.size();
+    }
+
+    void handOver() {
+        for (const auto& block : complete_) blocks_.block(*block);
+        complete_.clear();
+    }
 
     void noteEnd(SourceOffset offset, size_t size) {
         if (offset != NO_OFFSET) lastEnd_ = offset - 1 + size;
@@ -427,7 +477,8 @@ private:
         SourceOffset at = offset;
         for (size_t i = 0; i < text.size();) {
             const bool afterInvalid = !cells.empty() && cells.back().invalid();
-            const PassedCharacter c = passCharacter(text.substr(i), afterInvalid);
+            PassedCharacter c = passCharacter(text.substr(i), afterInvalid);
+            if (!nearForms_) c.form.reset();
             const std::string_view character = text.substr(i, c.length);
             i += c.length;
             const char32_t cp = c.decoded.length == 0 ? 0 : c.decoded.cp;
@@ -556,6 +607,14 @@ private:
 
     const SourceIndex& index_;
     std::string_view source_;
+    const bool nearForms_;  // characters code page 437 lacks are replaced by their near forms
+    BlockSink& blocks_;
+    Block document_;
+    struct Streaming {
+        bool shows = false;  // a cell of the open top-level paragraph shows
+        size_t looked = 0;   // its cells looked at for that
+    } streaming_;
+    std::vector<std::unique_ptr<Block>> complete_;  // top-level blocks not handed over yet
     ParsedMarkdown result_;
     ReplacementTally tally_;
     std::vector<Open> open_;
@@ -633,10 +692,42 @@ FrontMatter findFrontMatter(std::string_view source) {
     return FrontMatter{};  // never closed: no front matter, as on GitHub
 }
 
-namespace {}  // namespace
+HeadingPlan planHeadings(std::string_view source) {
+    struct Counts {
+        int depth = 0;
+        int levels[7] = {};
+    } counts;
+    MD_PARSER parser{};
+    parser.flags = MD_DIALECT_GITHUB;
+    parser.enter_block = [](MD_BLOCKTYPE type, void* detail, void* userdata) {
+        Counts& c = *static_cast<Counts*>(userdata);
+        if (c.depth == 1 && type == MD_BLOCK_H)
+            ++c.levels[std::clamp(static_cast<int>(static_cast<MD_BLOCK_H_DETAIL*>(detail)->level),
+                                  1, 6)];
+        ++c.depth;
+        return 0;
+    };
+    parser.leave_block = [](MD_BLOCKTYPE, void*, void* userdata) {
+        --static_cast<Counts*>(userdata)->depth;
+        return 0;
+    };
+    parser.enter_span = [](MD_SPANTYPE, void*, void*) { return 0; };
+    parser.leave_span = [](MD_SPANTYPE, void*, void*) { return 0; };
+    parser.text = [](MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void*) { return 0; };
+    // The front matter is read as parseMarkdown reads it: no heading of
+    // the text, but its title is the title.
+    const FrontMatter matter = findFrontMatter(source);
+    md_parse(source.data() + matter.length, static_cast<MD_SIZE>(source.size() - matter.length),
+             &parser, &counts);
+    HeadingPlan plan;
+    plan.hasTitle = counts.levels[1] > 0 || !matter.title.empty();
+    for (int level = 1; level <= 6 && plan.sectionLevel == 0; ++level)
+        if (counts.levels[level] > 1) plan.sectionLevel = level;
+    return plan;
+}
 
-ParsedMarkdown parseMarkdown(const SourceIndex& source) {
-    TreeBuilder tree(source);
+ParsedMarkdown parseMarkdown(const SourceIndex& source, BlockSink& blocks, bool nearForms) {
+    TreeBuilder tree(source, blocks, nearForms);
     MD_PARSER parser{};
     // GitHub's Markdown: tables, strikethrough, task lists and autolinks.
     parser.flags = MD_DIALECT_GITHUB;

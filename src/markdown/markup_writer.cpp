@@ -18,7 +18,12 @@ std::string colourCode(uint8_t colour) {
 
 class MarkupWriter::LineWriter {
 public:
-    LineWriter(Markup& out, const SourceIndex& source) : out_(out), source_(source) {}
+    LineWriter(Markup& out, const SourceIndex& source, bool resetNext = false)
+        : out_(out), source_(source), resetNext_(resetNext) {}
+
+    // Whether the next line must open in the text colour again.
+    bool resetNext() const { return resetNext_; }
+    void setResetNext(bool reset) { resetNext_ = reset; }
 
     void write(const OutLine& line, bool firstLine) {
         out_.map.startLine();
@@ -90,13 +95,53 @@ private:
 };
 
 MarkupWriter::MarkupWriter(const SourceIndex& source)
-    : writer_(std::make_unique<LineWriter>(markup_, source)) {}
+    : source_(source), writer_(std::make_unique<LineWriter>(markup_, source)) {}
 
 MarkupWriter::~MarkupWriter() = default;
 
 void MarkupWriter::line(const OutLine& line) {
+    if (holdNext_) {
+        holdNext_ = false;
+        held_ = line;
+        // What the held line leaves for the next one does not depend on
+        // how it starts: written aside, it tells.
+        Markup aside;
+        LineWriter writer(aside, source_);
+        writer.write(line, first_);
+        writer_->setResetNext(writer.resetNext());
+        first_ = false;
+        return;
+    }
     writer_->write(line, first_);
     first_ = false;
+}
+
+void MarkupWriter::markInsertion() {
+    mark_ = Mark{markup_.text.size(), markup_.map.lineCount(), first_, writer_->resetNext()};
+    holdNext_ = true;
+}
+
+void MarkupWriter::insert(const std::vector<OutLine>& lines) {
+    if (!mark_) return;
+    Markup inserted;
+    LineWriter writer(inserted, source_, mark_->resetNext);
+    bool first = mark_->first;
+    for (const OutLine& line : lines) {
+        writer.write(line, first);
+        first = false;
+    }
+    if (held_) {
+        writer.write(*held_, first);
+        held_.reset();
+    } else {
+        // Nothing came after the mark: the next line follows the inserted ones.
+        holdNext_ = false;
+        writer_->setResetNext(writer.resetNext());
+        first_ = first;
+    }
+    markup_.text.insert(mark_->text, inserted.text);
+    markup_.map.insert(mark_->line, std::move(inserted.map));
+    mark_.reset();
 }
 
 Markup MarkupWriter::finish() { return std::move(markup_); }

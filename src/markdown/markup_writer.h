@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,28 @@ public:
     explicit MarkupWriter(const SourceIndex& source);
     ~MarkupWriter();
     void line(const OutLine& line) override;
+    void markInsertion() override;
+    void insert(const std::vector<OutLine>& lines) override;
     Markup finish();
 
 private:
     class LineWriter;
+    const SourceIndex& source_;
     Markup markup_;
     std::unique_ptr<LineWriter> writer_;
     bool first_ = true;
+    // The place marked for insert(): the text and map lines before it and
+    // the writer's state there. The line after it is held, not written:
+    // how it starts depends on the line before it, inserted later.
+    struct Mark {
+        size_t text = 0;
+        size_t line = 0;
+        bool first = false;
+        bool resetNext = false;
+    };
+    std::optional<Mark> mark_;
+    bool holdNext_ = false;
+    std::optional<OutLine> held_;
 };
 
 }  // namespace selfdoc::markdown

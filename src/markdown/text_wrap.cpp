@@ -47,24 +47,77 @@ std::vector<Word> words(const Cells& text) {
 
 }  // namespace
 
-std::vector<Cells> wrapCells(const Cells& text, int width) {
-    const size_t limit = static_cast<size_t>(std::max(width, 1));
-    std::vector<Cells> lines(1);
-    for (const Word& word : words(text)) {
-        Cells& line = lines.back();
-        if (word.breakBefore && !(lines.size() == 1 && line.empty())) {
-            lines.emplace_back();
-        } else if (!line.empty() && line.size() + 1 + word.cells.size() <= limit) {
-            line.push_back(word.spaceBefore ? *word.spaceBefore
-                                            : Cell::of(" ", word.cells[0].colour));
-        } else if (!line.empty()) {
-            lines.emplace_back();
-        }
-        for (const Cell& cell : word.cells) {
-            if (lines.back().size() >= limit) lines.emplace_back();
-            lines.back().push_back(cell);
-        }
+WrapStream::WrapStream(int width, std::function<void(Cells&&)> row)
+    : limit_(static_cast<size_t>(std::max(width, 1))), row_(std::move(row)) {}
+
+void WrapStream::newRow() {
+    row_(std::move(line_));
+    line_ = Cells{};
+    firstRow_ = false;
+}
+
+void WrapStream::push(const Cell& cell) {
+    if (line_.size() >= limit_) newRow();
+    line_.push_back(cell);
+}
+
+// Puts the word where it goes: after a space on the row when it fits, else
+// on a row of its own, broken where the width ends.
+void WrapStream::place() {
+    if (breakBefore_ && !(firstRow_ && line_.empty())) {
+        newRow();
+    } else if (!line_.empty() && line_.size() + 1 + word_.size() <= limit_) {
+        line_.push_back(spaceBefore_ ? *spaceBefore_ : Cell::of(" ", word_[0].colour));
+    } else if (!line_.empty()) {
+        newRow();
     }
+    for (const Cell& cell : word_) push(cell);
+    word_.clear();
+    placed_ = true;
+}
+
+void WrapStream::add(const Cell& cell) {
+    const bool ends = cell.lineBreak() || cell.isSpace();
+    if (ends) {
+        if (!word_.empty() && !placed_) place();
+        placed_ = false;
+        word_.clear();
+        if (cell.lineBreak()) {
+            pendingBreak_ = true;
+            space_.reset();
+        } else if (!space_) {
+            space_ = cell;
+        }
+        return;
+    }
+    if (placed_) {
+        push(cell);  // the rest of a word wider than the row
+        return;
+    }
+    if (word_.empty()) {
+        spaceBefore_ = space_;
+        breakBefore_ = pendingBreak_;
+        space_.reset();
+        pendingBreak_ = false;
+    }
+    word_.push_back(cell);
+    // A word wider than the row fits after nothing: it is placed now.
+    if (word_.size() > limit_) place();
+}
+
+void WrapStream::finish() {
+    if (!word_.empty() && !placed_) place();
+    word_.clear();
+    placed_ = false;
+    row_(std::move(line_));
+    line_ = Cells{};
+}
+
+std::vector<Cells> wrapCells(const Cells& text, int width) {
+    std::vector<Cells> lines;
+    WrapStream wrap(width, [&lines](Cells&& row) { lines.push_back(std::move(row)); });
+    for (const Cell& cell : text) wrap.add(cell);
+    wrap.finish();
     return lines;
 }
 

@@ -16,6 +16,15 @@ using ProgramImage = DocumentImage;
 using ViewState = ViewStateOf<ProgramImage>;
 using ViewerState = ViewerStateOf<ProgramImage>;
 
+// Draws what a document line shows next at the cursor: ASCII as its code
+// page 437 glyph, any other cluster as it is written.
+inline void writeShown(Console& console, const ShownCluster& shown, uint8_t attribute) {
+    if (shown.ascii())
+        console.writeCell(shown.bytes[0], attribute, 1);
+    else
+        console.writeCluster(shown.bytes, shown.length, shown.width, attribute);
+}
+
 struct ViewerObjects {
     // Constant, so that fixed storage holding a viewer is plain data.
     constexpr ViewerObjects(Console& consoleUsed, const DocumentImage& imageShown,

@@ -60,7 +60,10 @@ option(SELFDOC_FRONT "Build the front program selfdoc too (the native machine's 
 # shows a document: what the stub and the front program share. None of it
 # uses the C++ library, so neither links one.
 set(src ${PROJECT_SOURCE_DIR}/src)
-set(selfdoc_terminal_program_sources ${SELFDOC_CORE_SOURCES}
+# The core reads the hosted image's UTF-8 text by grapheme cluster.
+include(${src}/text/unicode_tables.cmake)
+selfdoc_unicode_sources(selfdoc_unicode_program_sources)
+set(selfdoc_terminal_program_sources ${SELFDOC_CORE_SOURCES} ${selfdoc_unicode_program_sources}
   ${src}/text/byte_sink.cpp
   ${src}/posix/write_all.cpp
   ${src}/posix/error_text.cpp

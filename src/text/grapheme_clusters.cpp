@@ -9,7 +9,7 @@ namespace {
 constexpr char32_t emojiPresentationSelector = 0xFE0F;
 
 bool isControl(GraphemeBreak property) {
-    return property == GraphemeBreak::CR || property == GraphemeBreak::LF ||
+    return property == GraphemeBreak::CarriageReturn || property == GraphemeBreak::LineFeed ||
            property == GraphemeBreak::Control;
 }
 
@@ -34,9 +34,9 @@ bool GraphemeBreaker::breaksBefore(const CodePointProperties& next) {
     }
     oddRegionalIndicators_ = after == RegionalIndicator && !oddRegionalIndicators;
 
-    if (first) return true;                                  // GB1
-    if (before == CR && after == LF) return false;           // GB3
-    if (isControl(before) || isControl(after)) return true;  // GB4, GB5
+    if (first) return true;                                           // GB1
+    if (before == CarriageReturn && after == LineFeed) return false;  // GB3
+    if (isControl(before) || isControl(after)) return true;           // GB4, GB5
     if (before == L && (after == L || after == V || after == LV || after == LVT))
         return false;                                                               // GB6
     if ((before == LV || before == V) && (after == V || after == T)) return false;  // GB7

@@ -12,8 +12,9 @@ namespace selfdoc {
 // test (text/grapheme_clusters.h).
 enum class GraphemeBreak : uint8_t {
     Other,
-    CR,
-    LF,
+    // CR and LF (named in full: markup's CR and LF bytes are in scope too)
+    CarriageReturn,
+    LineFeed,
     Control,
     Extend,
     ZWJ,

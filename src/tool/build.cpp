@@ -202,7 +202,9 @@ int runBuild(Arguments& arguments) {
         return EXIT_DOCUMENT;
     }
     options.strict = strict;
-    const PreparedDocument prepared = prepareDocument(contents, *document, options);
+    options.form = target.text;
+    PreparedDocument prepared = prepareDocument(contents, *document, options);
+    std::string().swap(contents);  // the prepared text stands for it now
     // Every error and warning of the document in one pass, as check finds
     // them, and then the name's.
     CheckReport report = checkPrepared(prepared, options);
@@ -216,16 +218,18 @@ int runBuild(Arguments& arguments) {
     }
     if (!reportFindings(report, *document, *output, target, options)) return EXIT_DOCUMENT;
     // check has reported every error; converting again is a last guard.
-    const std::optional<ReadDocument> converted = convertPrepared(*document, prepared, options);
+    std::optional<ReadDocument> converted = convertPrepared(*document, prepared, options);
     if (!converted) return EXIT_DOCUMENT;
+    prepared = PreparedDocument{};  // the converted lines stand for it now
+    const size_t lineCount = converted->lines.size();
     const int status = target.build(BuildJob{target, *document, *output, *converted});
     if (status == EXIT_OK && !quiet) {
         struct stat written {};
         const uint64_t bytes =
             stat(output->c_str(), &written) == 0 ? static_cast<uint64_t>(written.st_size) : 0;
-        std::cout << "wrote " << *output << " (" << converted->lines.size()
-                  << (converted->lines.size() == 1 ? " line, " : " lines, ") << bytes
-                  << " bytes, target " << target.name << ")\n";
+        std::cout << "wrote " << *output << " (" << lineCount
+                  << (lineCount == 1 ? " line, " : " lines, ") << bytes << " bytes, target "
+                  << target.name << ")\n";
     }
     return status;
 }

@@ -16,6 +16,7 @@ int buildFromStub(const BuildJob& job) {
     const Target& target = job.target;
     std::optional<LoadedDocument> loaded = layoutDocument(job.document, job.read);
     if (!loaded) return EXIT_DOCUMENT;
+    std::vector<std::vector<uint8_t>>().swap(job.read.lines);  // the image stands for them now
     const std::optional<InstalledTarget> installed = installedTarget(target);
     if (!installed) {
         const std::vector<std::string> candidates = stubCandidates(target);
@@ -31,6 +32,7 @@ int buildFromStub(const BuildJob& job) {
         return EXIT_DOCUMENT;
     }
     std::vector<uint8_t> bytes(stub.begin(), stub.end());
+    std::string().swap(stub);
     if (const std::string mismatch = stubMismatch(target, bytes); !mismatch.empty()) {
         reportError("the viewer stub " + stubPath + " cannot be used: " + mismatch +
                     "; reinstall selfdoc");

@@ -8,12 +8,13 @@
 #include "tool/command_line.h"
 #include "tool/commands.h"
 #include "tool/document_source.h"
+#include "tool/targets.h"
 
 namespace selfdoc::tool {
 
 const char CHECK_HELP[] =
-    "usage: selfdoc check DOCUMENT... [--strict] [--from markdown|text] [--width N]\n"
-    "                     [--encoding utf-8|cp437]\n"
+    "usage: selfdoc check DOCUMENT... [--target NAME] [--strict]\n"
+    "                     [--from markdown|text] [--width N] [--encoding utf-8|cp437]\n"
     "\n"
     "Reads each DOCUMENT (- for standard input) as the viewer will draw it and\n"
     "reports, one finding a line,\n"
@@ -25,9 +26,13 @@ const char CHECK_HELP[] =
     "A DOCUMENT named NAME.md or NAME.markdown (or read with --from markdown) is\n"
     "Markdown, checked as it converts (selfdoc convert), at its own lines.\n"
     "\n"
-    "Errors stop `selfdoc build`: characters with no code page 437 form (the\n"
-    "message names the nearest ones), invalid UTF-8, a CR that does not end a line,\n"
-    "a document too large for an image.\n"
+    "A document is checked for the program `selfdoc build --target NAME` makes\n"
+    "(any target but dos shows every character as itself; the DOS program only\n"
+    "code page 437); without --target, for every target but dos.\n"
+    "\n"
+    "Errors stop `selfdoc build`: invalid UTF-8, a CR that does not end a line, a\n"
+    "document too large for an image; for dos, characters with no code page 437\n"
+    "form (the message names the nearest ones).\n"
     "Warnings are things the viewer shows otherwise than the text suggests:\n"
     "  - a line wider than 80 cells (colour codes and label marks take none,\n"
     "    \"~~\" takes one); the viewer cuts it\n"
@@ -35,9 +40,9 @@ const char CHECK_HELP[] =
     "  - \"~#\" at a line's end, with no label character\n"
     "  - a label mark no function key reaches (F1-F9 reach 1-9, F10 reaches 0)\n"
     "  - a TAB, which shows as a glyph and is not expanded\n"
-    "  - a character code page 437 lacks that is shown in a near form (-- for an\n"
-    "    em dash, \" for curly quotes, ... for an ellipsis): one warning a\n"
-    "    character, at its first place, with how often it occurs\n"
+    "  - for dos, a character code page 437 lacks that is shown in a near form\n"
+    "    (-- for an em dash, \" for curly quotes, ... for an ellipsis): one warning\n"
+    "    a character, at its first place, with how often it occurs\n"
     "  - a colour code whose foreground is its background: the text after it is\n"
     "    invisible until the next code\n"
     "  - a tilde and two hex digits in prose that read as a number or a word\n"
@@ -49,6 +54,8 @@ const char CHECK_HELP[] =
     "Notes: a document without an opening colour code, a label mark that is not\n"
     "at the start of its line.\n"
     "\n"
+    "  --target NAME     check for that target's program (selfdoc build\n"
+    "                    --list-targets names them)\n"
     "  --strict          every warning is an error, as for build and convert\n"
     "  --from FORMAT     markdown or text (selfdoc's markup), whatever the name says\n"
     "  --width N         the cells Markdown is wrapped to, 20 to 80 (default 78)\n"
@@ -111,6 +118,15 @@ int runCheck(Arguments& arguments) {
                 options.strict = true;
                 return true;
             }
+            if (option == "--target") {
+                const std::string name = arguments.value(option);
+                const Target* target = findTarget(name);
+                if (target == nullptr)
+                    throw UsageError{"check: unknown target '" + name +
+                                     "'; selfdoc build --list-targets names them"};
+                options.form = target->text;
+                return true;
+            }
             return option != "--banner" && takeDocumentOption(option, arguments, options);
         });
     if (!documents) return EXIT_OK;
@@ -124,8 +140,9 @@ int runCheck(Arguments& arguments) {
             status = EXIT_DOCUMENT;
             continue;
         }
-        const CheckReport report =
-            checkPrepared(prepareDocument(contents, document, options), options);
+        const PreparedDocument prepared = prepareDocument(contents, document, options);
+        std::string().swap(contents);  // the prepared text stands for it now
+        const CheckReport report = checkPrepared(prepared, options);
         printReport(document, report);
         if (report.count(Severity::error) != 0) status = EXIT_DOCUMENT;
     }

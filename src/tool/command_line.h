@@ -90,6 +90,9 @@ struct DocumentOptions {
     std::optional<SourceFormat> format;  // --from; else by the file name's ending
     int width = DEFAULT_MARKDOWN_WIDTH;  // --width: the cells Markdown is wrapped to
     bool strict = false;                 // --strict: every warning is an error
+    // How the target's image stores the text: UTF-8 on every hosted target,
+    // code page 437 (typography in its near forms) for the DOS program.
+    TextForm form = TextForm::utf8;
 };
 
 // Handles --banner, --encoding, --from and --width; answers false for any
@@ -100,7 +103,6 @@ bool takeDocumentOption(const std::string& option, Arguments& arguments, Documen
 // A document as read: its text in selfdoc's markup (Markdown converted, the
 // typography replaced), its lines in code page 437 and its header line.
 struct ReadDocument {
-    std::string source;
     std::vector<std::vector<uint8_t>> lines;
     HeaderText header;
 };

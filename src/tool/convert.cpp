@@ -16,8 +16,9 @@ const char CONVERT_HELP[] =
     "\n"
     "Writes DOCUMENT (- for standard input) in selfdoc's markup to OUTPUT (- for\n"
     "standard output): Markdown (NAME.md, NAME.markdown, or --from markdown) laid\n"
-    "out as selfdoc build lays it out, and in any document the characters code\n"
-    "page 437 lacks in their near forms (-- for an em dash, ... for an ellipsis).\n"
+    "out as selfdoc build lays it out, every character kept as written (a build\n"
+    "for DOS shows the ones code page 437 lacks in their near forms, -- for an em\n"
+    "dash, ... for an ellipsis).\n"
     "selfdoc build of OUTPUT makes the same program as selfdoc build of DOCUMENT.\n"
     "\n"
     "  -o, --output OUTPUT  the text to write; it is replaced only when complete\n"
@@ -121,6 +122,7 @@ int runConvert(Arguments& arguments) {
         return EXIT_DOCUMENT;
     }
     const PreparedDocument prepared = prepareDocument(contents, *document, options);
+    std::string().swap(contents);  // the prepared text stands for it now
     if (!buildable(*document, *output, prepared, options)) return EXIT_DOCUMENT;
     if (*output == STANDARD_INPUT) {
         std::cout << prepared.markup;

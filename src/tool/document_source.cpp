@@ -37,8 +37,9 @@ PreparedDocument prepareDocument(const std::string& contents, const std::string&
     if (sourceFormat(path, options) == SourceFormat::markdown) {
         if (options.encoding == Encoding::cp437)
             throw UsageError{"--encoding cp437 is for text documents; Markdown is read as UTF-8"};
-        markdown::Conversion conversion = markdown::convertMarkdown(
-            withoutByteOrderMark(contents, Encoding::utf8), options.width);
+        markdown::Conversion conversion =
+            markdown::convertMarkdown(withoutByteOrderMark(contents, Encoding::utf8), options.width,
+                                      options.form == TextForm::cp437);
         prepared.markup = std::move(conversion.markup);
         prepared.map = std::move(conversion.map);
         prepared.title = std::move(conversion.title);
@@ -50,7 +51,9 @@ PreparedDocument prepareDocument(const std::string& contents, const std::string&
         std::stable_sort(prepared.findings.begin(), prepared.findings.end(), inFileOrder);
         return prepared;
     }
-    if (options.encoding == Encoding::cp437) {
+    // Near forms only where the text is code page 437: every hosted target
+    // shows each character as itself.
+    if (options.encoding == Encoding::cp437 || options.form == TextForm::utf8) {
         prepared.markup = contents;
         return prepared;
     }
@@ -75,7 +78,7 @@ SourcePlace placeInSource(const PreparedDocument& document, int line, int column
 }
 
 CheckReport checkPrepared(const PreparedDocument& document, const DocumentOptions& options) {
-    CheckReport report = checkDocument(document.markup, options.encoding);
+    CheckReport report = checkDocument(document.markup, options.encoding, options.form);
     for (Finding& finding : report.findings) {
         if (finding.line == 0) continue;
         const SourcePlace place = document.map.find(finding.line, finding.column);
@@ -97,7 +100,7 @@ CheckReport checkPrepared(const PreparedDocument& document, const DocumentOption
 std::optional<ReadDocument> convertPrepared(const std::string& path,
                                             const PreparedDocument& prepared,
                                             const DocumentOptions& options) {
-    ConvertedText converted = convertText(prepared.markup, options.encoding);
+    ConvertedText converted = convertText(prepared.markup, options.encoding, options.form);
     if (!converted.ok()) {
         ImageError e = *converted.error;
         const SourcePlace place = placeInSource(prepared, e.line, e.column);
@@ -114,7 +117,7 @@ std::optional<ReadDocument> convertPrepared(const std::string& path,
         title.resize(std::min<size_t>(title.size(), BANNER_LENGTH));
         headed.banner = std::move(title);
     }
-    return ReadDocument{prepared.markup, std::move(converted.lines), documentHeader(path, headed)};
+    return ReadDocument{std::move(converted.lines), documentHeader(path, headed)};
 }
 
 }  // namespace selfdoc::tool

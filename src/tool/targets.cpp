@@ -20,9 +20,10 @@ const CarriedViewer WEB_VIEWER{webTargetAvailable, webViewerSize, webUnavailable
 // The web page keeps its image in the browser's memory, which holds less
 // than the hosted image's limit.
 std::optional<std::string> webDocumentRefusal(const ReadDocument& document) {
-    const ImageResult image = layoutImage(document.lines, WEB_MAX_TEXT_LENGTH, "the web page");
-    if (image.ok()) return std::nullopt;
-    return image.error->message;
+    const std::optional<ImageError> refusal =
+        imageRefusal(document.lines, WEB_MAX_TEXT_LENGTH, "the web page");
+    if (!refusal) return std::nullopt;
+    return refusal->message;
 }
 
 const std::vector<Target> TARGETS = {
@@ -57,6 +58,7 @@ const std::vector<Target> TARGETS = {
      .carried = &DOS_VIEWER,
      .outputName = dosNameProblem,
      .ownSizeLimit = true,
+     .text = TextForm::cp437,
      .fourDigitRows = true,
      .refuses = dosDocumentRefusal,
      .build = buildDosExecutable},
@@ -174,9 +176,9 @@ std::string targetListing() {
 
 std::optional<std::string> documentRefusal(const Target& target, const ReadDocument& document) {
     if (target.refuses != nullptr) return target.refuses(document);
-    const ImageResult image = layoutImage(document.lines);
-    if (image.ok()) return std::nullopt;
-    return image.error->message;
+    const std::optional<ImageError> refusal = imageRefusal(document.lines);
+    if (!refusal) return std::nullopt;
+    return refusal->message;
 }
 
 std::string stubMismatch(const Target& target, const std::vector<uint8_t>& stub) {

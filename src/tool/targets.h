@@ -25,7 +25,8 @@ struct BuildJob {
     const Target& target;
     const std::string& document;
     const std::string& output;
-    const ReadDocument& read;
+    // The builder may let go of its lines once it has laid out its image.
+    ReadDocument& read;
 };
 
 // Writes the program of a job; answers the exit status.
@@ -58,6 +59,8 @@ struct Target {
     // figures of its own (the DOS segment holds less than an image may),
     // so the image's own "too large" finding is left to it.
     bool ownSizeLimit = false;
+    // How its image stores the text (the DOS program's: code page 437).
+    TextForm text = TextForm::utf8;
     // Its status line shows four digits of Row and its Go to line takes four
     // (the DOS program's): check's finding of more lines is for it.
     bool fourDigitRows = false;

@@ -16,12 +16,13 @@ bool searchLines(Viewer& viewer, LineIndex firstLine, LineIndex skip, Probe prob
     }
     for (; probes > 0; --probes) {
         TextPosition position = image.lineStart(line);
-        for (LineIndex k = 0; k < skip && image.byteAt(position) != CR; ++k) ++position;
+        for (LineIndex k = 0; k < skip && image.byteAt(position) != CR; ++k)
+            position = image.nextCharacter(position);
         skip = 0;
         const TextPosition found = probe.run(viewer, probe.label, position);
         if (found != NOT_FOUND) {
             viewer.state.view.topLine = line;
-            viewer.state.view.columnOffset = static_cast<LineIndex>(found - image.lineStart(line));
+            viewer.state.view.columnOffset = image.charactersBetween(image.lineStart(line), found);
             return true;
         }
         line = line == last ? 0 : static_cast<LineIndex>(line + 1);

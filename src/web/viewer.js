@@ -397,19 +397,24 @@
                 const {name, printer, parts} = output;
                 output = null;
                 if (printer) {
-                    // The text as a printer shows it: its lines, each byte as its glyph.
-                    $("print").textContent =
-                        parts
-                            .map(
-                                (part) => Array
-                                              .from(
-                                                  part,
-                                                  (byte) => byte === 0x0D ? "" :
-                                                      byte === 0x0A       ? "\n" :
-                                                      byte === 0x09       ? "\t" :
-                                                                            GLYPHS[byte])
-                                              .join(""))
-                            .join("");
+                    // The text as a printer shows it: its lines, in UTF-8 as
+                    // written, a control byte as its glyph.
+                    const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+                    parts.reduce((at, part) => (all.set(part, at), at + part.length), 0);
+                    let printed = "";
+                    let start = 0;
+                    for (let at = 0; at <= all.length; ++at) {
+                        const byte = at < all.length ? all[at] : 0x0A;
+                        if (byte >= 0x20 && byte !== 0x7F) continue;
+                        printed += utf8.decode(all.subarray(start, at));
+                        start = at + 1;
+                        if (at < all.length)
+                            printed += byte === 0x0D ? "" :
+                                byte === 0x0A        ? "\n" :
+                                byte === 0x09        ? "\t" :
+                                                       GLYPHS[byte];
+                    }
+                    $("print").textContent = printed;
                     setTimeout(() => window.print(), 0);
                     return 1;
                 }
@@ -428,7 +433,7 @@
 
     // The document image from the text the page holds: each line's bytes
     // (hidden elements give theirs in hex) and CR LF, then the end line; the
-    // header (docs/image.md: "SDIM", format version 2, the text's length and
+    // header (docs/image.md: "SDIM", format version 3, the text's length and
     // the line count) and the table of line starts around them, each a
     // 32-bit word, low byte first, and the mark again to close it.
     function documentImage() {
@@ -442,18 +447,24 @@
             }
             text[length++] = byte;
         };
+        // The text is UTF-8 as written; a control byte's glyph is marked
+        // (<b>, or hidden in <i>) and reads back as the byte.
+        const utf8 = new TextEncoder();
         for (const node of $("text").childNodes) {
+            const marked = node.nodeType === Node.ELEMENT_NODE;
             for (const glyph of node.textContent) {
-                if (glyph === "\uFFFD" && node.nodeType === Node.ELEMENT_NODE) {
+                if (glyph === "\uFFFD" && marked) {
                     put(0);
                 } else if (glyph === "\n") {
                     put(0x0D);
                     put(0x0A);
                     starts.push(length);
-                } else if (BYTE_OF.has(glyph)) {
+                } else if (glyph.codePointAt(0) < 0x80) {
+                    put(glyph.codePointAt(0));
+                } else if (marked && BYTE_OF.has(glyph) && BYTE_OF.get(glyph) < 0x80) {
                     put(BYTE_OF.get(glyph));
                 } else {
-                    throw new Damage("its text holds a character outside code page 437");
+                    for (const byte of utf8.encode(glyph)) put(byte);
                 }
             }
         }
@@ -462,7 +473,7 @@
         const image = new Uint8Array(HEADER + length + 4 * starts.length + 4);
         const words = new DataView(image.buffer);
         image.set([0x53, 0x44, 0x49, 0x4D]);  // "SDIM"
-        words.setUint32(4, 2, true);
+        words.setUint32(4, 3, true);
         words.setUint32(8, length, true);
         words.setUint32(12, starts.length, true);
         image.set(text.subarray(0, length), HEADER);

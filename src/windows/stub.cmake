@@ -10,7 +10,11 @@
 set(SELFDOC_STUB_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin CACHE PATH "Where the stub is made")
 set(SELFDOC_WINDOWS_STUB stub-windows-${CMAKE_SYSTEM_PROCESSOR})
 set(SELFDOC_SOURCE ${PROJECT_SOURCE_DIR}/src)
+# The core reads the hosted image's UTF-8 text by grapheme cluster.
+include(${SELFDOC_SOURCE}/text/unicode_tables.cmake)
+selfdoc_unicode_sources(selfdoc_unicode_program_sources)
 add_executable(selfdoc_windows_stub
+  ${selfdoc_unicode_program_sources}
   ${SELFDOC_SOURCE}/windows/windows_main.cpp
   ${SELFDOC_SOURCE}/windows/windows_runtime.cpp
   ${SELFDOC_SOURCE}/document/stub_document.cpp

@@ -96,9 +96,9 @@ TEST(ImageWriterTest, SplitsLines) {
 TEST(ImageWriterTest, LaysOutHeaderTextAndTable) {
     const ImageResult result = writeImage("ab\nc");
     ASSERT_TRUE(result.ok());
-    // "SDIM", version 2, textLength 10, lineCount 3; text; entries 0, 4, 7;
+    // "SDIM", version 3, textLength 10, lineCount 3; text; entries 0, 4, 7;
     // "SDIM" again.
-    const Bytes expected = {'S', 'D', 'I', 'M',  2,    0,   0,    0,    10,  0,   0,   0,  3, 0, 0,
+    const Bytes expected = {'S', 'D', 'I', 'M',  3,    0,   0,    0,    10,  0,   0,   0,  3, 0, 0,
                             0,   'a', 'b', 0x0D, 0x0A, 'c', 0x0D, 0x0A, 'E', 'N', 'D', 0,  0, 0, 0,
                             4,   0,   0,   0,    7,    0,   0,    0,    'S', 'D', 'I', 'M'};
     EXPECT_EQ(result.image, expected);
@@ -116,7 +116,7 @@ TEST(ImageWriterTest, LaysOutTheSegmentImageForDos) {
 TEST(ImageWriterTest, EmptyDocumentHoldsOnlyTheEndLine) {
     const ImageResult result = writeImage("");
     ASSERT_TRUE(result.ok());
-    const Bytes expected = {'S', 'D', 'I', 'M', 2,   0, 0, 0, 3, 0,   0,   0,   1,  0,
+    const Bytes expected = {'S', 'D', 'I', 'M', 3,   0, 0, 0, 3, 0,   0,   0,   1,  0,
                             0,   0,   'E', 'N', 'D', 0, 0, 0, 0, 'S', 'D', 'I', 'M'};
     EXPECT_EQ(result.image, expected);
     const ImageResult segment = writeSegmentImage("");
@@ -159,16 +159,19 @@ TEST(ImageWriterTest, ConvertsUtf8ToCodePage437) {
 
 TEST(ImageWriterTest, SkipsByteOrderMarkOnlyAtTheStartOfUtf8) {
     EXPECT_EQ(roundTrip("\xEF\xBB\xBFhi\nyo"), (std::vector<std::string>{"hi", "yo"}));
-    // In code page 437 the same bytes are the characters ∩╗┐.
-    EXPECT_EQ(roundTrip("\xEF\xBB\xBFhi", Encoding::cp437),
+    // In code page 437 the same bytes are the characters ∩╗┐, which the
+    // DOS image stores as they are and the hosted one in UTF-8.
+    EXPECT_EQ(segmentRoundTrip("\xEF\xBB\xBFhi", Encoding::cp437, DEFAULT_ORIGIN),
               (std::vector<std::string>{"\xEF\xBB\xBFhi"}));
+    EXPECT_EQ(roundTrip("\xEF\xBB\xBFhi", Encoding::cp437),
+              (std::vector<std::string>{"\u2229\u2557\u2510hi"}));
 }
 
 TEST(ImageWriterTest, Cp437PassesEveryOtherByteThrough) {
     std::string line;
     for (unsigned b = 0; b < 256; ++b)
         if (b != 0x0A && b != 0x0D) line.push_back(static_cast<char>(b));
-    EXPECT_EQ(roundTrip(line + "\r\n" + line, Encoding::cp437),
+    EXPECT_EQ(segmentRoundTrip(line + "\r\n" + line, Encoding::cp437, DEFAULT_ORIGIN),
               (std::vector<std::string>{line, line}));
 }
 
@@ -185,6 +188,7 @@ struct ErrorCase {
     std::string messagePart;
     int line;
     int column;
+    bool codePage437Only = false;  // the hosted image, in UTF-8, holds it
 };
 
 TEST(ImageWriterTest, ReportsBadInputWithLineAndColumn) {
@@ -201,27 +205,39 @@ TEST(ImageWriterTest, ReportsBadInputWithLineAndColumn) {
         {"overlong 4-byte", "\xF0\x8F\xBF\xBF", utf8, "overlong", 1, 1},
         {"surrogate", "\xED\xA0\x80", utf8, "U+D800", 1, 1},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", utf8, "U+110000", 1, 1},
-        {"no code page 437 form", "ab\xE4\xB8\xAD", utf8, "U+4E2D", 1, 3},
-        {"columns count characters", "\xC3\xA9\xC3\xA9\xE4\xB8\xAD", utf8, "U+4E2D", 1, 3},
-        {"byte order mark after the start", "a\xEF\xBB\xBF", utf8, "U+FEFF", 1, 2},
+        {"no code page 437 form", "ab\xE4\xB8\xAD", utf8, "U+4E2D", 1, 3, true},
+        {"columns count characters", "\xC3\xA9\xC3\xA9\xE4\xB8\xAD", utf8, "U+4E2D", 1, 3, true},
+        {"byte order mark after the start", "a\xEF\xBB\xBF", utf8, "U+FEFF", 1, 2, true},
         {"lone CR inside a line", "a\rb", utf8, "lone CR", 1, 2},
         {"lone CR at end of input", "x\na\r", utf8, "lone CR", 2, 2},
         {"CR before CR LF", "a\r\r\n", utf8, "lone CR", 1, 2},
         {"lone CR in code page 437", "\x80\rb", cp437, "lone CR", 1, 2},
-        {"note glyph would store CR", "\xE2\x99\xAA", utf8, "0x0D", 1, 1},
+        {"note glyph would store CR", "\xE2\x99\xAA", utf8, "0x0D", 1, 1, true},
         {"note glyph names its neighbour", "\xE2\x99\xAA", utf8, "write ♫ (U+266B, stored as 0x0E)",
-         1, 1},
-        {"inverse circle would store LF", "x\n\nx\xE2\x97\x99", utf8, "0x0A", 3, 2},
-        {"inverse circle names its neighbour", "◙", utf8, "write ◘ (U+25D8, stored as 0x08)", 1, 1},
+         1, 1, true},
+        {"inverse circle would store LF", "x\n\nx\xE2\x97\x99", utf8, "0x0A", 3, 2, true},
+        {"inverse circle names its neighbour", "◙", utf8, "write ◘ (U+25D8, stored as 0x08)", 1, 1,
+         true},
     };
+    // The DOS program's image, in code page 437: every case is refused.
+    // The hosted image keeps UTF-8 and refuses all but code page 437's own.
     for (const ErrorCase& c : cases) {
-        const ImageResult result = writeImage(c.input, c.encoding);
+        const ImageResult result = writeSegmentImage(c.input, c.encoding);
         ASSERT_FALSE(result.ok()) << c.name;
         EXPECT_TRUE(result.image.empty()) << c.name;
         EXPECT_NE(result.error->message.find(c.messagePart), std::string::npos)
             << c.name << ": " << result.error->message;
         EXPECT_EQ(result.error->line, c.line) << c.name;
         EXPECT_EQ(result.error->column, c.column) << c.name;
+        const ImageResult hosted = writeImage(c.input, c.encoding);
+        if (c.codePage437Only) {
+            EXPECT_TRUE(hosted.ok()) << c.name;
+        } else {
+            ASSERT_FALSE(hosted.ok()) << c.name;
+            EXPECT_EQ(hosted.error->message, result.error->message) << c.name;
+            EXPECT_EQ(hosted.error->line, c.line) << c.name;
+            EXPECT_EQ(hosted.error->column, c.column) << c.name;
+        }
     }
 }
 

@@ -24,8 +24,8 @@ figures = {
     "HOSTED_MAX_LINES": constant("HOSTED_MAX_LINES"),
     "WEB_MAX_TEXT_LENGTH": constant("WEB_MAX_TEXT_LENGTH"),
 }
-if constant("IMAGE_FORMAT_VERSION") != 2:
-    sys.exit("the docs describe format version 2; describe the new version")
+if constant("IMAGE_FORMAT_VERSION") != 3:
+    sys.exit("the docs describe format version 3; describe the new version")
 documents = ["docs/image.md", "README.md", "docs/selfdoc.1", "docs/manual.txt"]
 failures = []
 for document in documents:

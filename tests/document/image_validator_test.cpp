@@ -202,10 +202,10 @@ TEST(ImageValidatorTest, RejectsDamagedImages) {
     }
 }
 
-// The hosted image: "SDIM", version 2, text length, line count, the text,
+// The hosted image: "SDIM", version 3, text length, line count, the text,
 // 32-bit line starts and "SDIM" again.
 Bytes hostedImage(std::string_view text, const std::vector<uint32_t>& entries,
-                  uint32_t version = 2) {
+                  uint32_t version = 3) {
     Bytes image = {'S', 'D', 'I', 'M'};
     auto put32 = [&image](uint32_t value) {
         for (int i = 0; i < 4; ++i) image.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -245,8 +245,8 @@ TEST(HostedImageValidatorTest, RejectsDamagedImages) {
     longer.push_back(0);
     const Case cases[] = {
         {"no mark", noMark, "image mark", true, 0},
-        {"newer version", hostedImage(TEXT, {0, 4, 6, 9}, 3), "newer format", true, 3},
-        {"older version", hostedImage(TEXT, {0, 4, 6, 9}, 1), "older than version 2", true, 1},
+        {"newer version", hostedImage(TEXT, {0, 4, 6, 9}, 4), "newer format", true, 4},
+        {"older version", hostedImage(TEXT, {0, 4, 6, 9}, 2), "older than version 3", true, 2},
         {"cut short", cut, "closing mark", true, 0},
         {"longer", longer, "longer than its header words", true, 0},
         {"first entry", hostedImage(TEXT, {1, 4, 6, 9}), "first line-table entry", true, 0},

@@ -116,9 +116,11 @@ TEST(TextImage, AgreesWithTheToolOnEachKindOfText) {
         {"last line of nothing", "a\n\xC2\xAD\xE2\x80\x8B", true},
         {"only characters of nothing", "\xC2\xAD", true},
         {"empty line of nothing, then text", "\xC2\xAD\nb", true},
-        {"no code page 437 form", "\xE4\xB8\xAD\n", false},
-        {"glyph stored as CR", "\xE2\x99\xAA\n", false},
-        {"glyph stored as LF", "\xE2\x97\x99\n", false},
+        // The hosted image keeps UTF-8: what code page 437 lacks or would
+        // store as a line end byte is the front's to show.
+        {"no code page 437 form", "\xE4\xB8\xAD\n", true},
+        {"glyph stored as CR", "\xE2\x99\xAA\n", true},
+        {"glyph stored as LF", "\xE2\x97\x99\n", true},
         {"stray continuation byte", "a\x80z\n", false},
         {"cut short at the end", "a\xC3", false},
         {"overlong form", "\xC0\xAF\n", false},

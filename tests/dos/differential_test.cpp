@@ -11,6 +11,8 @@
 #include "dos_support.h"
 #include "support/session.h"
 #include "support/temp_folder.h"
+#include "text/cp437_bytes.h"
+#include "text/utf8_decode.h"
 
 namespace selfdoc {
 namespace {
@@ -122,7 +124,22 @@ void compare(const Fixture& fixture, const fs::path& program, const std::string&
     dostest::maskFailureReason(hostFinal);
     dostest::maskFailureReason(dosFinal);
     EXPECT_EQ(dostest::difference(hostFinal, dosFinal), "") << "at the end";
-    EXPECT_EQ(dostest::filesIn(hostFolder.path()), dostest::filesIn(dosFolder.path()));
+    // The host writes the text in UTF-8, the DOS program in code page 437:
+    // the same characters.
+    std::map<std::string, std::vector<uint8_t>> hostFiles = dostest::filesIn(hostFolder.path());
+    for (auto& [name, bytes] : hostFiles) {
+        std::vector<uint8_t> cp437;
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        for (size_t i = 0; i < text.size();) {
+            const Utf8Character c = decodeUtf8Character(text.data() + i, text.size() - i);
+            const int byte = c.length == 0 ? -1 : cp437ByteOf(c.cp);
+            cp437.push_back(c.cp < 0x80 || byte < 0 ? static_cast<uint8_t>(text[i])
+                                                    : static_cast<uint8_t>(byte));
+            i += c.length == 0 ? 1 : c.length;
+        }
+        bytes = std::move(cp437);
+    }
+    EXPECT_EQ(hostFiles, dostest::filesIn(dosFolder.path()));
     // Half the stack's reserve stays untouched on every run.
     EXPECT_LE(dos.stackDepth * 2, DOS_STACK_RESERVE) << "stack depth " << dos.stackDepth;
 }

@@ -109,7 +109,8 @@ TEST_F(FrontProgramTest, ShowsPlainTextWithoutTheToolAndNamesAMissingTool) {
 
     ProgramResult result = runProgram({front.string(), "view", "plain.txt"}, dir_.string());
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "caf\xC3\xA9 \xE2\x94\x80 \"quoted\"\n");
+    // The text as written: the hosted image keeps its UTF-8.
+    EXPECT_EQ(result.out, "caf\xC3\xA9 \xE2\x94\x80 \xE2\x80\x9Cquoted\xE2\x80\x9D\n");
 
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"view", "notes.md"}, {"--version"}}) {

@@ -1,6 +1,6 @@
 // The front program's image of a plain-text document against the one the
 // tool's own `view` makes, on arbitrary bytes. Wherever the front makes an image, the tool makes
-// the same one, byte for byte, of the text with its near forms in place;
+// the same one, byte for byte, of the text in UTF-8 as written;
 // wherever the tool makes one and the front does not, the text holds a CR
 // (the front leaves every CR not right before an LF to the tool, which
 // drops characters of nothing before it splits lines).

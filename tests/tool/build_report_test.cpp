@@ -41,8 +41,10 @@ TEST_F(BuildReportTest, EveryErrorAndWarningInOnePassAndNothingWritten) {
     // lines: before, build stopped at the first error and said nothing else.
     testing::writeAll(doc,
                       "~17\nbad \xC3\n" + std::string(81, 'x') + "\nan em dash \xE2\x80\x94\n");
-    const fs::path out = path("doc");
-    const ProgramResult result = selfdoc({"build", doc.string(), "-o", out.string()});
+    const fs::path out = path("DOC.EXE");
+    // The near form is the DOS program's: other targets keep the dash.
+    const ProgramResult result =
+        selfdoc({"build", doc.string(), "--target", "dos", "-o", out.string()});
     EXPECT_EQ(result.status, 1);
     const std::vector<std::string> lines = splitLines(result.err);
     ASSERT_EQ(lines.size(), 4u) << result.err;

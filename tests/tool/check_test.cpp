@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{
             "Typography",
             "typography.txt",
-            {},
+            {"--target", "dos"},
             {{"2:6: warning:", "U+2014 (—) has no code page 437 form and is shown as \"--\"",
               "here first; 2 times in the document"},
              {"2:8: warning:", "U+201C (“)", "as \"\"\""},
@@ -141,9 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
              {"3:3: warning:", "U+00AD", "as nothing"},
              {"3:6: warning:", "U+20AC (€)", "as \"EUR\""}},
             0},
+        // Hosted targets keep the document's characters: nothing to report.
+        FixtureCase{"TypographyKeptByHostedTargets", "typography.txt", {}, {}, 0},
         FixtureCase{"TypographyStrict",
                     "typography.txt",
-                    {"--strict"},
+                    {"--strict", "--target", "dos"},
                     {{"2:6: error:", "U+2014 (—)", "an error with --strict"},
                      {"2:8: error:", "U+201C (“)"},
                      {"2:15: error:", "U+201D (”)"},
@@ -155,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Markdown: every finding at its place in the Markdown source.
         FixtureCase{"MarkdownPlaces",
                     "places.md",
-                    {},
+                    {"--target", "dos"},
                     {{"3:23: error:", "U+1F426 (🐦) has no code page 437 form"},
                      {"5:27: warning:", "U+2014 (—)", "as \"--\""},
                      {"8:79: warning:", "line is 100 cells wide"}},
@@ -180,11 +182,13 @@ INSTANTIATE_TEST_SUITE_P(
         // code page 437 characters where there are some.
         FixtureCase{"NearestCharacters",
                     "nearest.txt",
-                    {},
+                    {"--target", "dos"},
                     {{"2:5: error:", "U+0151 (ő) has no code page 437 form",
                       "the nearest code page 437 characters are ò, ó, ô, ö or o"},
                      {"2:7: error:", "U+1F600 (😀) has no code page 437 form", "nor a near one"}},
                     1},
+        FixtureCase{
+            "CharactersKeptByHostedTargets", "nearest.txt", {"--target", "linux-x86_64"}, {}, 0},
         FixtureCase{"LoneHexDigit",
                     "lone_hex.txt",
                     {},
@@ -209,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
         // bytes nor the cells of the form: "ok ✓ then" puts its TAB at 10.
         FixtureCase{"ColumnsAfterNearForms",
                     "near_form_columns.txt",
-                    {},
+                    {"--target", "dos"},
                     {{"2:4: warning:", "U+2713 (✓)"},
                      {"2:10: warning:", "TAB shows as the glyph"},
                      {"3:2: warning:", "U+2014 (—)"},
@@ -221,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0},
         FixtureCase{"MarkdownColumnsAfterNearForms",
                     "near_form_columns.md",
-                    {},
+                    {"--target", "dos"},
                     {{"3:6: warning:", "U+2014 (—)"},
                      {"3:17: warning:", "U+2713 (✓)"},
                      {"3:24: error:", "U+1F426 (🐦) has no code page 437 form"}},
@@ -243,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{
             "EncodingErrors",
             "bad_utf8.txt",
-            {},
+            {"--target", "dos"},
             {{"2:1: error:", "invalid UTF-8 byte 0xFF"},
              {"4:5: error:", "invalid UTF-8 byte 0xC3"},
              {"5:1: warning:", "U+20AC (€) has no code page 437 form and is shown as \"EUR\""}},
@@ -251,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         // And every error of a line, each at its column.
         FixtureCase{"EncodingErrorsOfOneLine",
                     "line_errors.txt",
-                    {},
+                    {"--target", "dos"},
                     {{"2:7: error:", "U+1F426 (🐦) has no code page 437 form"},
                      {"2:13: warning:", "U+20AC (€) has no code page 437 form", "as \"EUR\""},
                      {"2:19: warning:", "U+2713 (✓) has no code page 437 form", "as \"√\""}},
@@ -260,14 +264,14 @@ INSTANTIATE_TEST_SUITE_P(
         // (U+00A0 is code page 437's 0xFF).
         FixtureCase{"C1Controls",
                     "c1_controls.txt",
-                    {},
+                    {"--target", "dos"},
                     {{"2:15: error:", "U+0080 has no code page 437 form"},
                      {"2:32: error:", "U+009F has no code page 437 form"}},
                     1},
         // The symbols of CR and LF: the error says which neighbour to write.
         FixtureCase{"LineEndGlyphs",
                     "line_end_glyphs.txt",
-                    {},
+                    {"--target", "dos"},
                     {{"2:7: error:", "U+266A (♪) would be stored as byte 0x0D (CR)",
                       "write ♫ (U+266B, stored as 0x0E) instead"},
                      {"2:13: error:", "U+25D9 (◙) would be stored as byte 0x0A (LF)",
@@ -277,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A run of bytes that are not UTF-8 is one error, naming its columns.
         FixtureCase{"Cp437ReadAsUtf8",
                     "cp437.txt",
-                    {},
+                    {"--target", "dos"},
                     {{"2:1: error:", "invalid UTF-8 byte 0xC9"},
                      {"2:2: error:", "U+037B"},
                      {"3:1: error:", "invalid UTF-8 byte 0xCD",
@@ -326,7 +330,8 @@ TEST(CheckSummaryTest, NoImageSizeWhenTheTextCannotBeConverted) {
     const ProgramResult result = check({path});
     EXPECT_NE(result.out.find(path + ": 5 lines; no image could be made"), std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find(path + ": 2 errors, 1 warning, 0 notes"), std::string::npos);
+    // Its one character code page 437 lacks is a warning for the DOS program only.
+    EXPECT_NE(result.out.find(path + ": 2 errors, 0 warnings, 0 notes"), std::string::npos);
 }
 
 // Several documents: a report and a summary each, in the order given; the
@@ -455,8 +460,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CheckUsageTest, HelpExplainsTheFindingsAndStatuses) {
     const ProgramResult result = check({"--help"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(startsWith(result.out,
-                           "usage: selfdoc check DOCUMENT... [--strict] [--from markdown|text]"));
+    EXPECT_TRUE(
+        startsWith(result.out, "usage: selfdoc check DOCUMENT... [--target NAME] [--strict]"));
     for (const char* part : {"FILE:LINE:COL: error|warning|note: message", "standard output",
                              "Exit status: 0 with no errors"})
         EXPECT_NE(result.out.find(part), std::string::npos) << part;

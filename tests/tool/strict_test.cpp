@@ -73,6 +73,7 @@ TEST_P(StrictTest, EveryWarningIsAnError) {
 const std::string TAB_DOCUMENT = "~1F\nName\tValue\n";
 const std::string HTML_MARKDOWN = "# Title\n\nSome <b>bold</b> text.\n";
 const std::string NEAR_FORM = "~1F\nA dash \xE2\x80\x94 here.\n";
+const std::string SELFDOC_MARKUP_MARKDOWN = "# Title\n\nA ~1F code typed in prose.\n";
 const std::string LONG_BANNER(90, 'B');
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         // check used to fail only on the near forms.
         StrictCase{"CheckTab", "doc.txt", TAB_DOCUMENT, {"check"}, false, "TAB shows as"},
         StrictCase{"CheckMarkdown", "doc.md", HTML_MARKDOWN, {"check"}, false, "HTML"},
-        StrictCase{"CheckNearForm", "doc.txt", NEAR_FORM, {"check"}, false, "U+2014"},
+        StrictCase{
+            "CheckNearForm", "doc.txt", NEAR_FORM, {"check", "--target", "dos"}, false, "U+2014"},
         StrictCase{"BuildTab", "doc.txt", TAB_DOCUMENT, {"build", "--quiet"}, true, "TAB shows as"},
         // A banner cut to the header's width is a warning like any other.
         StrictCase{"BuildBannerCut",
@@ -94,7 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
         // convert used to fail only on the conversion's own warnings.
         StrictCase{"ConvertTab", "doc.txt", TAB_DOCUMENT, {"convert"}, true, "TAB shows as"},
         StrictCase{"ConvertMarkdown", "doc.md", HTML_MARKDOWN, {"convert"}, true, "HTML"},
-        StrictCase{"ConvertNearForm", "doc.txt", NEAR_FORM, {"convert"}, true, "U+2014"}),
+        StrictCase{"ConvertSelfdocMarkup",
+                   "doc.md",
+                   SELFDOC_MARKUP_MARKDOWN,
+                   {"convert"},
+                   true,
+                   "shows as typed"}),
     [](const ::testing::TestParamInfo<StrictCase>& param) {
         return std::string(param.param.name);
     });
@@ -140,9 +147,8 @@ std::string manyLines(int count) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, ConvertUnbuildableTest,
                          ::testing::Values(
-                             // A character with no code page 437 form, near or not.
-                             UnbuildableCase{"CharacterWithoutAForm", "bird.md",
-                                             "# Birds\n\nA \xF0\x9F\x90\xA6.\n",
+                             // A byte no UTF-8 sequence starts with.
+                             UnbuildableCase{"InvalidUtf8", "bird.md", "# Birds\n\nA \xFF bird.\n",
                                              "1 error, which no target can build"}),
                          [](const ::testing::TestParamInfo<UnbuildableCase>& param) {
                              return std::string(param.param.name);

@@ -46,6 +46,7 @@ struct ReadBack {
 ReadBack readBack(const std::string& annotated) {
     ReadBack back;
     bool hidden = false;
+    bool control = false;
     for (size_t i = 0; i < annotated.size();) {
         if (annotated.compare(i, 3, "<i>") == 0) {
             EXPECT_FALSE(hidden) << "nested hidden element at " << i;
@@ -55,6 +56,17 @@ ReadBack readBack(const std::string& annotated) {
         }
         if (annotated.compare(i, 4, "</i>") == 0) {
             hidden = false;
+            i += 4;
+            continue;
+        }
+        // A control byte's glyph, marked so that it reads back as the byte.
+        if (annotated.compare(i, 3, "<b>") == 0) {
+            control = true;
+            i += 3;
+            continue;
+        }
+        if (annotated.compare(i, 4, "</b>") == 0) {
+            control = false;
             i += 4;
             continue;
         }
@@ -85,10 +97,19 @@ ReadBack readBack(const std::string& annotated) {
             back.shown += '\n';
             continue;
         }
-        const std::u32string points = codePoints(glyph);
-        const std::optional<uint8_t> byte = unicodeToCp437(points[0]);
-        EXPECT_TRUE(byte.has_value()) << "a glyph outside code page 437: " << glyph;
-        back.stored += static_cast<char>(byte.value_or('?'));
+        if (control) {
+            // The hosted image keeps UTF-8; only a control byte is a glyph
+            // of code page 437 standing for a byte.
+            const std::u32string points = codePoints(glyph);
+            const std::optional<uint8_t> byte = unicodeToCp437(points[0]);
+            EXPECT_TRUE(byte && (*byte < 0x20 || *byte == 0x7F))
+                << "a control mark around " << glyph;
+            back.stored += static_cast<char>(byte.value_or('?'));
+        } else {
+            EXPECT_TRUE(glyph.size() > 1 || static_cast<uint8_t>(glyph[0]) >= 0x20)
+                << "an unmarked control byte";
+            back.stored += glyph;
+        }
         if (!hidden) back.shown += glyph;
     }
     EXPECT_FALSE(hidden) << "an unclosed hidden element";
@@ -128,7 +149,10 @@ TEST_P(AnnotatedTextTest, GivesBackTheImageAndShowsThePlainText) {
     std::string expected;
     for (int16_t line = 0; line <= view.lastLine(); ++line) {
         for (const char c : shownLine(view, line))
-            if (c != 0) expected += cp437GlyphUtf8(static_cast<uint8_t>(c));
+            if (static_cast<uint8_t>(c) >= 0x80)
+                expected += c;  // part of a character in UTF-8
+            else if (c != 0)
+                expected += cp437GlyphUtf8(static_cast<uint8_t>(c));
         expected += '\n';
     }
     EXPECT_EQ(back.shown, expected);
