@@ -203,13 +203,21 @@ async function main() {
             const layout = await browser.evaluate(layoutInPage.toString());
             assertLayout(layout, expected, what);
             if (i > 0) continue;
-            // The cursor and blinking cells keep still, so that the two
-            // screenshots differ only where the clusters' glyphs go.
+            // Blinking cells keep still and the cursor and any text caret
+            // stay out of both pictures (the viewer shows its cursor again as
+            // it draws), so that the two differ only where the clusters'
+            // glyphs go.
             await browser.evaluate(`() => {
                 const style = document.createElement("style");
-                style.textContent = "#screen #cursor, #screen .k { animation: none !important; }";
+                style.textContent = "#screen .k { animation: none !important; } " +
+                    "#screen #cursor { visibility: hidden !important; } " +
+                    "* { caret-color: transparent !important; }";
                 document.head.appendChild(style);
+                if (document.activeElement) document.activeElement.blur();
             }`);
+            // A first picture lets the engine paint with that style (WebKitGTK
+            // may hand over the frame it painted before).
+            await screenshot("settle");
             // The same screen with the clusters' glyphs hidden.
             const drawn = await screenshot("drawn");
             await browser.evaluate(`() => {
