@@ -18,7 +18,18 @@ show the same lines after each key. less has no F1; it gets "57g" there,
 which moves to the same line as F1 does in the viewer on the generated
 documents (their label mark is on line 57). Usage:
 
-    bench/terminal/terminal_bench.py [--selfdoc PATH] [DOCUMENT...]
+    bench/terminal/terminal_bench.py [--selfdoc PATH] [--size COLSxROWS]... [DOCUMENT...]
+    bench/terminal/terminal_bench.py --lockstep N [--size COLSxROWS]... [DOCUMENT...]
+
+--size runs it at that size (repeatable; default 80x25): the viewer takes
+the whole terminal, less pages by its window's rows less one (-z) as the
+viewer does, and the bounds come from `selfdoc replay --size`.
+
+--lockstep N times N keys, PgDn and PgUp in turn, each sent once the
+update of the one before has arrived whole (its byte count learnt from a
+first run), for `selfdoc view`, a program `selfdoc build` makes of the
+document (the Linux stub, -Oz) and `less -R`; it prints the mean time a
+key per program.
 
 Without DOCUMENT it generates four: prose (400 lines filled to 72
 columns), colour (prose with colour codes in its lines), full (lines of up
@@ -123,12 +134,21 @@ def generate_documents(folder):
     return result
 
 
-def run(command, keys, env):
-    """Per step: (bytes written, seconds from key to the update's last byte)."""
+SIZE = (80, 25)  # columns, rows of the pseudo-terminal
+
+
+def spawn(command, env):
+    """The program on a pseudo-terminal of SIZE: its pid and the terminal."""
     pid, fd = pty.fork()
     if pid == 0:
         os.execvpe(command[0], command, env)
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", SIZE[1], SIZE[0], 0, 0))
+    return pid, fd
+
+
+def run(command, keys, env):
+    """Per step: (bytes written, seconds from key to the update's last byte)."""
+    pid, fd = spawn(command, env)
 
     def drain(start):
         total, last = 0, start
@@ -160,13 +180,17 @@ def bounds(selfdoc, document):
     """Each step's bound, from replay's screens."""
     def screen(keys):
         def replay(*options):
-            return subprocess.run([selfdoc, "replay", document, "--keys", " ".join(keys)] + list(options),
+            return subprocess.run([selfdoc, "replay", document, "--keys", " ".join(keys),
+                                   "--size", "%dx%d" % SIZE] + list(options),
                                   capture_output=True, text=True, check=True).stdout.split("\n")
         text = replay("--screen", "text", "--cursor")
         attr = replay("--screen", "attr")
-        cells = [[(text[r][c], int(attr[r][2 * c:2 * c + 2], 16)) for c in range(80)] for r in range(25)]
-        _, row, column = text[25].split()
+        columns, rows = SIZE
+        cells = [[(text[r][c], int(attr[r][2 * c:2 * c + 2], 16)) for c in range(columns)]
+                 for r in range(rows)]
+        _, row, column = text[rows].split()
         return cells, (int(row), int(column))
+    vt_bound.set_size(*SIZE)
     result, keys, before, state = [], [], None, vt_bound.State()
     for key in KEYS:
         if key != "start":
@@ -175,6 +199,66 @@ def bounds(selfdoc, document):
         result.append(vt_bound.update(before, after, cursor, state))
         before = after
     return result
+
+
+def less_command(behind):
+    """less paging by the viewer's page (its window's rows less one) and
+    shifting by 20 columns."""
+    return ["less", "-R", "-S", "-#20", "-z%d" % (SIZE[1] - 3), behind]
+
+
+def lockstep(command, env, count):
+    """Seconds a key over `count` keys, PgDn and PgUp in turn, each sent
+    when the one before has been drawn whole: the bytes of each key's
+    update are learnt first, with the output's quiet as the end."""
+    pid, fd = spawn(command, env)
+
+    def read_quiet():
+        total = 0
+        while select.select([fd], [], [], QUIET)[0]:
+            data = os.read(fd, 65536)
+            if not data:
+                break
+            total += len(data)
+        return total
+    read_quiet()
+    sizes = {}
+    for key in ("PgDn", "PgUp", "PgDn", "PgUp"):  # the second pair as it repeats
+        os.write(fd, XTERM_KEYS[key])
+        sizes[key] = read_quiet()
+    began = time.monotonic()
+    for i in range(count):
+        key = "PgDn" if i % 2 == 0 else "PgUp"
+        os.write(fd, XTERM_KEYS[key])
+        wanted = sizes[key]
+        while wanted > 0:
+            select.select([fd], [], [], 5)
+            data = os.read(fd, 65536)
+            if not data:
+                break
+            wanted -= len(data)
+    elapsed = time.monotonic() - began
+    os.kill(pid, signal.SIGTERM)
+    os.waitpid(pid, 0)
+    os.close(fd)
+    return elapsed / count, sizes
+
+
+def run_lockstep(selfdoc, documents, env, count, temporary):
+    print("\n%dx%d, %d keys in lockstep (PgDn, PgUp in turn): ms a key, bytes of a PgDn and a PgUp"
+          % (SIZE[0], SIZE[1], count))
+    for name, document in documents:
+        program = os.path.join(temporary, "program-" + name)
+        subprocess.run([selfdoc, "build", document, "-o", program], check=True, capture_output=True)
+        behind = os.path.join(temporary, "behind.txt")
+        with open(document, "rb") as source, open(behind, "wb") as target:
+            target.write(b"\n" + source.read())
+        line = []
+        for label, command in (("view", [selfdoc, "view", document]), ("built", [program]),
+                               ("less", less_command(behind))):
+            seconds, sizes = lockstep(command, env, count)
+            line.append("%s %.3f ms (%d, %d)" % (label, seconds * 1000, sizes["PgDn"], sizes["PgUp"]))
+        print("%-8s %s" % (name, "   ".join(line)))
 
 
 def median(values):
@@ -193,7 +277,7 @@ def measure(selfdoc, document, env, repeats, temporary):
     behind = os.path.join(temporary, "behind.txt")
     with open(document, "rb") as source, open(behind, "wb") as target:
         target.write(b"\n" + source.read())
-    theirs = [run(["less", "-R", "-S", "-#20", "-z22", behind], LESS_KEYS, env) for _ in range(repeats)]
+    theirs = [run(less_command(behind), LESS_KEYS, env) for _ in range(repeats)]
     bound = bounds(selfdoc, document)
     return [(ours[0][i][0], theirs[0][i][0], bound[i], median([r[i][1] for r in ours]),
              median([r[i][1] for r in theirs])) for i in range(len(KEYS))]
@@ -232,17 +316,26 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser.add_argument("--selfdoc", default=os.path.join(here, "../../build/release/bin/selfdoc"))
     parser.add_argument("--repeats", type=int, default=3, help="runs per program; the median latency is reported")
+    parser.add_argument("--size", action="append", help="COLSxROWS (repeatable; default 80x25)")
+    parser.add_argument("--lockstep", type=int, default=0, help="time this many PgDn/PgUp in lockstep")
     parser.add_argument("documents", nargs="*")
     arguments = parser.parse_args()
+    global SIZE
+    sizes = [tuple(int(n) for n in size.split("x")) for size in arguments.size or ["80x25"]]
     selfdoc = os.path.abspath(arguments.selfdoc)
     temporary = tempfile.mkdtemp(prefix="selfdoc-bench-")
     documents = [(os.path.basename(d), d) for d in arguments.documents] or generate_documents(temporary)
     env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8", LESS="", LESSKEY="/dev/null")
-    worst = {}
-    for name, document in documents:
-        worst[name] = report(name, measure(selfdoc, document, env, arguments.repeats, temporary))
-    print("\nworst single press against its bound (start left out): " +
-          ", ".join("%s %.2f" % item for item in worst.items()))
+    for SIZE in sizes:
+        if arguments.lockstep:
+            run_lockstep(selfdoc, documents, env, arguments.lockstep, temporary)
+            continue
+        print("\n== %d x %d" % SIZE)
+        worst = {}
+        for name, document in documents:
+            worst[name] = report(name, measure(selfdoc, document, env, arguments.repeats, temporary))
+        print("\nworst single press against its bound (start left out): " +
+              ", ".join("%s %.2f" % item for item in worst.items()))
     subprocess.run(["rm", "-rf", temporary])
     return 0
 

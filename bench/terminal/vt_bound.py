@@ -14,6 +14,13 @@ rows of 80 (glyph, attribute) pairs, the glyph a str of one character.
 
 ROWS, COLUMNS = 25, 80
 WINDOW_TOP, WINDOW_BOTTOM = 1, 23
+
+
+def set_size(columns, rows):
+    """The screen's size for the bounds that follow: the viewer's window is
+    every row between the header and the status line."""
+    global ROWS, COLUMNS, WINDOW_BOTTOM
+    ROWS, COLUMNS, WINDOW_BOTTOM = rows, columns, rows - 2
 ANSI = [0, 4, 2, 6, 1, 5, 3, 7]  # PC colour number -> ANSI colour number
 
 

@@ -10,8 +10,14 @@
 
 namespace selfdoc {
 
+// The PC's text screen: the DOS program's and the web page's always, and
+// the smallest a hosted console's screen is.
 constexpr uint8_t SCREEN_ROWS = 25;
 constexpr uint8_t SCREEN_COLUMNS = 80;
+// The largest screen a hosted console keeps: a terminal or console window
+// larger than this shows the screen in its top-left corner.
+constexpr uint8_t MAX_SCREEN_ROWS = 100;
+constexpr uint8_t MAX_SCREEN_COLUMNS = 255;
 
 // A keystroke as a PC keyboard reports it: scan code and character code
 // (0 for keys without a character).
@@ -28,6 +34,12 @@ struct CursorPosition {
 // The file services of a console are the write-out's (FileServices).
 class Console : public FileServices {
 public:
+    // Whether the screen's size may change while the viewer runs: a
+    // console that resizes its screen answers the key SCAN_RESIZE next.
+    static constexpr bool SIZE_CHANGES = true;
+    // The screen's size: 25 rows of 80 columns or more.
+    virtual uint8_t screenRows() const = 0;
+    virtual uint8_t screenColumns() const = 0;
     // The cursor moves there; later cell writes and teletype output start there.
     virtual void setCursor(uint8_t row, uint8_t column) = 0;
     virtual CursorPosition getCursor() = 0;

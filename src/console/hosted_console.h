@@ -12,6 +12,8 @@ namespace selfdoc {
 
 class HostedConsole : public Console {
 public:
+    uint8_t screenRows() const override { return screen_.rows(); }
+    uint8_t screenColumns() const override { return screen_.columns(); }
     void setCursor(uint8_t row, uint8_t column) override { screen_.setCursor(row, column); }
     CursorPosition getCursor() override { return screen_.getCursor(); }
     void writeCell(uint8_t character, uint8_t attribute, uint16_t count) override {

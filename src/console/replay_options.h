@@ -10,7 +10,7 @@
     "                    Ctrl+A..Ctrl+Z Alt+A..Alt+Z KP0..KP9 KP. KP- KP+;\n"         \
     "                    a single character, typed as itself; or a double-quoted\n"   \
     "                    text, typed character by character (\\\" and \\\\ inside)\n" \
-    "  --screen FORM     text (default): the glyphs in UTF-8, 25 lines;\n"            \
-    "                    attr: 25 lines of 160 hex digits, the cell attributes;\n"    \
+    "  --screen FORM     text (default): the glyphs in UTF-8, a line a row;\n"        \
+    "                    attr: two hex digits a cell, the cell attributes;\n"         \
     "                    ansi: the screen in colour, for a terminal\n"                \
     "  --cursor          add a line \"cursor ROW COL\"\n"

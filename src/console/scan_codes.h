@@ -15,6 +15,10 @@ constexpr uint8_t SCAN_ESC = 0x01;
 constexpr uint8_t SCAN_BACKSPACE = 0x0E;
 constexpr uint8_t SCAN_TAB = 0x0F;
 constexpr uint8_t SCAN_ENTER = 0x1C;
+// No key of a keyboard: what a hosted console answers once it has resized
+// its screen to its window's new size (character 0). The viewer draws the
+// screen again at the new size; every other reader passes it over.
+constexpr uint8_t SCAN_RESIZE = 0xFF;
 
 // The function keys. F1 to F10 are consecutive, and so are their forms with
 // Shift, Ctrl and Alt; F11 and F12 came later and lie elsewhere.

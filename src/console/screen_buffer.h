@@ -1,5 +1,7 @@
-// A 25 x 80 screen of character and attribute cells with a cursor, acting
-// exactly as the PC BIOS video services do on display page 0. On the
+// A screen of character and attribute cells with a cursor, acting exactly
+// as the PC BIOS video services do on display page 0: 25 x 80 as made, and
+// any size from there up to MAX_SCREEN_ROWS x MAX_SCREEN_COLUMNS once
+// resized (its storage is that of the largest), its cells row after row. On the
 // hosted targets a cell can also hold a grapheme cluster in UTF-8, one
 // cell wide or two.
 #pragma once
@@ -53,6 +55,13 @@ class ScreenBuffer {
 public:
     ScreenBuffer();
 
+    uint8_t rows() const { return rows_; }
+    uint8_t columns() const { return columns_; }
+    // Takes the size (clamped to 25 x 80 up to the largest): the cells the
+    // old and new sizes share stay, a wide cluster cut at the new right
+    // edge becomes a blank, the others are blanks in light grey on black;
+    // a cursor past the new edges stops at them.
+    void resize(uint8_t rows, uint8_t columns);
     void setCursor(uint8_t row, uint8_t column);
     CursorPosition getCursor() const { return cursor_; }
     void writeCell(uint8_t character, uint8_t attribute, uint16_t count);
@@ -70,7 +79,7 @@ public:
                     uint8_t fill);
     void printString(const char* text);
 
-    const Cell& cell(uint8_t row, uint8_t column) const { return cells_[row][column]; }
+    const Cell& cell(uint8_t row, uint8_t column) const { return cells_[row * columns_ + column]; }
 
 private:
     void advance();
@@ -83,7 +92,16 @@ private:
     void mendEdges(uint8_t top, uint8_t bottom, uint8_t left, uint8_t right);
     void mendPair(uint8_t row, uint8_t column);  // columns `column` and `column` + 1
 
-    Cell cells_[SCREEN_ROWS][SCREEN_COLUMNS];
+    uint8_t lastRow() const { return static_cast<uint8_t>(rows_ - 1); }
+    uint8_t lastColumn() const { return static_cast<uint8_t>(columns_ - 1); }
+
+    Cell* rowCells(int row) { return cells_ + row * columns_; }
+
+    // Row after row, each of `columns_` cells, with nothing between them
+    // (the web page reads them so).
+    Cell cells_[MAX_SCREEN_ROWS * MAX_SCREEN_COLUMNS];
+    uint8_t rows_ = SCREEN_ROWS;
+    uint8_t columns_ = SCREEN_COLUMNS;
     CursorPosition cursor_{0, 0};
 };
 

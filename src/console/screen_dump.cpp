@@ -17,9 +17,9 @@ void appendHex(std::string& out, uint8_t byte) {
 
 std::string dumpScreen(const ScreenBuffer& screen, DumpForm form) {
     std::string out;
-    for (uint8_t row = 0; row < SCREEN_ROWS; ++row) {
+    for (uint8_t row = 0; row < screen.rows(); ++row) {
         int current = -1;
-        for (uint8_t column = 0; column < SCREEN_COLUMNS; ++column) {
+        for (uint8_t column = 0; column < screen.columns(); ++column) {
             const Cell& cell = screen.cell(row, column);
             if (form == DumpForm::cells) appendHex(out, cell.character);
             if (form == DumpForm::attr || form == DumpForm::cells) {

@@ -29,6 +29,11 @@ namespace selfdoc {
 
 class DosConsole {
 public:
+    // The PC's text screen, always 25 x 80: what the core works out from
+    // these folds to constants.
+    static constexpr bool SIZE_CHANGES = false;
+    static constexpr uint8_t screenRows() { return SCREEN_ROWS; }
+    static constexpr uint8_t screenColumns() { return SCREEN_COLUMNS; }
     static void setCursor(uint8_t row, uint8_t column) { dosSetCursor(row, column); }
     static CursorPosition getCursor() {
         const uint16_t rowAndColumn = dosGetCursor();

@@ -13,7 +13,6 @@ constexpr uint8_t COLUMN_DIGITS = 76;
 constexpr uint8_t KEYS_WORD = 31;
 constexpr uint8_t KEYS_WORD_LENGTH = 5;
 constexpr uint8_t COLUMN_WORD_LENGTH = 5;  // ",Col="
-constexpr uint8_t LAST_COLUMN = SCREEN_COLUMNS - 1;
 constexpr char FAILURE_PREFIX[] = "Write failed: ";
 
 // The last `count` digits of a 32-bit `value` (a hosted program's row).
@@ -50,7 +49,8 @@ void makeStatusLine(const ViewState& view, uint8_t* line) {
 void drawLine(Viewer& viewer, TextPosition position, uint8_t row) {
     ProgramConsole& console = viewer.console;
     uint8_t& attribute = viewer.state.view.attribute;
-    for (uint8_t column = 0; column < SCREEN_COLUMNS;) {
+    const uint8_t columns = console.screenColumns();
+    for (uint8_t column = 0; column < columns;) {
         console.setCursor(row, column);
         const auto shown = viewer.image.nextShownCharacter(position, attribute);
         if (shown.lineEnd()) return;
@@ -75,29 +75,67 @@ void drawTextRow(Viewer& viewer, LineIndex line, uint8_t row) {
 
 void drawPage(Viewer& viewer) {
     LineIndex line = viewer.state.view.topLine;
-    for (uint8_t row = 1; row <= WINDOW_ROWS; ++row, ++line) {
+    const uint8_t rows = windowRows(viewer);
+    for (uint8_t row = 1; row <= rows; ++row, ++line) {
         if (line + 1 >= viewer.image.lineCount()) return;
         drawTextRow(viewer, line, row);
     }
 }
 
+namespace {
+
+// Blanks in `attribute` on row `row` from `column`, `count` of them (none
+// on an 80-column screen).
+void pad(ProgramConsole& console, uint8_t row, uint8_t column, uint8_t count, uint8_t attribute) {
+    if (count == 0) return;
+    console.setCursor(row, column);
+    console.writeCell(' ', attribute, count);
+}
+
+}  // namespace
+
 void drawFrame(Viewer& viewer) {
-    viewer.console.scrollDown(0, 1, 0, WINDOW_ROWS, LAST_COLUMN, viewer.state.view.attribute);
-    viewer.console.writeCellRun(0, 0, viewer.header.bytes, HEADER_LENGTH, HEADER_ATTRIBUTE);
+    ProgramConsole& console = viewer.console;
+    console.scrollDown(0, 1, 0, windowRows(viewer), lastColumn(viewer),
+                       viewer.state.view.attribute);
+    const uint8_t extra = static_cast<uint8_t>(console.screenColumns() - HEADER_LENGTH);
+    const uint8_t left = static_cast<uint8_t>(extra / 2);
+    pad(console, 0, 0, left, HEADER_ATTRIBUTE);
+    console.writeCellRun(0, left, viewer.header.bytes, HEADER_LENGTH, HEADER_ATTRIBUTE);
+    pad(console, 0, static_cast<uint8_t>(left + HEADER_LENGTH), static_cast<uint8_t>(extra - left),
+        HEADER_ATTRIBUTE);
 }
 
 void drawStatus(Viewer& viewer) {
     ViewerState& state = viewer.state;
+    ProgramConsole& console = viewer.console;
+    const uint8_t row = statusRow(viewer);
+    // Where a wider status line is padded: at Row=, or after a notice.
+    uint8_t split = SCREEN_COLUMNS;
     if (!state.noticePending) {
         // A document of more than 9,999 lines has a row of more digits.
         const uint8_t rowDigits = viewer.image.rowDigits();
-        if (rowDigits == FEWEST_ROW_DIGITS)
+        split = STATUS_ROW_FIELD;
+        if (rowDigits == FEWEST_ROW_DIGITS) {
             makeStatusLine(state.view, state.statusLine);
-        else
+        } else {
             makeWideRowStatusLine(state.view, rowDigits, state.statusLine);
+            split = static_cast<uint8_t>(STATUS_ROW_FIELD - KEYS_WORD_LENGTH);
+        }
     }
     state.noticePending = false;
-    viewer.console.writeCellRun(STATUS_ROW, 0, state.statusLine, SCREEN_COLUMNS, STATUS_ATTRIBUTE);
+    const uint8_t extra = static_cast<uint8_t>(console.screenColumns() - SCREEN_COLUMNS);
+    if (extra == 0) {
+        console.writeCellRun(row, 0, state.statusLine, SCREEN_COLUMNS, STATUS_ATTRIBUTE);
+        return;
+    }
+    // Wider: a notice runs on into the padding, the status line's Row= and
+    // Col= move to the right end.
+    console.writeCellRun(row, 0, state.statusLine, split, STATUS_ATTRIBUTE);
+    pad(console, row, split, extra, STATUS_ATTRIBUTE);
+    console.writeCellRun(row, static_cast<uint8_t>(split + extra), state.statusLine + split,
+                         static_cast<uint8_t>(SCREEN_COLUMNS - split), STATUS_ATTRIBUTE);
+    if (split == SCREEN_COLUMNS) console.setCursor(row, lastColumn(viewer));
 }
 
 void noteWriteFailure(Viewer& viewer, const char* reason) {
@@ -112,11 +150,13 @@ void noteWriteFailure(Viewer& viewer, const char* reason) {
 }
 
 void scrollTextUp(Viewer& viewer) {
-    viewer.console.scrollUp(1, 1, 0, WINDOW_ROWS, LAST_COLUMN, viewer.state.view.attribute);
+    viewer.console.scrollUp(1, 1, 0, windowRows(viewer), lastColumn(viewer),
+                            viewer.state.view.attribute);
 }
 
 void scrollTextDown(Viewer& viewer) {
-    viewer.console.scrollDown(1, 1, 0, WINDOW_ROWS, LAST_COLUMN, viewer.state.view.attribute);
+    viewer.console.scrollDown(1, 1, 0, windowRows(viewer), lastColumn(viewer),
+                              viewer.state.view.attribute);
 }
 
 }  // namespace selfdoc

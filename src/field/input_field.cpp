@@ -43,11 +43,21 @@ uint8_t editField(ProgramConsole& console, FieldEditor& editor, InputField& fiel
     const CursorPosition start = console.getCursor();
     uint8_t* const slots = field.slots;
     uint8_t i = 0;
+    if constexpr (ProgramConsole::SIZE_CHANGES) {
+        i = editor.resumeAt;
+        editor.resumeAt = 0;
+    }
     for (;;) {
         drawField(console, field, capacity, start);
         console.setCursor(start.row, static_cast<uint8_t>(start.column + i));
         Key key;
         if (!console.readKey(key)) return INPUT_ENDED;
+        if constexpr (ProgramConsole::SIZE_CHANGES) {
+            if (key.scanCode == SCAN_RESIZE) {
+                editor.resumeAt = i;
+                return FIELD_RESIZED;
+            }
+        }
         if (key.character == KEY_ESC) {
             clearField(field, capacity);
             return KEY_ESC;

@@ -17,9 +17,12 @@ struct InputField {
     uint8_t slots[MAX_FIELD_CAPACITY + 1];
 };
 
-// The editor's mode, shared by every field: 0 overwrite, 1 insert.
+// The editor's mode, shared by every field: 0 overwrite, 1 insert; and
+// the slot the cursor was on when a resize of the screen cut the editing
+// short, where it goes on.
 struct FieldEditor {
     uint8_t insertMode = 0;
+    uint8_t resumeAt = 0;
 };
 
 }  // namespace selfdoc

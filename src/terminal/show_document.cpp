@@ -14,12 +14,9 @@ namespace selfdoc {
 namespace {
 
 // The viewer's screen: the header on row 0, the text window below it, the
-// status line on the last row. A terminal of one row less leaves out the
+// status line on the last row. A terminal of 24 rows leaves out the
 // header.
-constexpr uint8_t WINDOW_TOP = 1;
-constexpr uint8_t WINDOW_BOTTOM = WINDOW_TOP + WINDOW_ROWS - 1;
-static_assert(WINDOW_BOTTOM + 1 == STATUS_ROW && STATUS_ROW == SCREEN_ROWS - 1);
-constexpr TerminalLayout VIEWER_LAYOUT{WINDOW_TOP, WINDOW_BOTTOM, SCREEN_ROWS - 1};
+constexpr TerminalLayout VIEWER_LAYOUT{1, 1, SCREEN_ROWS - 1};
 
 // As pagers do where there is no terminal: no viewer, the text itself.
 int writePlainText(const DocumentImage& image, const char* program) {

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "console/scan_codes.h"
 #include "posix/error_text.h"
 #include "terminal/locale_codeset.h"
 #include "terminal/screen_host.h"
@@ -111,7 +112,7 @@ bool TerminalConsole::open() {
     options.utf8 = utf8_;
     options.backColourErase = description.backColourErase;
     options.scrollTop = layout_.scrollTop;
-    options.scrollBottom = layout_.scrollBottom;
+    options.rowsBelowScroll = layout_.rowsBelowScroll;
     options.shiftCharacters = description.shiftCharacters;
     renderer_ = TerminalRenderer(options);
     decoder_ = KeyDecoder(description.keys, description.keyCount, utf8_);
@@ -121,6 +122,7 @@ bool TerminalConsole::open() {
     open_ = true;
     enterRawMode();
     resize();
+    resizePending_ = false;    // the viewer has drawn nothing yet
     discardContinueRequest();  // the continue that brought it to the foreground
     return true;
 }
@@ -200,14 +202,29 @@ bool TerminalConsole::resize() {
     rows_ = rows;
     tooSmall_ = columns < MIN_TERMINAL_COLUMNS || rows < layout_.fewestRows;
     if (!tooSmall_) {
+        // The screen takes the terminal's size, within its bounds (a
+        // terminal of 24 rows shows a screen of 25).
+        const uint8_t screenRows = static_cast<uint8_t>(rows < SCREEN_ROWS       ? SCREEN_ROWS
+                                                        : rows > MAX_SCREEN_ROWS ? MAX_SCREEN_ROWS
+                                                                                 : rows);
+        const uint8_t screenColumns =
+            static_cast<uint8_t>(columns > MAX_SCREEN_COLUMNS ? MAX_SCREEN_COLUMNS : columns);
+        bool arm = false;
+        if (screenRows != screen_.rows() || screenColumns != screen_.columns()) {
+            screen_.resize(screenRows, screenColumns);
+            renderer_.takeSize(screen_);
+            resizePending_ = true;
+            arm = true;
+        }
         // A terminal shorter than the screen shows its bottom rows.
-        const uint8_t shown = rows >= SCREEN_ROWS ? SCREEN_ROWS : static_cast<uint8_t>(rows);
+        const uint8_t shown = rows >= screen_.rows() ? screen_.rows() : static_cast<uint8_t>(rows);
         if (shown != renderer_.shownRows()) {
             renderer_.setShownRows(shown);
-            armCrashRestore();
+            arm = true;
         }
-        const bool wider = columns > SCREEN_COLUMNS;
+        const bool wider = columns > screen_.columns();
         if (wider != renderer_.widerTerminal()) renderer_.setWiderTerminal(wider);
+        if (arm) armCrashRestore();
     }
     return changed;
 }
@@ -270,6 +287,11 @@ bool TerminalConsole::readKey(Key& key) {
     SignalBlock block;
     for (;;) {
         handleSignals();
+        if (resizePending_ && !tooSmall_) {
+            resizePending_ = false;
+            key = Key{SCAN_RESIZE, 0};
+            return true;
+        }
         if (keys_.take(key)) return true;
         if (closed_ || quitAtNotice_) return false;
         refresh();

@@ -32,14 +32,16 @@ constexpr int UNKNOWN_TERMINAL_ROWS = 24;
 // What the console needs to know of the screen's layout, from the program
 // that draws it.
 struct TerminalLayout {
-    // The rows that move as one when the program scrolls its text; the
+    // The rows that move as one when the program scrolls its text, from
+    // scrollTop to the screen's last row less rowsBelowScroll; the
     // terminal moves them in a scroll region of its own.
     uint8_t scrollTop = 0;
-    uint8_t scrollBottom = SCREEN_ROWS - 1;
-    // The fewest rows a terminal may have. One shorter than the screen
-    // shows the screen's bottom rows, the top ones left out; one with fewer
-    // rows than this gets a notice until it is made larger, or until Esc
-    // ends the program.
+    uint8_t rowsBelowScroll = 0;
+    // The fewest rows a terminal may have. The screen takes the terminal's
+    // size, from 25 x 80 up to MAX_SCREEN_ROWS x MAX_SCREEN_COLUMNS; a
+    // terminal shorter than 25 rows shows the screen's bottom rows, the top
+    // ones left out; one with fewer rows than this gets a notice until it
+    // is made larger, or until Esc ends the program.
     uint8_t fewestRows = SCREEN_ROWS;
 };
 
@@ -58,7 +60,9 @@ public:
     const char* error() const { return error_; }
 
     // Brings the terminal up to date, then waits for a key. False once the
-    // terminal has closed, and after Esc while the size notice shows.
+    // terminal has closed, and after Esc while the size notice shows. After
+    // the terminal's size changed, the screen takes the new size and the
+    // next key is SCAN_RESIZE.
     bool readKey(Key& key) override;
     // Shows the screen as it stands and gives the terminal back, the
     // document left on it and the cursor on the row below its text.
@@ -91,6 +95,7 @@ private:
     bool tooSmall_ = false;
     bool noticeShown_ = false;
     bool quitAtNotice_ = false;
+    bool resizePending_ = false;  // the screen took a new size: SCAN_RESIZE is due
     int columns_ = 0;
     int rows_ = 0;
     termios savedInput_{};

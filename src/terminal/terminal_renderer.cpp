@@ -6,7 +6,6 @@
 namespace selfdoc {
 namespace {
 
-constexpr int LAST_COLUMN = SCREEN_COLUMNS - 1;
 // Erasing to the end of the line (CSI K) pays off from this many changed
 // cells on.
 constexpr int ERASE_MIN_CELLS = 4;
@@ -43,9 +42,10 @@ uint8_t background(int attribute) { return static_cast<uint8_t>((attribute >> 4)
 
 // A candidate for a short sequence: a cursor move, a colour change.
 using Sequence = FixedBytes<64>;
-// One row drawn one way, to compare with the other: room for 80 cells each
-// with a cursor move, a colour change and a glyph of three bytes.
-using RowBytes = FixedBytes<2048>;
+// One row drawn one way, to compare with the other: room for the widest
+// row's cells each with a cursor move, a colour change and a glyph of
+// three bytes.
+using RowBytes = FixedBytes<MAX_SCREEN_COLUMNS * 24>;
 
 void appendNumber(ByteSink& out, int value) { out.appendNumber(static_cast<uint32_t>(value)); }
 
@@ -89,13 +89,17 @@ char asciiStandIn(uint8_t byte) {
     return HIGH_STAND_INS[byte - 0x7F];
 }
 
-TerminalRenderer::TerminalRenderer(RendererOptions options) : options_(options) {
-    if (options_.scrollBottom >= SCREEN_ROWS) options_.scrollBottom = SCREEN_ROWS - 1;
+TerminalRenderer::TerminalRenderer(RendererOptions options) : options_(options) { invalidate(); }
+
+void TerminalRenderer::setShownRows(uint8_t rows) {
+    shownRows_ = rows < 1 ? 1 : rows;
     invalidate();
 }
 
-void TerminalRenderer::setShownRows(uint8_t rows) {
-    shownRows_ = rows < 1 ? 1 : rows > SCREEN_ROWS ? SCREEN_ROWS : rows;
+void TerminalRenderer::takeSize(const ScreenBuffer& screen) {
+    if (screen.rows() == rows_ && screen.columns() == columns_) return;
+    rows_ = screen.rows();
+    columns_ = screen.columns();
     invalidate();
 }
 
@@ -162,6 +166,20 @@ void TerminalRenderer::appendGlyph(const Cell& cell, ByteSink& out) const {
 // the cell before, is compared there).
 bool TerminalRenderer::matches(const Known& known, const Cell& cell) const {
     if (known.attribute == UNKNOWN_CELL) return false;
+    // Code page 437 bytes on both sides, most cells: compared as bytes.
+    if (known.length == 0 && known.width == 1 && cell.length == 0 && cell.width == 1) {
+        const uint8_t shownGlyph =
+            options_.utf8 ? known.character : static_cast<uint8_t>(asciiStandIn(known.character));
+        const uint8_t wantedGlyph =
+            options_.utf8 ? cell.character : static_cast<uint8_t>(asciiStandIn(cell.character));
+        const auto blankGlyph = [&](uint8_t glyph) {
+            return glyph == ' ' || (options_.utf8 && glyph == 0);
+        };
+        if (blankGlyph(wantedGlyph))
+            return blankGlyph(shownGlyph) &&
+                   background(known.attribute) == background(cell.attribute);
+        return known.attribute == cell.attribute && shownGlyph == wantedGlyph;
+    }
     const Cell shown = cellOf(known);
     if (blank(cell))
         return blank(shown) && background(known.attribute) == background(cell.attribute);
@@ -196,6 +214,13 @@ uint32_t TerminalRenderer::cellKey(const Cell& cell) const {
 
 uint32_t TerminalRenderer::shownKey(const Known& known) const {
     if (known.attribute == UNKNOWN_CELL) return 0xFFFFFFFFu;
+    if (known.length == 0 && known.width == 1) {  // a byte: no cell to make
+        const uint8_t glyph =
+            options_.utf8 ? known.character : static_cast<uint8_t>(asciiStandIn(known.character));
+        if (glyph == ' ' || (options_.utf8 && glyph == 0))
+            return BLANK_KEY | background(known.attribute);
+        return static_cast<uint32_t>(glyph) << 8 | (known.attribute & 0xFFu);
+    }
     return cellKey(cellOf(known));
 }
 
@@ -219,7 +244,7 @@ void TerminalRenderer::writeCell(const ScreenBuffer& screen, int screenRow, int 
     // there by the terminal, in colours not counted on.
     if (options_.utf8) {
         if (row[column].width == 0 && column > 0) row[column - 1].attribute = UNKNOWN_CELL;
-        if (row[last].width == 2 && last < LAST_COLUMN) row[last + 1].attribute = UNKNOWN_CELL;
+        if (row[last].width == 2 && last < lastColumn()) row[last + 1].attribute = UNKNOWN_CELL;
     }
     const bool counted = trusted(cell);
     // Where a terminal takes a wide cluster for one cell, the second
@@ -237,14 +262,14 @@ void TerminalRenderer::writeCell(const ScreenBuffer& screen, int screenRow, int 
         for (int i = 0; i < cell.length; ++i)
             codePoints += (static_cast<uint8_t>(cell.text[i]) & 0xC0) != 0x80;
         const int reach = column + WIDEST_CODE_POINT * codePoints;
-        for (int c = column + width; c < reach && c < SCREEN_COLUMNS; ++c)
+        for (int c = column + width; c < reach && c < columns_; ++c)
             row[c].attribute = UNKNOWN_CELL;
         cursorColumn_ = -1;
         return;
     }
     // At the last column the cursor stays (margins off) or, on a wider
     // terminal, moves on: either way its column is not counted on.
-    cursorColumn_ = column + width <= LAST_COLUMN ? column + width : -1;
+    cursorColumn_ = column + width <= lastColumn() ? column + width : -1;
 }
 
 void TerminalRenderer::moveTo(const ScreenBuffer& screen, int screenRow, int row, int column,
@@ -321,25 +346,28 @@ void TerminalRenderer::moveTo(const ScreenBuffer& screen, int screenRow, int row
 }
 
 uint8_t TerminalRenderer::scrollFill(const ScreenBuffer& screen, int shift) const {
-    const int row = shift > 0 ? options_.scrollBottom : options_.scrollTop;
-    return screen.cell(static_cast<uint8_t>(row), LAST_COLUMN).attribute;
+    const int row = shift > 0 ? scrollBottom() : options_.scrollTop;
+    return screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(lastColumn())).attribute;
 }
 
 int TerminalRenderer::worthwhileScroll(const ScreenBuffer& screen) const {
     const int regionTop = options_.scrollTop;
-    const int regionBottom = options_.scrollBottom;
+    const int regionBottom = scrollBottom();
     // Rows that moved whole are found by comparing row keys; only the best
     // shift is then counted cell by cell.
-    uint64_t target[SCREEN_ROWS];
-    uint64_t shown[SCREEN_ROWS];
+    uint64_t target[MAX_SCREEN_ROWS];
+    uint64_t shown[MAX_SCREEN_ROWS];
     for (int row = regionTop; row <= regionBottom; ++row) {
         uint64_t targetKey = 14695981039346656037ull;
         uint64_t shownRowKey = 14695981039346656037ull;
-        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-            targetKey = (targetKey ^ cellKey(screen.cell(static_cast<uint8_t>(row),
-                                                         static_cast<uint8_t>(column)))) *
-                        1099511628211ull;
-            shownRowKey = (shownRowKey ^ shownKey(known_[row][column])) * 1099511628211ull;
+        for (int column = 0; column < columns_; ++column) {
+            const uint32_t cell =
+                cellKey(screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column)));
+            const uint32_t known = shownKey(known_[row][column]);
+            targetKeys_[row][column] = cell;
+            shownKeys_[row][column] = known;
+            targetKey = (targetKey ^ cell) * 1099511628211ull;
+            shownRowKey = (shownRowKey ^ known) * 1099511628211ull;
         }
         target[row] = targetKey;
         shown[row] = shownRowKey;
@@ -353,19 +381,23 @@ int TerminalRenderer::worthwhileScroll(const ScreenBuffer& screen) const {
         return equal;
     };
     // Cells left to write after a shift; rows whose keys agree need none.
+    // Cells are compared by their keys (clusters whose hashes meet only
+    // make a scroll look better than it is).
     const auto cost = [&](int shift) {
-        const Known fill{' ', erasesInColour() ? static_cast<uint16_t>(scrollFill(screen, shift))
-                                               : UNKNOWN_CELL};
+        const uint32_t fill = erasesInColour() ? BLANK_KEY | background(scrollFill(screen, shift))
+                                               : 0xFFFFFFFFu;  // matches no cell
         int cells = 0;
         for (int row = regionTop; row <= regionBottom; ++row) {
             const int from = row + shift;
             const bool inside = from >= regionTop && from <= regionBottom;
             if (inside && target[row] == shown[from]) continue;
-            for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-                const Known& known = inside ? known_[from][column] : fill;
-                if (!matches(known,
-                             screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column))))
-                    ++cells;
+            const uint32_t* wanted = targetKeys_[row];
+            if (inside) {
+                const uint32_t* known = shownKeys_[from];
+                for (int column = 0; column < columns_; ++column)
+                    cells += wanted[column] != known[column];
+            } else {
+                for (int column = 0; column < columns_; ++column) cells += wanted[column] != fill;
             }
         }
         return cells;
@@ -391,7 +423,7 @@ int TerminalRenderer::worthwhileScroll(const ScreenBuffer& screen) const {
 
 void TerminalRenderer::scrollRegion(int shift, uint8_t fill, ByteSink& out) {
     const int regionTop = options_.scrollTop;
-    const int regionBottom = options_.scrollBottom;
+    const int regionBottom = scrollBottom();
     const int top = terminalRow(regionTop);
     const int bottom = terminalRow(regionBottom);
     // Erased rows take the current background on a terminal with
@@ -422,29 +454,28 @@ void TerminalRenderer::scrollRegion(int shift, uint8_t fill, ByteSink& out) {
     cursorRow_ = -1;  // the next move is an absolute one
     cursorColumn_ = -1;
 
+    // Moved in place, each row read before it is written over: from the
+    // top when the rows go up, from the bottom when they go down.
     const Known blankRow{' ', erasesInColour() ? static_cast<uint16_t>(fill) : UNKNOWN_CELL};
-    Known moved[SCREEN_ROWS][SCREEN_COLUMNS];
-    for (int row = regionTop; row <= regionBottom; ++row) {
+    const int step = shift > 0 ? 1 : -1;
+    for (int row = shift > 0 ? regionTop : regionBottom; row >= regionTop && row <= regionBottom;
+         row += step) {
         const int from = row + shift;
         const bool inside = from >= regionTop && from <= regionBottom;
-        for (int column = 0; column < SCREEN_COLUMNS; ++column)
-            moved[row][column] = inside ? known_[from][column] : blankRow;
+        for (int column = 0; column < columns_; ++column)
+            known_[row][column] = inside ? known_[from][column] : blankRow;
     }
-    for (int row = regionTop; row <= regionBottom; ++row)
-        for (int column = 0; column < SCREEN_COLUMNS; ++column)
-            known_[row][column] = moved[row][column];
 }
 
 void TerminalRenderer::scrollWindow(const ScreenBuffer& screen, ByteSink& out) {
-    if (options_.scrollTop >= options_.scrollBottom || terminalRow(options_.scrollTop) < 0) return;
+    if (options_.scrollTop >= scrollBottom() || terminalRow(options_.scrollTop) < 0) return;
     const int shift = worthwhileScroll(screen);
     if (shift != 0) scrollRegion(shift, scrollFill(screen, shift), out);
 }
 
 TerminalRenderer::RowState TerminalRenderer::saveRow(int row) const {
     RowState state;
-    for (int column = 0; column < SCREEN_COLUMNS; ++column)
-        state.cells[column] = known_[row][column];
+    for (int column = 0; column < columns_; ++column) state.cells[column] = known_[row][column];
     state.attribute = attribute_;
     state.cursorRow = cursorRow_;
     state.cursorColumn = cursorColumn_;
@@ -452,8 +483,7 @@ TerminalRenderer::RowState TerminalRenderer::saveRow(int row) const {
 }
 
 void TerminalRenderer::restoreRow(int row, const RowState& state) {
-    for (int column = 0; column < SCREEN_COLUMNS; ++column)
-        known_[row][column] = state.cells[column];
+    for (int column = 0; column < columns_; ++column) known_[row][column] = state.cells[column];
     attribute_ = state.attribute;
     cursorRow_ = state.cursorRow;
     cursorColumn_ = state.cursorColumn;
@@ -473,12 +503,71 @@ int blanksLike(const uint32_t* keys, int first, int count) {
 
 }  // namespace
 
+int TerminalRenderer::shiftCandidates(const uint32_t* target, const uint32_t* shown, int at,
+                                      int (&candidates)[SHIFT_CANDIDATES]) const {
+    // The terminal's pairs from `at` on, by a hash of their keys: a table
+    // of chains through `next`.
+    constexpr int BUCKETS = 512;
+    static_assert(BUCKETS >= 2 * MAX_SCREEN_COLUMNS);
+    int16_t head[BUCKETS];
+    int16_t next[MAX_SCREEN_COLUMNS];
+    for (int16_t& bucket : head) bucket = -1;
+    const auto bucketOf = [](uint32_t a, uint32_t b) {
+        return static_cast<int>(((a * 2654435761u) ^ (b * 40503u)) >> 7) & (BUCKETS - 1);
+    };
+    for (int column = columns_ - 2; column >= at; --column) {
+        const int bucket = bucketOf(shown[column], shown[column + 1]);
+        next[column] = head[bucket];
+        head[bucket] = static_cast<int16_t>(column);
+    }
+    // Each pair of the screen votes for the shifts that bring a pair of the
+    // terminal's equal to it into its place. Pairs of blanks say nothing,
+    // and a pair found more often than MAX_PAIR_PLACES times is common
+    // text that says too little for its cost.
+    uint16_t votes[2 * MAX_SCREEN_COLUMNS] = {};
+    for (int column = at; column + 1 < columns_; ++column) {
+        const uint32_t a = target[column];
+        const uint32_t b = target[column + 1];
+        if ((a & BLANK_KEY) && a == b) continue;
+        int places = 0;
+        int shifts[MAX_PAIR_PLACES];
+        bool common = false;
+        for (int p = head[bucketOf(a, b)]; p >= 0; p = next[p]) {
+            if (shown[p] != a || shown[p + 1] != b) continue;
+            if (places == MAX_PAIR_PLACES) {
+                common = true;
+                break;
+            }
+            shifts[places++] = p - column;
+        }
+        if (common) continue;
+        for (int i = 0; i < places; ++i)
+            if (shifts[i] != 0) ++votes[shifts[i] + MAX_SCREEN_COLUMNS];
+    }
+    // The shifts with the most votes, the shorter first where equal.
+    int found = 0;
+    for (int distance = 1; distance < columns_ - at; ++distance) {
+        const int both[2] = {distance, -distance};
+        for (const int shift : both) {
+            const uint16_t count = votes[shift + MAX_SCREEN_COLUMNS];
+            if (count == 0) continue;
+            int place = found < SHIFT_CANDIDATES ? found++ : SHIFT_CANDIDATES;
+            while (place > 0 && votes[candidates[place - 1] + MAX_SCREEN_COLUMNS] < count) {
+                if (place < SHIFT_CANDIDATES) candidates[place] = candidates[place - 1];
+                --place;
+            }
+            if (place < SHIFT_CANDIDATES) candidates[place] = shift;
+        }
+    }
+    return found;
+}
+
 int TerminalRenderer::bestShift(const ScreenBuffer& screen, int row, int at) const {
-    uint32_t target[SCREEN_COLUMNS];
-    uint32_t shown[SCREEN_COLUMNS];
+    uint32_t target[MAX_SCREEN_COLUMNS];
+    uint32_t shown[MAX_SCREEN_COLUMNS];
     int inPlace = 0;
     int knownCells = 0;
-    for (int column = at; column < SCREEN_COLUMNS; ++column) {
+    for (int column = at; column < columns_; ++column) {
         target[column] =
             cellKey(screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column)));
         shown[column] = shownKey(known_[row][column]);
@@ -486,7 +575,7 @@ int TerminalRenderer::bestShift(const ScreenBuffer& screen, int row, int at) con
         knownCells += known_[row][column].attribute != UNKNOWN_CELL;
         // The terminal's cells are shifted as it counts them: not where a
         // cluster it may count otherwise stands, nor inside a wide one.
-        if (!trusted(cellOf(known_[row][column]))) return 0;
+        if (known_[row][column].length > 0 && !trusted(cellOf(known_[row][column]))) return 0;
     }
     if (known_[row][at].width == 0) return 0;
     // A shift moves known cells only; with no more of them than drawing in
@@ -504,17 +593,22 @@ int TerminalRenderer::bestShift(const ScreenBuffer& screen, int row, int at) con
         bestRight = moved + broughtIn;
         best = shift;
     };
-    for (int distance = 1; distance < SCREEN_COLUMNS - at; ++distance) {
-        int left = 0;   // cells right after deleting `distance` characters at `at`
-        int right = 0;  // after inserting as many there
-        for (int column = at; column + distance < SCREEN_COLUMNS; ++column) {
-            left += target[column] == shown[column + distance];
-            right += target[column + distance] == shown[column];
-        }
-        const bool erased = erasesInColour();
-        consider(distance, left,
-                 erased ? blanksLike(target, SCREEN_COLUMNS - distance, distance) : 0);
-        consider(-distance, right, erased ? blanksLike(target, at, distance) : 0);
+    const bool erased = erasesInColour();
+    // Shifts tried: where the screen's pairs of neighbouring cells stand in
+    // the terminal's row, counted as votes, the few with the most of them.
+    int candidates[SHIFT_CANDIDATES];
+    const int found = shiftCandidates(target, shown, at, candidates);
+    for (int i = 0; i < found; ++i) {
+        const int shift = candidates[i];
+        const int distance = shift > 0 ? shift : -shift;
+        int right = 0;  // cells right after deleting (> 0) or inserting (< 0) at `at`
+        for (int column = at; column + distance < columns_; ++column)
+            right += shift > 0 ? target[column] == shown[column + distance]
+                               : target[column + distance] == shown[column];
+        const int broughtIn = !erased     ? 0
+                              : shift > 0 ? blanksLike(target, columns_ - distance, distance)
+                                          : blanksLike(target, at, distance);
+        consider(shift, right, broughtIn);
     }
     return best;
 }
@@ -527,7 +621,7 @@ void TerminalRenderer::shiftCells(const ScreenBuffer& screen, int row, int at, i
                                   ByteSink& out) {
     moveTo(screen, row, terminalRow(row), at, out);
     const int count = shift > 0 ? shift : -shift;
-    const int firstNew = shift > 0 ? SCREEN_COLUMNS - count : at;
+    const int firstNew = shift > 0 ? columns_ - count : at;
     if (erasesInColour()) {
         const uint8_t wanted =
             screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(firstNew)).attribute;
@@ -540,12 +634,12 @@ void TerminalRenderer::shiftCells(const ScreenBuffer& screen, int row, int at, i
     if (shift > 0) {
         for (int column = at; column < firstNew; ++column) cells[column] = cells[column + count];
     } else {
-        for (int column = LAST_COLUMN; column >= at + count; --column)
+        for (int column = lastColumn(); column >= at + count; --column)
             cells[column] = cells[column - count];
     }
     for (int column = firstNew; column < firstNew + count; ++column) cells[column] = fill;
     // A wide cluster pushed to the last column has lost its second half.
-    if (cells[LAST_COLUMN].width == 2) cells[LAST_COLUMN].attribute = UNKNOWN_CELL;
+    if (cells[lastColumn()].width == 2) cells[lastColumn()].attribute = UNKNOWN_CELL;
 }
 
 // Where the row's text moved sideways, shifting its cells and drawing the
@@ -553,10 +647,10 @@ void TerminalRenderer::shiftCells(const ScreenBuffer& screen, int row, int at, i
 // both are tried and the shorter kept.
 void TerminalRenderer::drawRow(const ScreenBuffer& screen, int row, ByteSink& out) {
     int at = 0;
-    while (at < SCREEN_COLUMNS && matches(known_[row][at], screen.cell(static_cast<uint8_t>(row),
-                                                                       static_cast<uint8_t>(at))))
+    while (at < columns_ && matches(known_[row][at], screen.cell(static_cast<uint8_t>(row),
+                                                                 static_cast<uint8_t>(at))))
         ++at;
-    if (at == SCREEN_COLUMNS) return;
+    if (at == columns_) return;
     const int shift =
         options_.shiftCharacters && !options_.widerTerminal ? bestShift(screen, row, at) : 0;
     if (shift == 0) return drawCells(screen, row, out);
@@ -581,9 +675,9 @@ void TerminalRenderer::drawCells(const ScreenBuffer& screen, int row, ByteSink& 
     const auto cellAt = [&](int column) -> const Cell& {
         return screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
     };
-    bool changed[SCREEN_COLUMNS];
+    bool changed[MAX_SCREEN_COLUMNS];
     bool any = false;
-    for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+    for (int column = 0; column < columns_; ++column) {
         changed[column] = !matches(known_[row][column], cellAt(column));
         any = any || changed[column];
     }
@@ -592,41 +686,45 @@ void TerminalRenderer::drawCells(const ScreenBuffer& screen, int row, ByteSink& 
 
     // A run of blanks of one background at the end of the row can be
     // erased in one go.
-    int tail = SCREEN_COLUMNS;
-    if (erasesInColour() && blank(cellAt(LAST_COLUMN))) {
-        const uint8_t colour = background(cellAt(LAST_COLUMN).attribute);
+    int tail = columns_;
+    if (erasesInColour() && blank(cellAt(lastColumn()))) {
+        const uint8_t colour = background(cellAt(lastColumn()).attribute);
         while (tail > 0 && blank(cellAt(tail - 1)) &&
                background(cellAt(tail - 1).attribute) == colour)
             --tail;
         int changedInTail = 0;
-        for (int column = tail; column < SCREEN_COLUMNS; ++column) changedInTail += changed[column];
-        if (changedInTail < ERASE_MIN_CELLS) tail = SCREEN_COLUMNS;
+        for (int column = tail; column < columns_; ++column) changedInTail += changed[column];
+        if (changedInTail < ERASE_MIN_CELLS) tail = columns_;
     }
     // A cell drawn may make the terminal's cells after it unknown: each
     // is compared as the loop comes to it.
+    bool clusterDrawn = false;  // until then the cells unchanged stay so
     for (int column = 0; column < tail; ++column) {
-        if (matches(known_[row][column], cellAt(column))) continue;
+        if ((!changed[column] && !clusterDrawn) || matches(known_[row][column], cellAt(column)))
+            continue;
         // A continuation is drawn with its cluster, in the cell before.
         const int from = cellAt(column).continuation() && columns(cellAt(column)) == 0 && column > 0
                              ? column - 1
                              : column;
         moveTo(screen, row, terminal, from, out);
         writeCell(screen, row, from, out);
+        clusterDrawn = clusterDrawn || cellAt(from).cluster() || cellAt(from).continuation();
         if (from < column) continue;
         column += columns(cellAt(column)) > 1 ? 1 : 0;
     }
-    if (tail < SCREEN_COLUMNS) {
+    if (tail < columns_) {
         moveTo(screen, row, terminal, tail, out);
         const uint8_t attribute = cellAt(tail).attribute;
         if (attribute_ < 0 || background(attribute_) != background(attribute))
             setAttribute(attribute, out);
         out.append("\x1b[K");
-        for (int column = tail; column < SCREEN_COLUMNS; ++column)
+        for (int column = tail; column < columns_; ++column)
             known_[row][column] = Known{' ', static_cast<uint16_t>(attribute_)};
     }
 }
 
 void TerminalRenderer::update(const ScreenBuffer& screen, ByteSink& out) {
+    takeSize(screen);
     if (clearNeeded_) {
         out.append("\x1b[0m\x1b[H\x1b[J");
         attribute_ = -1;
@@ -635,24 +733,24 @@ void TerminalRenderer::update(const ScreenBuffer& screen, ByteSink& out) {
         clearNeeded_ = false;
     }
     scrollWindow(screen, out);
-    for (int row = firstRow(); row < SCREEN_ROWS; ++row) drawRow(screen, row, out);
+    for (int row = firstRow(); row < rows_; ++row) drawRow(screen, row, out);
     const CursorPosition cursor = screen.getCursor();
     // A cursor on a row the terminal leaves out goes to its top row.
     const int screenRow = cursor.row < firstRow() ? firstRow() : cursor.row;
-    const int column = cursor.column < SCREEN_COLUMNS ? cursor.column : LAST_COLUMN;
+    const int column = cursor.column < columns_ ? cursor.column : lastColumn();
     moveTo(screen, screenRow, terminalRow(screenRow), column, out);
 }
 
 void TerminalRenderer::appendLeavingBytes(ByteSink& out) const {
     out.append("\x1b[0m\x1b[");
-    appendNumber(out, terminalRow(SCREEN_ROWS - 1) + 1);
+    appendNumber(out, terminalRow(rows_ - 1) + 1);
     out.append('H');
 }
 
 void TerminalRenderer::leave(ByteSink& out) {
     appendLeavingBytes(out);
     attribute_ = -1;
-    cursorRow_ = terminalRow(SCREEN_ROWS - 1);
+    cursorRow_ = terminalRow(rows_ - 1);
     cursorColumn_ = 0;
 }
 

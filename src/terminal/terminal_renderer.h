@@ -20,10 +20,12 @@ struct RendererOptions {
     bool utf8 = true;
     bool backColourErase = false;  // erased cells take the current background
     // The screen rows that move as one when the program scrolls (a text
-    // window between a header and a status line, say). Where their content
-    // moved by whole rows, the terminal moves them in its scroll region.
+    // window between a header and a status line, say): from row scrollTop
+    // to the screen's last row less rowsBelowScroll, whatever the screen's
+    // size. Where their content moved by whole rows, the terminal moves
+    // them in its scroll region.
     uint8_t scrollTop = 0;
-    uint8_t scrollBottom = SCREEN_ROWS - 1;
+    uint8_t rowsBelowScroll = 0;
     // The terminal has columns right of the screen's. They are kept blank
     // in the default colours, as the rows below the screen are: nothing
     // erases in a colour there (a row's erase, the rows a scroll brings in).
@@ -44,14 +46,18 @@ public:
     explicit TerminalRenderer(RendererOptions options = {});
 
     // How many screen rows the terminal shows from its top-left corner, the
-    // screen's bottom ones: 25 shows them all, 24 leaves out row 0, and so
-    // on (1 to 25). Forgets what the terminal shows.
+    // screen's bottom ones: as many as the screen has (or more) shows them
+    // all, one fewer leaves out row 0, and so on (at least 1). Forgets what
+    // the terminal shows.
     void setShownRows(uint8_t rows);
     uint8_t shownRows() const { return shownRows_; }
     // Whether the terminal is wider than the screen (RendererOptions).
     // Forgets what the terminal shows.
     void setWiderTerminal(bool wider);
     bool widerTerminal() const { return options_.widerTerminal; }
+    // Takes the screen's size (update does too); a new one forgets what
+    // the terminal shows.
+    void takeSize(const ScreenBuffer& screen);
     // The terminal's content is unknown (after a resize, a suspend, a
     // notice): the next update clears and repaints it whole.
     void invalidate();
@@ -81,7 +87,10 @@ private:
     static Known knownOf(const Cell& cell);
     static Cell cellOf(const Known& known);
 
-    int firstRow() const { return SCREEN_ROWS - shownRows_; }
+    int firstRow() const { return shownRows_ >= rows_ ? 0 : rows_ - shownRows_; }
+    int lastColumn() const { return columns_ - 1; }
+    int scrollBottom() const { return rows_ - 1 - options_.rowsBelowScroll; }
+
     int terminalRow(int screenRow) const { return screenRow - firstRow(); }
     // A blank shows its background only. A wide cluster's continuation is
     // none where the terminal has UTF-8 (its cluster covers it), and a
@@ -104,7 +113,7 @@ private:
 
     // What one row's drawing changes, to try two ways and keep the shorter.
     struct RowState {
-        Known cells[SCREEN_COLUMNS];
+        Known cells[MAX_SCREEN_COLUMNS];
         int attribute;
         int cursorRow;
         int cursorColumn;
@@ -131,6 +140,14 @@ private:
     // The shift of row `row` from column `at` on that brings the most cells
     // to what the screen holds: > 0 moves them left, < 0 right, 0 none.
     int bestShift(const ScreenBuffer& screen, int row, int at) const;
+    // The shifts worth trying for a row from column `at` on, from the keys
+    // of the screen's cells (`target`) and the terminal's (`shown`): at
+    // most SHIFT_CANDIDATES of them, the likeliest first. Near-linear in
+    // the row's width, where trying every shift is quadratic.
+    static constexpr int SHIFT_CANDIDATES = 4;
+    static constexpr int MAX_PAIR_PLACES = 8;
+    int shiftCandidates(const uint32_t* target, const uint32_t* shown, int at,
+                        int (&candidates)[SHIFT_CANDIDATES]) const;
     void shiftCells(const ScreenBuffer& screen, int row, int at, int shift, ByteSink& out);
     // Moves the cursor to terminal row `row`, column `column` by the
     // cheapest means, which on screen row `screenRow` may be writing over
@@ -140,9 +157,16 @@ private:
     void writeCell(const ScreenBuffer& screen, int screenRow, int column, ByteSink& out);
 
     RendererOptions options_;
-    uint8_t shownRows_ = SCREEN_ROWS;
+    uint8_t shownRows_ = MAX_SCREEN_ROWS;
+    // The size of the screen the terminal was last brought up to date with.
+    int rows_ = SCREEN_ROWS;
+    int columns_ = SCREEN_COLUMNS;
     bool clearNeeded_ = true;
-    Known known_[SCREEN_ROWS][SCREEN_COLUMNS];
+    Known known_[MAX_SCREEN_ROWS][MAX_SCREEN_COLUMNS];
+    // Scratch of worthwhileScroll: the keys of the screen's cells and of
+    // the terminal's, row by row.
+    mutable uint32_t targetKeys_[MAX_SCREEN_ROWS][MAX_SCREEN_COLUMNS];
+    mutable uint32_t shownKeys_[MAX_SCREEN_ROWS][MAX_SCREEN_COLUMNS];
     int attribute_ = -1;  // the terminal's current colours; -1 unknown
     int cursorRow_ = -1;  // terminal coordinates; -1 unknown
     int cursorColumn_ = -1;

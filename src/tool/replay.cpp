@@ -1,6 +1,7 @@
 // selfdoc replay: runs a document on the in-memory console with a key
 // script and prints the screen as it stands afterwards.
 #include <iostream>
+#include <memory>
 
 #include "console/key_names.h"
 #include "console/memory_console.h"
@@ -15,11 +16,40 @@ namespace selfdoc::tool {
 namespace {
 // A script of a million keys and more: far past any test, yet bounded.
 constexpr size_t KEY_SCRIPT_SIZE_LIMIT = 64u << 20;
+
+struct ScreenSize {
+    uint8_t columns = SCREEN_COLUMNS;
+    uint8_t rows = SCREEN_ROWS;
+};
+
+// "COLSxROWS", each a decimal number within the screen's bounds.
+ScreenSize parseScreenSize(const std::string& text) {
+    const auto fail = [&]() {
+        return UsageError{"replay: --size '" + text + "': want COLSxROWS, 80x25 up to " +
+                          std::to_string(MAX_SCREEN_COLUMNS) + "x" +
+                          std::to_string(MAX_SCREEN_ROWS) + " (120x40, say)"};
+    };
+    const size_t times = text.find('x');
+    if (times == std::string::npos) throw fail();
+    const auto number = [&](const std::string& digits, int least, int most) {
+        if (digits.empty() || digits.size() > 3 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            throw fail();
+        const int value = std::stoi(digits);
+        if (value < least || value > most) throw fail();
+        return static_cast<uint8_t>(value);
+    };
+    ScreenSize size;
+    size.columns = number(text.substr(0, times), SCREEN_COLUMNS, MAX_SCREEN_COLUMNS);
+    size.rows = number(text.substr(times + 1), SCREEN_ROWS, MAX_SCREEN_ROWS);
+    return size;
+}
 }  // namespace
 
 const char REPLAY_HELP[] =
     "usage: selfdoc replay DOCUMENT [--keys SCRIPT | --keys-file FILE]\n"
-    "                      [--screen text|attr|ansi] [--cursor] [--banner TEXT]\n"
+    "                      [--screen text|attr|ansi] [--cursor] [--size COLSxROWS]\n"
+    "                      [--banner TEXT]\n"
     "                      [--from markdown|text] [--width N]\n"
     "                      [--encoding utf-8|cp437]\n"
     "\n"
@@ -29,6 +59,8 @@ const char REPLAY_HELP[] =
     "\n" REPLAY_OPTIONS_HELP
     "  --keys-file FILE  the key script read from FILE (- for standard input), for\n"
     "                    scripts longer than a command line holds\n"
+    "  --size COLSxROWS  the screen's size, as a terminal of that size shows it:\n"
+    "                    80x25 (default) up to 255x100\n"
     "  --from FORMAT     markdown or text, whatever DOCUMENT's name says\n"
     "  --width N         the cells Markdown is wrapped to, 20 to 80 (default 78)\n"
     "  --banner TEXT     the header's banner line (default: the file's name, stdin\n"
@@ -44,6 +76,7 @@ int runReplay(Arguments& arguments) {
     bool keysGiven = false;
     DumpForm form = DumpForm::text;
     bool showCursor = false;
+    ScreenSize size;
     DocumentOptions options;
     const std::optional<std::string> document =
         readCommandLine(arguments, REPLAY_HELP, [&](const std::string& option) {
@@ -67,6 +100,8 @@ int runReplay(Arguments& arguments) {
                                      "' (use text, attr or ansi)"};
             } else if (option == "--cursor") {
                 showCursor = true;
+            } else if (option == "--size") {
+                size = parseScreenSize(arguments.value(option));
             } else {
                 return takeDocumentOption(option, arguments, options);
             }
@@ -98,11 +133,13 @@ int runReplay(Arguments& arguments) {
     PosixFiles files;
     if (const std::optional<FileIdentity> source = sourceFile(*document))
         files.protectFile(*source);
-    MemoryConsole console(files, std::move(keys));
-    Viewer viewer(console, image, loaded->header);
+    // Fixed storage of the largest screen: too large for the stack.
+    auto console = std::make_unique<MemoryConsole>(files, std::move(keys));
+    console->setScreenSize(size.rows, size.columns);
+    Viewer viewer(*console, image, loaded->header);
     runViewer(viewer);
-    std::cout << dumpScreen(console.screen(), form);
-    if (showCursor) std::cout << dumpCursor(console.screen());
+    std::cout << dumpScreen(console->screen(), form);
+    if (showCursor) std::cout << dumpCursor(console->screen());
     return EXIT_OK;
 }
 

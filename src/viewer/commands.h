@@ -20,6 +20,9 @@ LoopPoint cmdWriteOut(Viewer& viewer);
 LoopPoint cmdFind(Viewer& viewer);
 LoopPoint cmdContinue(Viewer& viewer);
 LoopPoint cmdGotoLine(Viewer& viewer);
+// The console's screen took a new size: the screen is drawn afresh at it,
+// the window kept full, from the document's opening colour as at the start.
+LoopPoint cmdResize(Viewer& viewer);
 // F1 to F10: `label` is the label character of the key.
 LoopPoint cmdJumpLabel(Viewer& viewer, uint8_t label);
 

@@ -27,6 +27,8 @@ uint8_t readCommand(Viewer& viewer, uint8_t& label) {
     for (;;) {
         Key key;
         if (!viewer.console.readKey(key)) return NO_COMMAND;
+        if constexpr (ProgramConsole::SIZE_CHANGES)
+            if (key.scanCode == SCAN_RESIZE) return COMMAND_RESIZE;
         for (uint8_t index = 0; index < COMMAND_KEY_COUNT; ++index)
             if (commandKeys[index].scanCode == key.scanCode) return index;
         if (key.scanCode >= SCAN_F1 && key.scanCode <= SCAN_F10) {
@@ -54,6 +56,12 @@ void runViewer(Viewer& viewer) {
         uint8_t label = 0;
         const uint8_t command = readCommand(viewer, label);
         if (command == NO_COMMAND) return;
+        if constexpr (ProgramConsole::SIZE_CHANGES) {
+            if (command == COMMAND_RESIZE) {
+                point = cmdResize(viewer);
+                continue;
+            }
+        }
         point = command == COMMAND_JUMP_LABEL ? cmdJumpLabel(viewer, label)
                                               : commandKeys[command].handler(viewer);
     }
@@ -61,9 +69,15 @@ void runViewer(Viewer& viewer) {
 
 LoopPoint cmdQuit(Viewer& viewer) {
     ProgramConsole& console = viewer.console;
-    console.scrollDown(0, STATUS_ROW, 0, STATUS_ROW, SCREEN_COLUMNS - 1, DEFAULT_ATTRIBUTE);
-    console.setCursor(WINDOW_ROWS, 0);
+    const uint8_t status = statusRow(viewer);
+    console.scrollDown(0, status, 0, status, lastColumn(viewer), DEFAULT_ATTRIBUTE);
+    console.setCursor(static_cast<uint8_t>(status - 1), 0);
     return LoopPoint::quit;
+}
+
+LoopPoint cmdResize(Viewer& viewer) {
+    clampTop(viewer);
+    return LoopPoint::restart;
 }
 
 }  // namespace selfdoc

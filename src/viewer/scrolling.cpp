@@ -6,9 +6,12 @@ namespace {
 
 // The highest topLine that still fills the window: it puts the last line
 // (lineCount - 2, the end line being never shown) on the window's last row.
-constexpr LineIndex lastFullWindowTop(LineIndex lineCount) {
-    return static_cast<LineIndex>(lineCount - 1 - WINDOW_ROWS);
+LineIndex lastFullWindowTop(const Viewer& viewer) {
+    return static_cast<LineIndex>(viewer.image.lineCount() - 1 - windowRows(viewer));
 }
+
+// A page is the window's height less one line, which stays in view.
+LineIndex pageStep(const Viewer& viewer) { return static_cast<LineIndex>(windowRows(viewer) - 1); }
 
 }  // namespace
 
@@ -19,11 +22,11 @@ void clampTop(Viewer& viewer) {
         top = 0;
         return;
     }
-    if (lineCount <= WINDOW_ROWS) {
+    if (lineCount <= windowRows(viewer)) {
         top = 0;
         return;
     }
-    if (top > lastFullWindowTop(lineCount)) top = lastFullWindowTop(lineCount);
+    if (top > lastFullWindowTop(viewer)) top = lastFullWindowTop(viewer);
 }
 
 LoopPoint cmdLeft(Viewer& viewer) {
@@ -50,20 +53,22 @@ LoopPoint cmdHome(Viewer& viewer) {
 
 LoopPoint cmdEnd(Viewer& viewer) {
     viewer.state.view.columnOffset = 0;
-    viewer.state.view.topLine = lastFullWindowTop(viewer.image.lineCount());
+    viewer.state.view.topLine = lastFullWindowTop(viewer);
     clampTop(viewer);
     return LoopPoint::redrawAll;
 }
 
 LoopPoint cmdPageUp(Viewer& viewer) {
     if (viewer.state.view.topLine == 0) return LoopPoint::awaitKey;
-    viewer.state.view.topLine = static_cast<LineIndex>(viewer.state.view.topLine - PAGE_STEP);
+    viewer.state.view.topLine =
+        static_cast<LineIndex>(viewer.state.view.topLine - pageStep(viewer));
     clampTop(viewer);
     return LoopPoint::redrawAll;
 }
 
 LoopPoint cmdPageDown(Viewer& viewer) {
-    viewer.state.view.topLine = static_cast<LineIndex>(viewer.state.view.topLine + PAGE_STEP);
+    viewer.state.view.topLine =
+        static_cast<LineIndex>(viewer.state.view.topLine + pageStep(viewer));
     clampTop(viewer);
     return LoopPoint::redrawAll;
 }
@@ -71,11 +76,11 @@ LoopPoint cmdPageDown(Viewer& viewer) {
 LoopPoint cmdLineDown(Viewer& viewer) {
     const LineIndex lineCount = viewer.image.lineCount();
     LineIndex& top = viewer.state.view.topLine;
-    if (lineCount <= WINDOW_ROWS || top >= lastFullWindowTop(lineCount))
-        return LoopPoint::redrawStatus;
+    const uint8_t rows = windowRows(viewer);
+    if (lineCount <= rows || top >= lastFullWindowTop(viewer)) return LoopPoint::redrawStatus;
     ++top;
     scrollTextUp(viewer);
-    drawTextRow(viewer, static_cast<LineIndex>(top + WINDOW_ROWS - 1), WINDOW_ROWS);
+    drawTextRow(viewer, static_cast<LineIndex>(top + rows - 1), rows);
     return LoopPoint::redrawStatus;
 }
 

@@ -9,7 +9,6 @@
 
 namespace selfdoc {
 
-constexpr LineIndex PAGE_STEP = 22;
 constexpr LineIndex COLUMN_STEP = 20;
 constexpr LineIndex MAX_COLUMN_OFFSET = 1020;
 
@@ -42,6 +41,8 @@ constexpr uint8_t COMMAND_KEY_COUNT = 13;
 // The label jump's index: F1 to F10, which are not in the table.
 constexpr uint8_t COMMAND_JUMP_LABEL = COMMAND_KEY_COUNT;
 constexpr uint8_t NO_COMMAND = 0xFF;  // readCommand: no more keys
+// readCommand: the console's screen took a new size (SCAN_RESIZE).
+constexpr uint8_t COMMAND_RESIZE = COMMAND_KEY_COUNT + 1;
 // Searched in order; the first row with the key's scan code is its command.
 extern const CommandKey commandKeys[];
 
@@ -51,7 +52,8 @@ void runViewer(Viewer& viewer);
 // Waits for a command key and answers its command: the index of its row in
 // commandKeys, or COMMAND_JUMP_LABEL with `label` set to the label character
 // of the function key ("1" to "9" for F1 to F9, "0" for F10). Answers
-// NO_COMMAND when the keys ran out.
+// COMMAND_RESIZE when the console resized its screen, NO_COMMAND when the
+// keys ran out.
 uint8_t readCommand(Viewer& viewer, uint8_t& label);
 
 }  // namespace selfdoc

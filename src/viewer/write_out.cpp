@@ -19,11 +19,18 @@ LoopPoint reportFailure(Viewer& viewer) {
 
 LoopPoint cmdWriteOut(Viewer& viewer) {
     ProgramConsole& console = viewer.console;
-    drawFrame(viewer);
-    console.setCursor(2, 0);
-    console.printString(WRITE_OUT_PROMPT);
-    const uint8_t answer =
-        editField(console, viewer.state.editor, viewer.state.fileNameField, FILE_NAME_CAPACITY);
+    uint8_t answer;
+    do {
+        drawFrame(viewer);
+        console.setCursor(2, 0);
+        console.printString(WRITE_OUT_PROMPT);
+        answer =
+            editField(console, viewer.state.editor, viewer.state.fileNameField, FILE_NAME_CAPACITY);
+        if (ProgramConsole::SIZE_CHANGES && answer == FIELD_RESIZED) {
+            clampTop(viewer);
+            applyOpeningColour(viewer.image, viewer.state.view.attribute);
+        }
+    } while (ProgramConsole::SIZE_CHANGES && answer == FIELD_RESIZED);
     if (answer == INPUT_ENDED) return LoopPoint::inputEnded;
     if (answer == KEY_ESC) return LoopPoint::redrawAll;
 

@@ -5,8 +5,9 @@
 
 namespace selfdoc {
 
-void consoleCells(const ScreenBuffer& screen, uint8_t row, ConsoleCell (&out)[SCREEN_COLUMNS]) {
-    for (uint8_t column = 0; column < SCREEN_COLUMNS; ++column) {
+void consoleCells(const ScreenBuffer& screen, uint8_t row, ConsoleCell (&out)[MAX_SCREEN_COLUMNS]) {
+    const uint8_t columns = screen.columns();
+    for (uint8_t column = 0; column < columns; ++column) {
         const Cell& cell = screen.cell(row, column);
         ConsoleCell& shown = out[column];
         shown.attributes = cell.attribute;
@@ -18,7 +19,7 @@ void consoleCells(const ScreenBuffer& screen, uint8_t row, ConsoleCell (&out)[SC
         }
         const char32_t cp = decodeUtf8Character(cell.text, cell.length).cp;
         const bool beyondBmp = cp > 0xFFFF;
-        if (!cell.wide() || column == SCREEN_COLUMNS - 1) {
+        if (!cell.wide() || column == columns - 1) {
             shown.character = beyondBmp ? u'\uFFFD' : static_cast<char16_t>(cp);
             continue;
         }

@@ -24,7 +24,8 @@ struct ConsoleCell {
 constexpr uint16_t CONSOLE_LEADING_HALF = 0x0100;   // COMMON_LVB_LEADING_BYTE
 constexpr uint16_t CONSOLE_TRAILING_HALF = 0x0200;  // COMMON_LVB_TRAILING_BYTE
 
-// Fills `out` with the console cells of screen row `row`.
-void consoleCells(const ScreenBuffer& screen, uint8_t row, ConsoleCell (&out)[SCREEN_COLUMNS]);
+// Fills `out` with the console cells of screen row `row`, one for each of
+// the screen's columns.
+void consoleCells(const ScreenBuffer& screen, uint8_t row, ConsoleCell (&out)[MAX_SCREEN_COLUMNS]);
 
 }  // namespace selfdoc

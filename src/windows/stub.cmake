@@ -39,10 +39,12 @@ target_compile_options(selfdoc_windows_stub PRIVATE
 # stack probe of large frames; msvcrt.dll the block copies.
 # The document slot is the last section (stub_slot.ld).
 # No time stamp in the header, so that a build of the same sources makes
-# the same file (the header's checksum follows from the rest).
+# the same file (the header's checksum follows from the rest). A stack of
+# 16 MiB reserved (committed as it is used): the console on it keeps two
+# screens of the largest size.
 target_link_options(selfdoc_windows_stub PRIVATE
   -nostdlib -static -s -Wl,--gc-sections -Wl,-e,selfdocStart -Wl,--subsystem,console
-  -Wl,--no-insert-timestamp
+  -Wl,--no-insert-timestamp -Wl,--stack,16777216
   -Wl,-T,${SELFDOC_SOURCE}/windows/stub_slot.ld)
 set_property(TARGET selfdoc_windows_stub APPEND PROPERTY LINK_DEPENDS
   ${SELFDOC_SOURCE}/windows/stub_slot.ld)

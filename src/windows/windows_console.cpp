@@ -3,6 +3,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "console/scan_codes.h"
 #include "windows/console_cells.h"
 #include "windows/windows_keys.h"
 
@@ -121,21 +122,37 @@ bool WindowsConsole::open(char* error, int capacity) {
     const CONSOLE_CURSOR_INFO shown{saved_.cursorSize, TRUE};
     SetConsoleCursorInfo(output_, &shown);
     takeScreenBuffer();
+    resizePending_ = false;  // the viewer has drawn nothing yet
     return true;
 }
 
-// Makes the buffer 80 x 25 and shows all of it, or as much as the screen
-// has room for. A console that keeps its size (a pseudo console follows
-// its terminal) gets the viewer at the top left of its window.
+// Makes the buffer the size of the console's window (80 x 25 at least, at
+// most the largest screen), the screen in memory too, and shows all of it,
+// or as much as the display has room for. A console that keeps its size
+// (a pseudo console follows its terminal) gets the viewer at the top left
+// of its window.
 void WindowsConsole::takeScreenBuffer() {
+    CONSOLE_SCREEN_BUFFER_INFO current;
+    int16_t columns = SCREEN_COLUMNS;
+    int16_t rows = SCREEN_ROWS;
+    if (GetConsoleScreenBufferInfo(output_, &current)) {
+        columns = static_cast<int16_t>(current.srWindow.Right - current.srWindow.Left + 1);
+        rows = static_cast<int16_t>(current.srWindow.Bottom - current.srWindow.Top + 1);
+    }
+    columns = columns < SCREEN_COLUMNS ? SCREEN_COLUMNS : smaller(columns, MAX_SCREEN_COLUMNS);
+    rows = rows < SCREEN_ROWS ? SCREEN_ROWS : smaller(rows, MAX_SCREEN_ROWS);
+    if (columns != screen_.columns() || rows != screen_.rows()) {
+        screen_.resize(static_cast<uint8_t>(rows), static_cast<uint8_t>(columns));
+        resizePending_ = true;
+    }
     const COORD largest = GetLargestConsoleWindowSize(output_);
-    const int16_t width = largest.X > 0 ? smaller(largest.X, SCREEN_COLUMNS) : SCREEN_COLUMNS;
-    const int16_t height = largest.Y > 0 ? smaller(largest.Y, SCREEN_ROWS) : SCREEN_ROWS;
+    const int16_t width = largest.X > 0 ? smaller(largest.X, columns) : columns;
+    const int16_t height = largest.Y > 0 ? smaller(largest.Y, rows) : rows;
     const SMALL_RECT window{0, 0, static_cast<int16_t>(width - 1),
                             static_cast<int16_t>(height - 1)};
     originRow_ = 0;
     originColumn_ = 0;
-    if (!resizeBuffer(output_, COORD{SCREEN_COLUMNS, SCREEN_ROWS}, window)) {
+    if (!resizeBuffer(output_, COORD{columns, rows}, window)) {
         CONSOLE_SCREEN_BUFFER_INFO info;
         if (GetConsoleScreenBufferInfo(output_, &info)) {
             originRow_ = info.srWindow.Top;
@@ -146,7 +163,9 @@ void WindowsConsole::takeScreenBuffer() {
 }
 
 void WindowsConsole::refresh() {
-    static CHAR_INFO cells[SCREEN_ROWS * SCREEN_COLUMNS];
+    static CHAR_INFO cells[MAX_SCREEN_ROWS * MAX_SCREEN_COLUMNS];
+    const int columns = screen_.columns();
+    const int screenRows = screen_.rows();
     EnterCriticalSection(&consoleLock);
     if (!open_) {
         LeaveCriticalSection(&consoleLock);
@@ -154,10 +173,10 @@ void WindowsConsole::refresh() {
     }
     // Each run of changed rows goes out in one write.
     int row = 0;
-    while (row < SCREEN_ROWS) {
-        const auto changed = [this](int r) {
+    while (row < screenRows) {
+        const auto changed = [this, columns](int r) {
             if (!shownValid_) return true;
-            for (int column = 0; column < SCREEN_COLUMNS; ++column)
+            for (int column = 0; column < columns; ++column)
                 if (!(shown_[r][column] ==
                       screen_.cell(static_cast<uint8_t>(r), static_cast<uint8_t>(column))))
                     return true;
@@ -168,11 +187,11 @@ void WindowsConsole::refresh() {
             continue;
         }
         const int first = row;
-        for (; row < SCREEN_ROWS && changed(row); ++row) {
-            ConsoleCell rowCells[SCREEN_COLUMNS];
+        for (; row < screenRows && changed(row); ++row) {
+            ConsoleCell rowCells[MAX_SCREEN_COLUMNS];
             consoleCells(screen_, static_cast<uint8_t>(row), rowCells);
-            for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-                CHAR_INFO& out = cells[(row - first) * SCREEN_COLUMNS + column];
+            for (int column = 0; column < columns; ++column) {
+                CHAR_INFO& out = cells[(row - first) * columns + column];
                 out.Char.UnicodeChar = static_cast<WCHAR>(rowCells[column].character);
                 out.Attributes = rowCells[column].attributes;
                 shown_[row][column] =
@@ -181,15 +200,17 @@ void WindowsConsole::refresh() {
         }
         const int16_t rows = static_cast<int16_t>(row - first);
         SMALL_RECT region{originColumn_, static_cast<int16_t>(originRow_ + first),
-                          static_cast<int16_t>(originColumn_ + SCREEN_COLUMNS - 1),
+                          static_cast<int16_t>(originColumn_ + columns - 1),
                           static_cast<int16_t>(originRow_ + row - 1)};
-        WriteConsoleOutputW(output_, cells, COORD{SCREEN_COLUMNS, rows}, COORD{0, 0}, &region);
+        WriteConsoleOutputW(output_, cells, COORD{static_cast<int16_t>(columns), rows}, COORD{0, 0},
+                            &region);
     }
     shownValid_ = true;
     const CursorPosition cursor = screen_.getCursor();
-    const int16_t cursorRow = cursor.row < SCREEN_ROWS ? cursor.row : SCREEN_ROWS - 1;
+    const int16_t cursorRow =
+        static_cast<int16_t>(cursor.row < screenRows ? cursor.row : screenRows - 1);
     const int16_t cursorColumn =
-        cursor.column < SCREEN_COLUMNS ? cursor.column : SCREEN_COLUMNS - 1;
+        static_cast<int16_t>(cursor.column < columns ? cursor.column : columns - 1);
     SetConsoleCursorPosition(output_, COORD{static_cast<int16_t>(originColumn_ + cursorColumn),
                                             static_cast<int16_t>(originRow_ + cursorRow)});
     LeaveCriticalSection(&consoleLock);
@@ -209,12 +230,15 @@ void WindowsConsole::takeEvents(bool wait) {
     for (DWORD i = 0; i < count; ++i) {
         const INPUT_RECORD& record = records[i];
         if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-            // Someone else resized the buffer (the user, another program):
-            // take it back and draw it all again, unless the control
-            // handler has given the console back meanwhile.
+            // Someone else resized the buffer (the user with the window,
+            // another program): the buffer takes the window's size again,
+            // the screen too if that changed, and it is all drawn again,
+            // unless the control handler has given the console back
+            // meanwhile.
             const COORD size = record.Event.WindowBufferSizeEvent.dwSize;
             EnterCriticalSection(&consoleLock);
-            if (open_ && (size.X != SCREEN_COLUMNS || size.Y != SCREEN_ROWS)) takeScreenBuffer();
+            if (open_ && (size.X != screen_.columns() || size.Y != screen_.rows()))
+                takeScreenBuffer();
             LeaveCriticalSection(&consoleLock);
             continue;
         }
@@ -241,6 +265,11 @@ void WindowsConsole::takeEvents(bool wait) {
 
 bool WindowsConsole::readKey(Key& key) {
     for (;;) {
+        if (resizePending_) {
+            resizePending_ = false;
+            key = Key{SCAN_RESIZE, 0};
+            return true;
+        }
         if (!queue_.empty()) {
             QueuedKey& next = queue_.oldest();
             key = next.key;
@@ -275,7 +304,7 @@ void WindowsConsole::restore(bool forGood) {
     // queues no event for the next program to read.
     SetConsoleMode(input_, saved_.inputMode);
     // The old size, with its window moved to the top so that the document,
-    // in the first 25 rows, stays in view.
+    // in the first rows, stays in view.
     const SMALL_RECT window{saved_.windowLeft, 0, saved_.windowRight,
                             static_cast<int16_t>(saved_.windowBottom - saved_.windowTop)};
     if (originRow_ == 0 && originColumn_ == 0)
@@ -284,7 +313,7 @@ void WindowsConsole::restore(bool forGood) {
     const CONSOLE_CURSOR_INFO cursor{saved_.cursorSize, saved_.cursorVisible ? TRUE : FALSE};
     SetConsoleCursorInfo(output_, &cursor);
     // The cursor on the document's last row (or the buffer's, if shorter).
-    int16_t cursorRow = static_cast<int16_t>(originRow_ + SCREEN_ROWS - 1);
+    int16_t cursorRow = static_cast<int16_t>(originRow_ + screen_.rows() - 1);
     if (cursorRow >= saved_.bufferHeight) cursorRow = static_cast<int16_t>(saved_.bufferHeight - 1);
     SetConsoleCursorPosition(output_, COORD{originColumn_, cursorRow});
     if (forGood) return;  // the lock stays taken: the process is ending

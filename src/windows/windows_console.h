@@ -2,9 +2,12 @@
 // console window, keys read from the console's input. Before it waits for
 // a key it brings the console up to date with WriteConsoleOutputW, writing
 // only the rows that changed. The mouse wheel scrolls three lines a notch,
-// as Up and Down do. While the viewer runs the console's screen
-// buffer is 80 x 25; its old size, input mode, colours and cursor come back
-// on every way out: Quit, Ctrl+C, Ctrl+Break, closing the window, a crash.
+// as Up and Down do. While the viewer runs the console's screen buffer is
+// the size of its window (80 x 25 at least, at most the largest screen),
+// and follows the window when it is resized; its old size, input mode,
+// colours and cursor come back on every way out: Quit, Ctrl+C,
+// Ctrl+Break, closing the window, a crash. It keeps two screens of the
+// largest size, some 1.7 MB.
 // Freestanding: it calls Windows (KERNEL32) and no C or C++ library.
 #pragma once
 
@@ -38,7 +41,8 @@ public:
     bool open(char* error, int capacity);
 
     // Brings the console up to date, then waits for a key. False once the
-    // console's input is gone.
+    // console's input is gone. After the window's size changed, the screen
+    // takes the new size and the next key is SCAN_RESIZE.
     bool readKey(Key& key) override;
     // Shows the screen as it stands and gives the console back as it was,
     // the document left in it and the cursor on the row below its text.
@@ -77,8 +81,9 @@ private:
     int16_t originRow_ = 0;
     int16_t originColumn_ = 0;
     // What the console shows, as last written.
-    Cell shown_[SCREEN_ROWS][SCREEN_COLUMNS] = {};
+    Cell shown_[MAX_SCREEN_ROWS][MAX_SCREEN_COLUMNS] = {};
     bool shownValid_ = false;
+    bool resizePending_ = false;  // the screen took a new size: SCAN_RESIZE is due
     FixedQueue<QueuedKey, KEY_QUEUE> queue_;
     int wheelPending_ = 0;  // wheel turned short of a step
 };

@@ -39,6 +39,7 @@ int showDocument(const selfdoc::DocumentImage& image, const selfdoc::HeaderText&
         report({"selfdoc: cannot write to standard output: ", words, "\n"});
         return 1;
     }
+    // On the stack, which the link reserves room for (stub.cmake).
     selfdoc::WindowsFiles files;
     selfdoc::WindowsConsole console(files);
     char problem[160];

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "console/screen_dump.h"
 
 namespace selfdoc {
@@ -100,6 +103,65 @@ TEST(ScreenBufferTest, PrintStringStopsAtTheDollarAndHandlesCrAndLf) {
     EXPECT_EQ(rowText(screen, 5), "  ENTER:");
     EXPECT_EQ(screen.getCursor().row, 5);
     EXPECT_EQ(screen.getCursor().column, 9);
+}
+
+// Each cell holds its row and column, to see where a resize puts it.
+void markEveryCell(ScreenBuffer& screen) {
+    for (uint8_t row = 0; row < screen.rows(); ++row)
+        for (uint8_t column = 0; column < screen.columns(); ++column) {
+            screen.setCursor(row, column);
+            screen.writeCell(static_cast<uint8_t>(row * 7 + column), 0x10, 1);
+        }
+}
+
+TEST(ScreenBufferTest, AResizeKeepsTheCellsBothSizesShareAndBlanksTheRest) {
+    struct Case {
+        uint8_t rows, columns, toRows, toColumns;
+    };
+    for (const Case c : {Case{25, 80, 40, 120}, Case{60, 200, 25, 80}, Case{40, 120, 60, 90},
+                         Case{30, 100, 26, 255}, Case{100, 255, 99, 254}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << +c.columns << "x" << +c.rows << " to " << +c.toColumns << "x" << +c.toRows);
+        auto screen = std::make_unique<ScreenBuffer>();
+        screen->resize(c.rows, c.columns);
+        markEveryCell(*screen);
+        screen->setCursor(static_cast<uint8_t>(c.rows - 1), static_cast<uint8_t>(c.columns - 1));
+        screen->resize(c.toRows, c.toColumns);
+        ASSERT_EQ(screen->rows(), c.toRows);
+        ASSERT_EQ(screen->columns(), c.toColumns);
+        for (uint8_t row = 0; row < c.toRows; ++row)
+            for (uint8_t column = 0; column < c.toColumns; ++column) {
+                const Cell& cell = screen->cell(row, column);
+                const bool shared = row < c.rows && column < c.columns;
+                ASSERT_EQ(cell.character, shared ? static_cast<uint8_t>(row * 7 + column) : ' ')
+                    << +row << "," << +column;
+                ASSERT_EQ(cell.attribute, shared ? 0x10 : 0x07) << +row << "," << +column;
+            }
+        // The cursor stops at the new edges.
+        EXPECT_EQ(screen->getCursor().row, std::min(c.rows, c.toRows) - 1);
+        EXPECT_EQ(screen->getCursor().column, std::min(c.columns, c.toColumns) - 1);
+        // Every row of the dump is a row of the new size.
+        const std::string dump = dumpScreen(*screen, DumpForm::attr);
+        EXPECT_EQ(dump.size(), c.toRows * (2u * c.toColumns + 1));
+    }
+}
+
+TEST(ScreenBufferTest, AResizeKeepsToItsBoundsAndCutsAWideClusterAtTheNewEdge) {
+    auto screen = std::make_unique<ScreenBuffer>();
+    screen->resize(10, 40);
+    EXPECT_EQ(screen->rows(), SCREEN_ROWS);
+    EXPECT_EQ(screen->columns(), SCREEN_COLUMNS);
+    screen->resize(255, 255);
+    EXPECT_EQ(screen->rows(), MAX_SCREEN_ROWS);
+    EXPECT_EQ(screen->columns(), MAX_SCREEN_COLUMNS);
+    screen->resize(25, 100);
+    const uint8_t wide[] = {0xE4, 0xB8, 0x80};  // U+4E00, two cells wide
+    screen->setCursor(3, 89);
+    screen->writeCluster(wide, 3, 2, 0x1E);
+    screen->resize(25, 90);
+    EXPECT_FALSE(screen->cell(3, 89).wide());
+    EXPECT_EQ(screen->cell(3, 89).character, ' ');
+    EXPECT_EQ(screen->cell(3, 89).attribute, 0x1E);
 }
 
 TEST(ScreenBufferTest, AttrDumpIsHexOfEveryCell) {

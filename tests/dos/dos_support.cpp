@@ -129,7 +129,7 @@ const std::string FAILURE_PREFIX = "Write failed: ";
 }  // namespace
 
 std::string statusText(const std::string& shot) {
-    const size_t row = STATUS_ROW * ROW_CHARACTERS;
+    const size_t row = (SCREEN_ROWS - 1) * ROW_CHARACTERS;
     std::string text;
     for (size_t column = 0; column < SCREEN_COLUMNS; ++column)
         text.push_back(static_cast<char>(std::stoi(shot.substr(row + 4 * column, 2), nullptr, 16)));
@@ -139,7 +139,7 @@ std::string statusText(const std::string& shot) {
 
 void maskFailureReason(std::string& shot) {
     if (shot.size() < SCREEN_ROWS * ROW_CHARACTERS) return;
-    const size_t row = STATUS_ROW * ROW_CHARACTERS;
+    const size_t row = (SCREEN_ROWS - 1) * ROW_CHARACTERS;
     for (size_t i = 0; i < FAILURE_PREFIX.size(); ++i) {
         const int character = std::stoi(shot.substr(row + 4 * i, 2), nullptr, 16);
         if (character != static_cast<uint8_t>(FAILURE_PREFIX[i])) return;

@@ -63,18 +63,19 @@ SKIPPED = 77  # the exit status CTest takes as a skipped test
 
 # ---- screens as cells ---------------------------------------------------
 
-def expected_cells(attr_dump, text_dump):
-    """Cells (glyph, fg, bg, blink) from replay's text and attr screens."""
-    rows = []
-    for text, attrs in zip(text_dump.split("\n")[:25], attr_dump.split("\n")[:25]):
+def expected_cells(attr_dump, text_dump, rows=25):
+    """Cells (glyph, fg, bg, blink) from replay's text and attr screens of
+    `rows` rows."""
+    cells = []
+    for text, attrs in zip(text_dump.split("\n")[:rows], attr_dump.split("\n")[:rows]):
         row = []
         for column, glyph in enumerate(text):
             a = int(attrs[column * 2:column * 2 + 2], 16)
             fg = (90 if a & 8 else 30) + ANSI_OF_PC[a & 7]
             bg = 40 + ANSI_OF_PC[(a >> 4) & 7]
             row.append((glyph, fg, bg, bool(a & 0x80)))
-        rows.append(row)
-    return rows
+        cells.append(row)
+    return cells
 
 
 def parse_capture(captured, columns=80):
@@ -235,6 +236,12 @@ class Session:
     def capture(self):
         return self.tmux("capture-pane", "-p", "-e", "-N").rstrip("\n")
 
+    def resize(self, width, height):
+        """Makes the pane `width` x `height`, as a reader resizing the
+        terminal's window does."""
+        self.tmux("resize-window", "-x", str(width), "-y", str(height))
+        self.width, self.height = width, height
+
     def cursor(self):
         x, y = self.tmux("display-message", "-p", "#{cursor_x} #{cursor_y}").split()
         return int(y), int(x)
@@ -347,25 +354,34 @@ class Viewer:
 VIEWER = Viewer()
 
 
-def replay(selfdoc, document, keys, cwd=None):
+def screen_size(width, height):
+    """The screen the viewer keeps in a terminal of `width` x `height`: the
+    terminal's size, from 80 x 25 up to 255 x 100 (a terminal of 24 rows
+    shows a screen of 25 without its top row)."""
+    return min(max(width, 80), 255), min(max(height, 25), 100)
+
+
+def replay(selfdoc, document, keys, cwd=None, size=(80, 25)):
     script = " ".join("Space" if key == " " else key for key in keys)
     run = lambda form: subprocess.run(
-        [selfdoc, "replay", document, "--keys", script, "--screen", form, "--cursor"],
+        [selfdoc, "replay", document, "--keys", script, "--screen", form, "--cursor",
+         "--size", "%dx%d" % size],
         capture_output=True, text=True, check=True, timeout=DEADLINE, cwd=cwd).stdout
     text = run("text")
     cursor = text.rstrip("\n").split("\n")[-1].split()
-    return expected_cells(run("attr"), text), (int(cursor[1]), int(cursor[2]))
+    return expected_cells(run("attr"), text, size[1]), (int(cursor[1]), int(cursor[2]))
 
 
 def expect_screen(session, selfdoc, document, keys, first_row=0, cwd=None):
-    """Waits until the pane shows what replay shows after `keys` (screen
-    rows from `first_row` on the pane's rows from 0; replay runs in `cwd`)."""
-    cells, cursor = replay(selfdoc, document, keys, cwd)
+    """Waits until the pane shows what replay shows after `keys` on a
+    screen of the pane's size (screen rows from `first_row` on the pane's
+    rows from 0; replay runs in `cwd`)."""
+    cells, cursor = replay(selfdoc, document, keys, cwd, screen_size(session.width, session.height))
     want = cells[first_row:]
     want_cursor = (cursor[0] - first_row, cursor[1])
 
     def check():
-        got = parse_capture(session.capture())
+        got = parse_capture(session.capture(), session.width)
         problem = difference(want, got, first_row)
         if problem:
             return "after keys %r:\n%s" % (keys, problem)
@@ -376,20 +392,24 @@ def expect_screen(session, selfdoc, document, keys, first_row=0, cwd=None):
 
 
 def run_keys_case(selfdoc, fixtures, name, document, steps, term="screen", height=25, redirect="",
-                  program=None):
-    """Runs the viewer on DOCUMENT (or `program`, a built viewer of it) and
-    compares the pane with replay after each step of keys."""
-    session = Session(selfdoc, name, height=height)
+                  program=None, width=80, host="tmux"):
+    """Runs the viewer on DOCUMENT (or `program`, a built viewer of it) in a
+    pane of `width` x `height` and compares the pane with replay after each
+    step of keys."""
+    if HOSTS[host] and shutil.which("screen") is None:
+        raise Failure("no screen command (Debian: screen)")
+    session = Session(selfdoc, name, width=width, height=height, host=host)
     path = os.path.join(fixtures, document)
     command = shlex.quote(program) if program else VIEWER.command(path)
     try:
         session.start("%s%s; sleep 30" % (command, redirect), term)
         keys = []
-        expect_screen(session, selfdoc, path, keys, 25 - height)
+        first_row = max(25 - height, 0)
+        expect_screen(session, selfdoc, path, keys, first_row)
         for step in steps:
             session.send(step)
             keys += step
-            expect_screen(session, selfdoc, path, keys, 25 - height)
+            expect_screen(session, selfdoc, path, keys, first_row)
     finally:
         session.stop()
 
@@ -1072,17 +1092,24 @@ def case_small_window(selfdoc, fixtures):
             return None if notice in words(text) else text
         session.wait_for(shows_notice, "the size notice")
         session.send(["PgDn"])  # ignored while the notice is up
-        session.tmux("resize-window", "-x", "80", "-y", "25")
+        session.resize(80, 25)
         expect_screen(session, selfdoc, document, [])
-        session.tmux("resize-window", "-x", "70", "-y", "25")
+        session.resize(70, 25)
         session.wait_for(lambda: None if "this one is 70" in words(session.tmux("capture-pane", "-p")) else "no",
                          "the notice after narrowing")
-        session.tmux("resize-window", "-x", "80", "-y", "24")
+        session.resize(80, 24)
         expect_screen(session, selfdoc, document, [], first_row=1)
         session.send(["Down"])
         expect_screen(session, selfdoc, document, ["Down"], first_row=1)
-        session.tmux("resize-window", "-x", "100", "-y", "30")
-        expect_screen(session, selfdoc, document, ["Down"])
+        # Larger: the screen takes the whole terminal, drawn afresh (a
+        # screen of that size all along would have carried other colours
+        # from its last redraw, so it is compared after Home).
+        session.resize(100, 30)
+        session.wait_for(lambda: None if session.capture().count("\n") >= 29 and
+                         "Row=0002" in session.tmux("capture-pane", "-p").split("\n")[29] else "no",
+                         "the status line on the terminal's last row")
+        session.send(["Home"])
+        expect_screen(session, selfdoc, document, ["Down", "Home"])
     finally:
         session.stop()
 
@@ -1111,18 +1138,39 @@ def case_notice_widths(selfdoc, fixtures):
             session.stop()
 
 
-def case_larger_terminal(selfdoc, fixtures):
-    """In a terminal larger than 80 x 25 the screen is its top-left corner,
-    and every cell right of it or below it stays blank in the default
-    colours, whatever the colours and scrolls of the screen. (capture-pane
-    shows cells erased in a colour as default blanks, so an erase that
-    reaches beyond the screen shows only in the renderer's unit tests; here
-    anything written there shows.)"""
+# Keys through every command at a size: pages, lines, sideways, F-keys,
+# Find and Go to line with their prompts, End and Home.
+SIZE_STEPS = [["PgDn"], ["PgDn"], ["Down"], ["Up"], ["PgUp"], ["F1"], ["F2"], ["Right"], ["Right"],
+              ["Left"], ["F"], list("line 3"), ["Enter"], ["C"], ["N"], list("200"), ["Enter"],
+              ["End"], ["Up"], ["PgUp"], ["Home"]]
+
+
+def make_whole_terminal_case(width, height, host):
+    """The viewer in a terminal of `width` x `height` (in tmux, or in GNU
+    screen in tmux) uses all of it: every key leaves the pane as replay
+    --size shows it, cell for cell."""
+    def case(selfdoc, fixtures):
+        run_keys_case(selfdoc, fixtures, "whole-%dx%d-%s" % (width, height, host), "long.txt",
+                      SIZE_STEPS, width=width, height=height, host=host)
+        run_keys_case(selfdoc, fixtures, "whole-wide-%dx%d-%s" % (width, height, host), "wide.txt",
+                      [["Right"], ["Right"], ["Down"], ["PgDn"], ["Left"]], width=width, height=height,
+                      host=host)
+    return case
+
+
+def case_larger_than_screen(selfdoc, fixtures):
+    """In a terminal larger than the largest screen (255 x 100) the screen
+    is its top-left corner, and every cell right of it stays blank in the
+    default colours, whatever the colours and scrolls of the screen.
+    (capture-pane shows cells erased in a colour as default blanks, so an
+    erase that reaches beyond the screen shows only in the renderer's unit
+    tests; here anything written there shows.)"""
     global ERASED_BLANKS_LOSE_COLOUR
     document = os.path.join(fixtures, "long.txt")
+    width, height = 300, 40
     for term, bce in (("xterm-256color", True), ("screen", False)):
         ERASED_BLANKS_LOSE_COLOUR = bce
-        session = Session(selfdoc, "larger-" + term, width=100, height=40)
+        session = Session(selfdoc, "larger-" + term, width=width, height=height)
         try:
             session.start("%s; sleep 30" % VIEWER.command(document), term)
             keys = []
@@ -1133,15 +1181,56 @@ def case_larger_terminal(selfdoc, fixtures):
                 expect_screen(session, selfdoc, document, keys)
 
                 def outside_is_blank():
-                    got = parse_capture(session.capture(), columns=100)
-                    for r, row in enumerate(got[:40]):
-                        for c, cell in enumerate(row):
-                            if (r >= 25 or c >= 80) and cell != (" ", 39, 49, False):
+                    got = parse_capture(session.capture(), columns=width)
+                    for r, row in enumerate(got[:height]):
+                        for c, cell in enumerate(row[255:], 255):
+                            if cell != (" ", 39, 49, False):
                                 return "after keys %r under %s: row %d col %d is %r" % (keys, term, r, c, cell)
                     return None
                 session.wait_for(outside_is_blank, "the default colours beyond the screen")
         finally:
             session.stop()
+
+
+def make_resize_in_prompt_case(host):
+    """The terminal resized while a prompt waits: the screen is drawn afresh
+    at the new size at once (in the document's opening colour, as at the
+    start), the prompt on its new status line with what was typed and the
+    cursor where it was, and editing goes on; as replay --size shows the
+    same keys at the new size. The colour a redraw carries on from the last
+    one differs with the history of sizes, so after the first resize the
+    document is one without colour codes."""
+    def case(selfdoc, fixtures):
+        if HOSTS[host] and shutil.which("screen") is None:
+            raise Failure("no screen command (Debian: screen)")
+        folder = tempfile.mkdtemp(prefix="selfdoc-e2e-resize-")
+        plain = os.path.join(folder, "plain.txt")
+        with open(plain, "w") as out:
+            out.write("".join("Line %d of a document without colours\n" % n for n in range(1, 300)))
+        runs = ((os.path.join(fixtures, "long.txt"), ["F"] + list("line 3") + ["Left"],
+                 [(120, 40, ["4", "Enter"])]),
+                (plain, ["N"] + list("50") + ["Enter", "N", "3"],
+                 [(200, 60, ["0", "Enter", "F"] + list("of a")), (80, 25, ["Esc", "Down"]),
+                  (120, 40, ["End"])]))
+        try:
+            for document, keys, resizes in runs:
+                session = Session(selfdoc, "resize-prompt-" + host, host=host)
+                try:
+                    session.start("%s; sleep 30" % VIEWER.command(document))
+                    expect_screen(session, selfdoc, document, [])
+                    session.send(keys)
+                    expect_screen(session, selfdoc, document, keys)
+                    for width, height, more in resizes:
+                        session.resize(width, height)
+                        expect_screen(session, selfdoc, document, keys)
+                        session.send(more)
+                        keys = keys + more
+                        expect_screen(session, selfdoc, document, keys)
+                finally:
+                    session.stop()
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+    return case
 
 
 def case_small_window_esc(selfdoc, fixtures):
@@ -1371,7 +1460,13 @@ CASES = {
     "small_window": case_small_window,
     "small_window_esc": case_small_window_esc,
     "notice_widths": case_notice_widths,
-    "larger_terminal": case_larger_terminal,
+    "larger_than_screen": case_larger_than_screen,
+    "whole_terminal_120x40": make_whole_terminal_case(120, 40, "tmux"),
+    "whole_terminal_200x60": make_whole_terminal_case(200, 60, "tmux"),
+    "whole_terminal_120x40_screen": make_whole_terminal_case(120, 40, "screen"),
+    "whole_terminal_200x60_screen": make_whole_terminal_case(200, 60, "screen"),
+    "resize_in_prompt": make_resize_in_prompt_case("tmux"),
+    "resize_in_prompt_screen": make_resize_in_prompt_case("screen"),
     "signals_during_keys": case_signals_during_keys,
     "term_xterm_256color": make_term_case("xterm-256color", True),
     "term_screen": make_term_case("screen", False),

@@ -169,7 +169,7 @@ public:
                 fail("after Esc, row 24 column %ld is not a light grey blank", column);
         }
         const CursorPosition at = screen().getCursor();
-        if (at.row != WINDOW_ROWS || at.column != 0)
+        if (at.row != SCREEN_ROWS - 2 || at.column != 0)
             fail("after Esc the cursor stands at (%ld, %ld), not (23, 0)", at.row, at.column);
     }
 

@@ -85,6 +85,18 @@ public:
                                  static_cast<uint16_t>(banner.size()))),
           viewer_(console_, document_, header_) {}
 
+    // The screen's size before the viewer starts.
+    Session& size(uint8_t rows, uint8_t columns) {
+        console_.setScreenSize(rows, columns);
+        return *this;
+    }
+    // Keys for the run, and a resize of the screen after them.
+    Session& thenResize(const std::string& script, uint8_t rows, uint8_t columns) {
+        console_.addKeys(keys(script));
+        console_.addResize(rows, columns);
+        return *this;
+    }
+
     // Runs the viewer until Quit or the keys run out.
     Session& run(const std::string& script) {
         console_.addKeys(keys(script));

@@ -149,7 +149,7 @@ RendererOptions options(bool shifts) {
     RendererOptions made;
     made.backColourErase = true;
     made.scrollTop = 1;
-    made.scrollBottom = 23;
+    made.rowsBelowScroll = 1;
     made.shiftCharacters = shifts;
     return made;
 }

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
 
 #include "console/sgr.h"
+#include "support/session.h"
 #include "terminal/vt_model.h"
 #include "text/cp437.h"
 #include "text/string_sink.h"
@@ -23,8 +26,8 @@ using testing::VtModel;
 void expectShows(const VtModel& terminal, const ScreenBuffer& screen, int firstRow,
                  bool utf8 = true) {
     ASSERT_EQ(terminal.problem(), "");
-    for (int row = firstRow; row < SCREEN_ROWS; ++row) {
-        for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+    for (int row = firstRow; row < screen.rows(); ++row) {
+        for (int column = 0; column < screen.columns(); ++column) {
             const Cell& want = screen.cell(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
             const VtModel::Cell& got = terminal.cell(row - firstRow, column);
             const std::string glyph = utf8 ? std::string(cp437GlyphUtf8(want.character))
@@ -80,7 +83,7 @@ RendererOptions viewerOptions(bool utf8, bool backColourErase, bool shiftCharact
     options.utf8 = utf8;
     options.backColourErase = backColourErase;
     options.scrollTop = 1;
-    options.scrollBottom = 23;
+    options.rowsBelowScroll = 1;
     options.shiftCharacters = shiftCharacters;
     return options;
 }
@@ -336,7 +339,8 @@ TEST(Renderer, ScrollsTheRowsItIsToldMoveAsOne) {
           Case{"the whole screen", 0, 24, "\x1b[1;25r"}, Case{"a single row", 5, 5, nullptr}}) {
         for (const int shift : {1, -2}) {
             SCOPED_TRACE(::testing::Message() << c.name << ", shift " << shift);
-            TerminalRenderer renderer(RendererOptions{true, true, c.top, c.bottom});
+            TerminalRenderer renderer(RendererOptions{
+                true, true, c.top, static_cast<uint8_t>(SCREEN_ROWS - 1 - c.bottom)});
             VtModel terminal(25, 80, true);
             const ScreenBuffer before = regionScreen(10, c.top, c.bottom);
             const ScreenBuffer after = regionScreen(10 + shift, c.top, c.bottom);
@@ -488,10 +492,17 @@ TEST(Renderer, KeepsATerminalsCellsBeyondTheScreenInTheDefaultColours) {
         options.widerTerminal = true;
         TerminalRenderer renderer(options);
         VtModel terminal(ROWS, COLUMNS, bce);
-        for (const ScreenBuffer& screen :
-             {viewerScreen(0), viewerScreen(1), viewerScreen(4), viewerScreen(3), viewerScreen(40),
-              viewerScreen(40, 0x70), sidewaysScreen(0, true), sidewaysScreen(20, true),
-              sidewaysScreen(0, true), sidewaysScreen(20, false), sidewaysScreen(0, false)}) {
+        // Made one at a time: a screen's storage is too large for many on the stack.
+        const std::function<ScreenBuffer()> screens[] = {
+            [] { return viewerScreen(0); },         [] { return viewerScreen(1); },
+            [] { return viewerScreen(4); },         [] { return viewerScreen(3); },
+            [] { return viewerScreen(40); },        [] { return viewerScreen(40, 0x70); },
+            [] { return sidewaysScreen(0, true); }, [] { return sidewaysScreen(20, true); },
+            [] { return sidewaysScreen(0, true); }, [] { return sidewaysScreen(20, false); },
+            [] { return sidewaysScreen(0, false); }};
+        for (const auto& make : screens) {
+            const auto made = std::make_unique<ScreenBuffer>(make());
+            const ScreenBuffer& screen = *made;
             StringSink out;
             renderer.update(screen, out);
             terminal.feed(out.bytes);
@@ -535,6 +546,58 @@ TEST(Renderer, WritesOnlyAsciiWhereTheLocaleIsNotUtf8) {
     EXPECT_EQ(asciiStandIn(0xC4), '-');
     EXPECT_EQ(asciiStandIn(0xB3), '|');
     EXPECT_EQ(asciiStandIn(0x82), 'e');
+}
+
+// The viewer on screens of the sizes a terminal may have, key after key
+// and across resizes: the terminal, brought up to date by the renderer,
+// shows what the screen in memory holds (what `selfdoc replay --size`
+// prints), in every combination of back-colour erase and row shifts.
+TEST(Renderer, ShowsTheViewerOnScreensOfEverySize) {
+    std::string text = "~1F\n";
+    for (int line = 1; line <= 300; ++line) {
+        text += "Line " + std::to_string(line) + " ~" + "0123456789ABCDEF"[line % 16] + "E";
+        for (int word = 0; word < line % 50; ++word) text += " w" + std::to_string(word);
+        text += line % 40 == 0 ? " ~#1label\n" : "\n";
+    }
+    struct Size {
+        uint8_t columns;
+        uint8_t rows;
+    };
+    const std::vector<std::pair<std::string, Size>> steps = {{"", {120, 40}},
+                                                             {"PgDn Down Down", {120, 40}},
+                                                             {"Right Right", {120, 40}},
+                                                             {"Up F1 Left", {200, 60}},
+                                                             {"F \"line 2\"", {200, 60}},
+                                                             {"Enter PgDn", {80, 25}},
+                                                             {"End Up Home", {255, 100}},
+                                                             {"N \"90\"", {120, 40}},
+                                                             {"Enter Right", {120, 40}}};
+    for (const bool bce : {true, false}) {
+        for (const bool shift : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "bce " << bce << ", shifts " << shift);
+            auto session = std::make_unique<testing::Session>(text);
+            auto renderer = std::make_unique<TerminalRenderer>(viewerOptions(true, bce, shift));
+            std::unique_ptr<VtModel> terminal;
+            Size size{80, 25};
+            for (const auto& [keys, next] : steps) {
+                SCOPED_TRACE(keys);
+                if (next.columns != size.columns || next.rows != size.rows || !terminal) {
+                    if (terminal) {
+                        session->thenResize("", next.rows, next.columns);
+                    } else {
+                        session->size(next.rows, next.columns);
+                    }
+                    size = next;
+                    terminal = std::make_unique<VtModel>(size.rows, size.columns, bce);
+                }
+                session->run(keys);
+                StringSink out;
+                renderer->update(session->console().screen(), out);
+                terminal->feed(out.bytes);
+                expectShows(*terminal, session->console().screen(), 0);
+            }
+        }
+    }
 }
 
 }  // namespace

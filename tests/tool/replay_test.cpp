@@ -41,6 +41,24 @@ std::string repeated(const std::string& unit, int times) {
     return out;
 }
 
+TEST(ReplayTest, SizeGivesTheScreenOfATerminalOfThatSize) {
+    const ProgramResult result =
+        replay({LONG, "--size", "120x40", "--keys", "PgDn Esc", "--screen", "attr", "--cursor"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> rows = splitLines(result.out);
+    ASSERT_EQ(rows.size(), 41u);
+    for (size_t row = 0; row < 40; ++row) EXPECT_EQ(rows[row].size(), 240u) << row;
+    EXPECT_EQ(rows[39], repeated("07", 120));  // Quit blanks the status line
+    EXPECT_EQ(rows[40], "cursor 38 0");
+    const ProgramResult text = replay({LONG, "--size", "120x40", "--keys", "PgDn"});
+    const std::vector<std::string> glyphs = splitLines(text.out);
+    ASSERT_EQ(glyphs.size(), 40u);
+    EXPECT_EQ(glyphs[1].substr(0, 7), "Line 38");  // a page of 38 rows less one
+    EXPECT_NE(glyphs[39].find("Home,End," + std::string(40, ' ') + "Row=0038,Col=001 "),
+              std::string::npos)
+        << glyphs[39];
+}
+
 TEST(ReplayTest, AttributesAndCursor) {
     const ProgramResult result =
         replay({LONG, "--keys", "End Esc", "--screen", "attr", "--cursor"});
@@ -83,6 +101,14 @@ TEST(ReplayTest, UsageErrorsExitTwoAndNameTheProblem) {
         {{LONG, "--frobnicate"}, "unknown option '--frobnicate'"},
         {{}, "no DOCUMENT given"},
         {{LONG, "--keys"}, "--keys needs a value"},
+        {{LONG, "--size", "79x25"}, "--size '79x25': want COLSxROWS, 80x25 up to 255x100"},
+        {{LONG, "--size", "80x24"}, "--size '80x24'"},
+        {{LONG, "--size", "256x40"}, "--size '256x40'"},
+        {{LONG, "--size", "120x101"}, "--size '120x101'"},
+        {{LONG, "--size", "120"}, "--size '120'"},
+        {{LONG, "--size", "120x40x2"}, "--size '120x40x2'"},
+        {{LONG, "--size", "x40"}, "--size 'x40'"},
+        {{LONG, "--size", "+120x40"}, "--size '+120x40'"},
     };
     for (const auto& c : cases) {
         const ProgramResult result = replay(c.arguments);

@@ -30,6 +30,8 @@
 //   (120 a notch, forward positive), at the console's top left;
 // - "resize WIDTH HEIGHT": the screen buffer resized, as another program
 //   or the user may resize it;
+// - "window WIDTH HEIGHT": the window made that size and the buffer with
+//   it, as a user's resize of the window does with wrapping on;
 // - "describe LABEL": the console's state of the moment into REPORT.
 #include <stdio.h>
 #include <stdlib.h>
@@ -149,6 +151,17 @@ int wmain(int argc, wchar_t** argv) {
             if (!SetConsoleScreenBufferSize(
                     output, COORD{static_cast<SHORT>(width), static_cast<SHORT>(height)}))
                 fprintf(report, "cannot resize the buffer: error %lu\n", GetLastError());
+            continue;
+        }
+        if (strncmp(name, "window ", 7) == 0) {
+            char* rest = name + 7;
+            const SHORT width = static_cast<SHORT>(strtol(rest, &rest, 10));
+            const SHORT height = static_cast<SHORT>(strtol(rest, &rest, 10));
+            const SMALL_RECT window{0, 0, static_cast<SHORT>(width - 1),
+                                    static_cast<SHORT>(height - 1)};
+            if (!SetConsoleWindowInfo(output, TRUE, &window) ||
+                !SetConsoleScreenBufferSize(output, COORD{width, height}))
+                fprintf(report, "cannot resize the window: error %lu\n", GetLastError());
             continue;
         }
         if (strncmp(name, "describe ", 9) == 0) {

@@ -37,7 +37,7 @@ class Skipped(Exception):
     """The case cannot run on this machine; the message says why."""
 DEADLINE = 20.0  # seconds any expected state may take to show under wine
 terminal.DEADLINE = DEADLINE  # the harness's waits, too
-ROWS, COLUMNS = 25, 80
+ROWS, COLUMNS = 25, 80  # the console's size (the pane's), which a case may change
 STATUS_CONTROL_C_EXIT = 0xC000013A
 STATUS_ACCESS_VIOLATION = 0xC0000005
 SKIPPED = 77  # the exit status of a case this machine cannot run
@@ -221,7 +221,8 @@ def replay(ctx, document, keys, folder=None):
 
     def run(form):
         return subprocess.run([ctx.selfdoc, "replay", document, "--keys", script, "--screen", form,
-                               "--cursor"], capture_output=True, text=True, check=True,
+                               "--cursor", "--size", "%dx%d" % (COLUMNS, ROWS)],
+                              capture_output=True, text=True, check=True,
                               timeout=DEADLINE, cwd=folder).stdout
     text = run("text").rstrip("\n").split("\n")
     attributes = run("attr").split("\n")
@@ -244,7 +245,7 @@ def with_notice(screen, notice, attribute=0x0F):
 
 class WineSession(terminal.Session):
     def __init__(self, ctx, name):
-        super().__init__(ctx.selfdoc, name)
+        super().__init__(ctx.selfdoc, name, width=COLUMNS, height=ROWS)
         self.ctx = ctx
         self.model = WineTerminal()
         self.output = os.path.join(self.dir, "output")  # all that wine writes to the terminal
@@ -357,11 +358,21 @@ KEY_SCRIPTS = {
 }
 
 
-def make_key_case(scripts):
+def make_key_case(scripts, size=(80, 25)):
+    """The key scripts in a console of `size` (columns, rows): the viewer
+    takes the whole console window."""
     def case(ctx):
+        global ROWS, COLUMNS
+        COLUMNS, ROWS = size
         for index, (document, keys) in enumerate(scripts):
             run_keys(ctx, "keys-%d" % index, ctx.fixture(document), keys)
     return case
+
+
+# The commands in a console larger than 80 x 25.
+LARGER_SCRIPTS = [("long.txt", ["PgDn", "Down", "Up", "PgUp", "F1", "F2", "Right", "Left", "F"] +
+                   list("line 3") + ["Enter", "N"] + list("90") + ["Enter", "End", "Home"]),
+                  ("wide.txt", ["Right", "Right", "PgDn", "Left"])]
 
 
 def case_quit(ctx):
@@ -558,6 +569,40 @@ def case_buffer_taken_back(ctx):
         session.send_key("Down")
         screen, cursor = replay(ctx, document, ["PgDn", "Down"])
         session.expect(screen, cursor, "after the buffer was taken back and Down")
+    finally:
+        session.stop()
+
+
+def case_window_resized(ctx):
+    """When the console's window is resized while the viewer runs (here by
+    another program, as a user's resize with wrapping on does it), the
+    viewer takes the window's new size: the buffer is made that size and
+    the screen drawn afresh at it, as replay --size shows it."""
+    global ROWS, COLUMNS
+    COLUMNS, ROWS = 120, 40
+    document = ctx.fixture("long.txt")
+    session = WineSession(ctx, "window-resized")
+    try:
+        report = start_under_console_state(ctx, session, document)
+        keys = ["N", "5", "0", "Enter"]
+        run_keys(ctx, "window-resized", document, keys, session=session)
+        send_signal(session, "window 100 30")
+        deadline = time.time() + DEADLINE
+        while True:
+            state = described(session, report, "resized-%.3f" % time.time())
+            if "buffer 100x30 " in state:
+                break
+            if time.time() > deadline:
+                raise Failure("the viewer did not take the window's new size 100x30: %s" % state)
+            time.sleep(0.2)
+        COLUMNS, ROWS = 100, 30
+        session.model = WineTerminal()
+        session.output_read = None
+        for key in ("Home", "PgDn", "Down"):
+            session.send_key(key)
+            keys.append(key)
+            screen, cursor = replay(ctx, document, keys)
+            session.expect(screen, cursor, "at 100 x 30 after keys %r" % keys)
     finally:
         session.stop()
 
@@ -891,10 +936,13 @@ def case_clusters(ctx):
 
 CASES = {name: make_key_case(scripts) for name, scripts in KEY_SCRIPTS.items()}
 CASES.update({
+    "larger_console_120x40": make_key_case(LARGER_SCRIPTS, (120, 40)),
+    "larger_console_200x60": make_key_case(LARGER_SCRIPTS, (200, 60)),
     "quit": case_quit,
     "console_restored": case_console_restored,
     "key_repeat": case_key_repeat,
     "buffer_taken_back": case_buffer_taken_back,
+    "window_resized": case_window_resized,
     "wheel": case_wheel,
     "write_out": case_write_out,
     "write_out_disk_full": case_write_out_disk_full,
