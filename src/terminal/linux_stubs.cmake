@@ -35,7 +35,7 @@ endif()
 # to each stub's build, which configures again when it changes): musl
 # where it is found for the machine, else glibc with a note, since the stub
 # is then larger; SELFDOC_STUB_LIBC=musl makes a missing musl an error.
-include(${PROJECT_SOURCE_DIR}/src/terminal/musl_specs.cmake)
+include(${PROJECT_SOURCE_DIR}/src/terminal/musl_lookup.cmake)
 set(SELFDOC_STUB_LIBC auto CACHE STRING
   "The C library linked into the viewer stubs: auto (musl where installed), musl or glibc")
 set_property(CACHE SELFDOC_STUB_LIBC PROPERTY STRINGS auto musl glibc)

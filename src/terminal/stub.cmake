@@ -33,7 +33,7 @@ else()
                       "linux-aarch64, linux-armhf and linux-i686")
 endif()
 
-include(${CMAKE_CURRENT_LIST_DIR}/musl_specs.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/musl_lookup.cmake)
 selfdoc_find_musl_specs(${selfdoc_machine} selfdoc_musl_specs)
 string(REPLACE "-gnu" "-musl" selfdoc_musl_machine "${selfdoc_machine}")
 set(SELFDOC_STUB_LIBC auto CACHE STRING "The C library linked into the viewer stub: auto (musl where installed), musl or glibc")
