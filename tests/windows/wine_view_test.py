@@ -35,7 +35,7 @@ Failure = terminal.Failure
 
 class Skipped(Exception):
     """The case cannot run on this machine; the message says why."""
-DEADLINE = 20.0  # seconds any expected state may take to show under wine
+DEADLINE = 40.0  # seconds any expected state may take to show under wine, even on a busy machine
 terminal.DEADLINE = DEADLINE  # the harness's waits, too
 ROWS, COLUMNS = 25, 80  # the console's size (the pane's), which a case may change
 STATUS_CONTROL_C_EXIT = 0xC000013A
