@@ -10,6 +10,7 @@
 #include "document/image_validator.h"
 #include "draw/drawing.h"
 #include "viewer/viewer.h"
+#include "web/unwind_stack.h"
 #include "web/web_console.h"
 #include "web/web_imports.h"
 
@@ -36,17 +37,8 @@ constexpr uint32_t WEB_MAX_IMAGE_SIZE = selfdoc::IMAGE_HEADER_SIZE + selfdoc::WE
                                         selfdoc::IMAGE_CLOSING_MARK_SIZE;
 constexpr uint32_t WASM_PAGE_SIZE = 65536;
 
-// Where the unwound call stack is kept while the page waits for a key, in
-// the layout Asyncify reads: the next free byte, the end, then the room.
-constexpr uint32_t UNWIND_ROOM = 4096;
-struct UnwindStack {
-    uint8_t* next;
-    uint8_t* end;
-    uint8_t room[UNWIND_ROOM];
-};
-
 WebSlot slot;
-UnwindStack unwindStack;
+selfdoc::UnwindStack unwindStack;
 selfdoc::WebFiles files;
 selfdoc::WebConsole console(files);
 // The image's room, and its size, once webImageRoom has made it.
@@ -99,8 +91,6 @@ SELFDOC_WEB_EXPORT(webCells) const selfdoc::Cell* webCells() { return console.ce
 SELFDOC_WEB_EXPORT(webCursor) uint32_t webCursor() { return console.packedCursor(); }
 
 // The unwind stack, emptied, for asyncify_start_unwind.
-SELFDOC_WEB_EXPORT(webUnwindStack) UnwindStack* webUnwindStack() {
-    unwindStack.next = unwindStack.room;
-    unwindStack.end = unwindStack.room + UNWIND_ROOM;
-    return &unwindStack;
+SELFDOC_WEB_EXPORT(webUnwindStack) selfdoc::UnwindStack* webUnwindStack() {
+    return unwindStack.emptied();
 }

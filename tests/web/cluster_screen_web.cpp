@@ -13,6 +13,7 @@
 //   'B'  `count` cells of the code page 437 byte that is the first of the bytes
 //   'K'  the cursor to the cell
 // A 0 byte ends them. web_cluster_screen.cpp writes them.
+#include "web/unwind_stack.h"
 #include "web/web_console.h"
 #include "web/web_imports.h"
 
@@ -24,16 +25,10 @@ namespace {
 
 constexpr uint32_t SLOT_ROOM = 65536;
 constexpr uint32_t SCRIPT_ROOM = 32768;
-constexpr uint32_t UNWIND_ROOM = 4096;
-struct UnwindStack {
-    uint8_t* next;
-    uint8_t* end;
-    uint8_t room[UNWIND_ROOM];
-};
 
 uint8_t slot[selfdoc::SCREEN_COLUMNS + SLOT_ROOM];  // the header line, then the image
 uint8_t script[SCRIPT_ROOM];
-UnwindStack unwindStack;
+selfdoc::UnwindStack unwindStack;
 selfdoc::WebFiles files;
 selfdoc::WebConsole console(files);
 bool loaded = false;
@@ -76,8 +71,6 @@ SELFDOC_WEB_EXPORT(webRun) void webRun() {
 }
 SELFDOC_WEB_EXPORT(webCells) const selfdoc::Cell* webCells() { return console.cells(); }
 SELFDOC_WEB_EXPORT(webCursor) uint32_t webCursor() { return console.packedCursor(); }
-SELFDOC_WEB_EXPORT(webUnwindStack) UnwindStack* webUnwindStack() {
-    unwindStack.next = unwindStack.room;
-    unwindStack.end = unwindStack.room + UNWIND_ROOM;
-    return &unwindStack;
+SELFDOC_WEB_EXPORT(webUnwindStack) selfdoc::UnwindStack* webUnwindStack() {
+    return unwindStack.emptied();
 }
